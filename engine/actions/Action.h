@@ -1,0 +1,73 @@
+#pragma once
+// Actions change a node over time. Timing is linear. An action runs on one target at a time; the
+// ActionManager steps running actions once per frame from the engine's scheduler.
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    // Called when the action starts running on `target`; actions that are relative read the target's
+    // state here (a MoveBy starts from where the node is at this moment).
+    virtual void startWithTarget(Node* target);
+    // Called when the action finishes or is removed.
+    virtual void stop();
+    // Advances by dt seconds.
+    virtual void step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    // A fresh copy that can run on another target.
+    virtual Action* clone() const = 0;
+
+    Node* getTarget() const { return target_; }
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr; // not retained: the manager drops actions of a target when it is cleaned up
+    int tag_ = INVALID_TAG;
+};
+
+// An action with a duration in seconds.
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void setDuration(float seconds) { duration_ = seconds; }
+
+protected:
+    float duration_ = 0;
+};
+
+// A timed action: update(t) receives the linear progress 0..1.
+class ActionInterval : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    // t in [0, 1]; called with exactly 1 on the last step.
+    virtual void update(float t) = 0;
+    float getElapsed() const { return elapsed_; }
+
+protected:
+    bool initWithDuration(float seconds);
+    float elapsed_ = 0;
+    bool firstTick_ = true;
+};
+
+// An action that takes no time: it acts on its first step.
+class ActionInstant : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return done_; }
+    virtual void execute() = 0;
+
+protected:
+    bool done_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Runs every action of every node; stepped once per frame by the engine.
+#include "engine/base/RefPtr.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ~ActionManager();
+    // Retains the action and starts it on the target now.
+    void addAction(Action* action, Node* target, bool paused = false);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    std::size_t getNumberOfRunningActions() const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+
+    // Steps every running action by dt seconds; finished ones are stopped and dropped. Actions added or
+    // removed from inside a step (a CallFunc) take effect safely.
+    void update(float dt);
+
+private:
+    struct Entry {
+        RefPtr<Action> action;
+        Node* target;
+        bool paused;
+        bool removed;
+    };
+    std::vector<Entry> entries_;
+    bool updating_ = false;
+};
+
+} // namespace engine

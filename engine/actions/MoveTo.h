@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/actions/Action.h"
+#include "engine/base/Vec2.h"
+
+namespace engine {
+
+// Moves the target to an absolute position.
+class MoveTo : public ActionInterval {
+public:
+    static MoveTo* create(float duration, const Vec2& position);
+    bool init(float duration, const Vec2& position);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    Action* clone() const override;
+
+private:
+    Vec2 start_, end_;
+};
+
+} // namespace engine

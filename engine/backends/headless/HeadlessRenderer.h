@@ -1,0 +1,43 @@
+#pragma once
+// A renderer that draws nothing and records every draw of the last frame, for tests and benchmarks.
+#include "engine/runtime/Renderer.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class HeadlessRenderer : public Renderer {
+public:
+    struct DrawRecord {
+        TextureId texture;
+        std::string name; // texture path or "" for solid
+        Rect bounds;      // world points, axis-aligned bounds of the vertices
+        Color4B color;    // colour of the first vertex
+        int vertexCount;
+    };
+
+    void beginFrame(const Size& designSize, const Color4B& clearColor) override;
+    void endFrame() override;
+    TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& debugName) override;
+    void destroyTexture(TextureId id) override;
+    void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
+    void drawTriangles(TextureId texture, const Vertex* vertices, int count, const std::string& debugName) override;
+    void setClip(const Rect* worldRect) override;
+
+    // When false, draws are only counted (benchmarks).
+    void setRecording(bool recording) { recording_ = recording; }
+    const std::vector<DrawRecord>& lastFrame() const { return lastFrame_; }
+    int lastFrameDrawCalls() const { return lastCount_; }
+    int framesDrawn() const { return frames_; }
+    std::size_t liveTextures() const { return liveTextures_; }
+
+private:
+    std::vector<DrawRecord> current_, lastFrame_;
+    int count_ = 0, lastCount_ = 0, frames_ = 0;
+    TextureId nextId_ = 1;
+    std::size_t liveTextures_ = 0;
+    bool recording_ = true;
+};
+
+} // namespace engine

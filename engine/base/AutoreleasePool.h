@@ -1,0 +1,25 @@
+#pragma once
+// Objects handed over with Ref::autorelease() are released once when the pool is drained,
+// which the engine does at the end of every frame (Engine::tick).
+#include <vector>
+
+namespace engine {
+
+class Ref;
+
+class AutoreleasePool {
+public:
+    // The process-wide pool used by Ref::autorelease().
+    static AutoreleasePool& instance();
+
+    void add(Ref* object);
+    // Releases every object added since the last drain (objects added while draining are kept for the next).
+    void drain();
+    bool contains(const Ref* object) const;
+    std::size_t size() const { return objects_.size(); }
+
+private:
+    std::vector<Ref*> objects_;
+};
+
+} // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// Sound effects by asset path (resolved through FileUtils), played through the installed backend.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioBackend;
+
+class Audio {
+public:
+    explicit Audio(AudioBackend* backend = nullptr) : backend_(backend) {}
+    void setBackend(AudioBackend* backend) { backend_ = backend; }
+    AudioBackend* backend() const { return backend_; }
+
+    // Missing files log one line and play nothing.
+    void preloadEffect(const std::string& path);
+    unsigned playEffect(const std::string& path, bool loop = false, float volume = 1.0f);
+    void pauseAll();
+    void resumeAll();
+    void stopAll();
+    // Releases the backend's resources; later calls do nothing.
+    void end();
+
+private:
+    AudioBackend* backend_; // not owned
+    bool ended_ = false;
+};
+
+} // namespace engine

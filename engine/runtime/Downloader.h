@@ -1,0 +1,55 @@
+#pragma once
+// HTTP(S) to a file on a worker thread. Completion is delivered on the main thread through the
+// scheduler. The body is written to "<target>.part" and renamed to the target only when complete and
+// within the caps; a failure removes the partial file and leaves any earlier target file untouched.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Scheduler;
+
+struct DownloadTask {
+    std::string requestURL;
+    std::string storagePath;
+    std::string identifier;
+};
+
+struct DownloaderOptions {
+    long connectTimeoutSeconds = 10;
+    long totalTimeoutSeconds = 60;
+    // Stall guard: abort when fewer than lowSpeedBytes per second arrive for lowSpeedSeconds.
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 20;
+    uint64_t maxBytes = 8 * 1024 * 1024;
+    long maxRedirects = 5;
+    // Only these schemes are fetched.
+    bool allowHttp = true;
+};
+
+class Downloader {
+public:
+    Downloader(Scheduler& scheduler, DownloaderOptions options = {});
+    ~Downloader(); // cancels running tasks and joins the worker threads
+
+    std::function<void(const DownloadTask&, int64_t received, int64_t expected)> onTaskProgress;
+    std::function<void(const DownloadTask&)> onFileTaskSuccess;
+    // errorCode: a curl code or -1 for our own refusals; httpStatus 0 when none.
+    std::function<void(const DownloadTask&, int errorCode, int httpStatus, const std::string& message)> onTaskError;
+
+    void createDownloadFileTask(const std::string& url, const std::string& storagePath,
+                                const std::string& identifier = "");
+    // Tasks started and not yet delivered.
+    int pendingTasks() const;
+    // Blocks until every started task has finished on its worker (its completion is then queued on the
+    // scheduler). For tests and shutdown.
+    void waitForIdle();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+// The one engine object: owns the scheduler, action manager, event dispatcher, caches, file lookup,
+// settings and audio, runs the scene stack and draws frames. Engine::tick(dt) is one frame:
+//   1. scheduler (timers, queued main-thread work, then actions), 2. pending scene changes,
+//   3. rendering (when a renderer is installed and the loop is animating), 4. the autorelease pool drain.
+// Input is fed between ticks through the event dispatcher (or the inject helpers below).
+#include "engine/actions/ActionManager.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Size.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/runtime/Audio.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/runtime/SettingsStore.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
+
+#include <vector>
+
+namespace engine {
+
+class Platform;
+class Renderer;
+class Scene;
+
+struct SceneTransition {
+    enum class Kind { None, SlideInFromLeft, SlideInFromRight };
+    Kind kind = Kind::None;
+    float duration = 0; // seconds
+
+    static SceneTransition none() { return {}; }
+    static SceneTransition slideInFromLeft(float seconds) { return {Kind::SlideInFromLeft, seconds}; }
+    static SceneTransition slideInFromRight(float seconds) { return {Kind::SlideInFromRight, seconds}; }
+};
+
+class Engine {
+public:
+    // The engine made last and not yet destroyed (game code reaches it through here).
+    static Engine* current();
+
+    Engine();
+    ~Engine(); // ends the running scenes (onExit, cleanup) and drains the pool
+
+    // --- services ---------------------------------------------------------------------------------
+    Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actionManager() { return actionManager_; }
+    EventDispatcher& eventDispatcher() { return eventDispatcher_; }
+    TextureCache& textureCache() { return textureCache_; }
+    SpriteFrameCache& spriteFrameCache() { return spriteFrameCache_; }
+    FileUtils& fileUtils() { return fileUtils_; }
+    SettingsStore& settings() { return settings_; }
+    Audio& audio() { return audio_; }
+
+    // Backends are not owned; either may be null (nothing drawn / no platform services).
+    void setRenderer(Renderer* renderer);
+    Renderer* renderer() const { return renderer_; }
+    void setPlatform(Platform* platform) { platform_ = platform; }
+    Platform* platform() const { return platform_; }
+
+    // --- view ---------------------------------------------------------------------------------------
+    // Frame size in pixels (from the platform, or set directly by tests).
+    void setFrameSize(const Size& pixels) { frameSize_ = pixels; }
+    Size getFrameSize() const { return frameSize_; }
+    // Stretch-to-fill: the design area covers the whole frame, each axis scaled on its own.
+    void setDesignResolutionSize(float width, float height);
+    Size getDesignResolutionSize() const { return designSize_; }
+    // With stretch-to-fill the visible size is the design size and the origin is (0, 0).
+    Size getVisibleSize() const { return designSize_; }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+    // Converts a frame pixel position (origin top-left, y down) to design points (origin bottom-left).
+    Vec2 convertFrameToDesign(const Vec2& pixel) const;
+
+    // --- scenes --------------------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect at the next tick's scene step, after the current event has been dispatched.
+    void replaceScene(Scene* scene, SceneTransition transition = SceneTransition::none());
+    // Pushes a scene over the running one (the running one stays in the stack, off screen).
+    void pushScene(Scene* scene);
+    void popScene();
+    Scene* getRunningScene() const;
+    std::size_t sceneStackSize() const { return sceneStack_.size(); }
+    bool isInTransition() const;
+
+    // --- frame loop -----------------------------------------------------------------------------------
+    // One frame of dt seconds (see the class comment). Does nothing after end().
+    void tick(float dt);
+    // Stopping the animation stops timers, actions and drawing in tick() (the app is in the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // Ends the run: the scenes leave the screen at the next tick; isEnded() becomes true.
+    void end() { endRequested_ = true; }
+    bool isEnded() const { return ended_; }
+    // Seconds of game time so far (sum of dt).
+    double getTotalTime() const { return totalTime_; }
+    unsigned getTotalFrames() const { return totalFrames_; }
+    // A frame is needed: something moves (running actions, a transition, an active scroll) or a change
+    // was made since the last drawn frame. Front ends use it to sleep when nothing changes.
+    bool needsRedraw() const;
+    void setNeedsRedraw() { redrawRequested_ = true; }
+    // Statistics of the last drawn frame.
+    int lastFrameDrawCalls() const { return lastDrawCalls_; }
+
+    // Draws the running scene now (outside tick), e.g. for a screenshot.
+    void drawFrame();
+
+private:
+    void applyPendingSceneChange();
+    void updateTransition(float dt);
+
+    Scheduler scheduler_;
+    ActionManager actionManager_;
+    EventDispatcher eventDispatcher_;
+    TextureCache textureCache_;
+    SpriteFrameCache spriteFrameCache_;
+    FileUtils fileUtils_;
+    SettingsStore settings_;
+    Audio audio_;
+    Renderer* renderer_ = nullptr;
+    Platform* platform_ = nullptr;
+
+    Size frameSize_{800, 1200};
+    Size designSize_{800, 1200};
+    float contentScaleFactor_ = 1;
+
+    std::vector<RefPtr<Scene>> sceneStack_;
+    RefPtr<Scene> pendingScene_;
+    SceneTransition pendingTransition_;
+    enum class Pending { None, Replace, Push, Pop } pending_ = Pending::None;
+    struct Transition;
+    Transition* transition_ = nullptr;
+
+    bool animating_ = true;
+    bool endRequested_ = false;
+    bool ended_ = false;
+    bool redrawRequested_ = true;
+    double totalTime_ = 0;
+    unsigned totalFrames_ = 0;
+    int lastDrawCalls_ = 0;
+    Engine* previous_ = nullptr;
+};
+
+} // namespace engine

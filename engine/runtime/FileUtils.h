@@ -1,0 +1,48 @@
+#pragma once
+// Asset lookup and whole-file I/O. A relative name is looked up, for each search path in order, first
+// under each entry of the resolution order ("w1600/name" or "w800/name"), then directly ("name").
+// Absolute paths are used as they are.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    void setSearchResolutionsOrder(const std::vector<std::string>& order);
+    const std::vector<std::string>& getSearchResolutionsOrder() const { return resolutionOrder_; }
+
+    // The full path of the first match, or "" when none exists (no log line: callers decide).
+    std::string fullPathForFilename(const std::string& filename) const;
+    bool isFileExist(const std::string& filename) const;
+
+    // Whole-file reads through the lookup; "" / empty when missing (one log line).
+    std::string getStringFromFile(const std::string& filename) const;
+    std::vector<uint8_t> getDataFromFile(const std::string& filename) const;
+
+    // Writes a whole file (a full path), replacing it atomically (temp file + rename). False on failure.
+    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+
+    // Where the game may write (ends with '/'); created when set.
+    void setWritablePath(const std::string& path);
+    const std::string& getWritablePath() const { return writablePath_; }
+
+    bool isDirectoryExist(const std::string& path) const;
+    // Creates the directory and its parents.
+    bool createDirectory(const std::string& path) const;
+    bool removeFile(const std::string& path) const;
+    bool removeDirectory(const std::string& path) const;
+    std::vector<std::string> listFiles(const std::string& directory) const;
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::vector<std::string> resolutionOrder_;
+    std::string writablePath_;
+};
+
+} // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// What a backend draws with. Coordinates are world design points (origin bottom-left, y up); the
+// backend maps the design area onto its pixels (stretch to fill). Colours are straight alpha.
+#include "engine/base/Color.h"
+#include "engine/base/Rect.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/Texture.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+struct Vertex {
+    Vec2 position; // world design points
+    Vec2 uv;       // 0..1, v = 0 at the top of the image
+    Color4B color; // modulates the texel
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Design-area size in points and the clear colour of the frame.
+    virtual void beginFrame(const Size& designSize, const Color4B& clearColor) = 0;
+    virtual void endFrame() = 0;
+
+    // Uploads straight RGBA8 pixels (row 0 at the top); returns a non-zero handle.
+    virtual TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& debugName) = 0;
+    virtual void destroyTexture(TextureId id) = 0;
+
+    // A textured, colour-modulated quad; corners in order bottom-left, bottom-right, top-right, top-left.
+    // texture 0 draws the vertex colours alone (solid rectangles).
+    virtual void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) = 0;
+    // Triangles (3 vertices each), for the progress ring.
+    virtual void drawTriangles(TextureId texture, const Vertex* vertices, int count, const std::string& debugName) = 0;
+
+    // Clipping in world design points; nullptr clears it.
+    virtual void setClip(const Rect* worldRect) = 0;
+};
+
+} // namespace engine

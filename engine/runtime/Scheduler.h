@@ -1,0 +1,68 @@
+#pragma once
+// Timers keyed per target. A timer fires every `interval` seconds (0 = every frame), `repeat` more
+// times after the first (REPEAT_FOREVER = until unscheduled), after an initial `delay`. Scheduling a
+// key that is already scheduled for the target only changes its interval. Work handed over from
+// worker threads is queued and run on the main thread at the start of the next update.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float dt)>;
+    static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
+
+    void schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
+                  bool paused, const std::string& key);
+    void schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key) {
+        schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
+    }
+    // Fires once, `delay` seconds from now; a delay of 0 fires on the next update.
+    void scheduleOnce(const Callback& callback, void* target, float delay, const std::string& key) {
+        schedule(callback, target, 0.0f, 0, delay, false, key);
+    }
+    void unschedule(const std::string& key, void* target);
+    void unscheduleAllForTarget(void* target);
+    void unscheduleAll();
+    bool isScheduled(const std::string& key, void* target) const;
+    void pauseTarget(void* target);
+    void resumeTarget(void* target);
+
+    // Thread-safe: runs `function` on the main thread during the next update.
+    void performFunctionInMainThread(std::function<void()> function);
+
+    // Advances every timer by dt seconds (the engine calls this once per tick, before actions).
+    void update(float dt);
+
+    // Per-frame hooks run after the timers (the action manager); not keyed.
+    void setPostUpdateHook(std::function<void(float)> hook) { postUpdate_ = std::move(hook); }
+
+private:
+    struct Timer {
+        Callback callback;
+        void* target;
+        std::string key;
+        float interval;
+        unsigned repeat;
+        float delay;
+        float elapsed;
+        unsigned timesFired;
+        bool paused;
+        bool removed;
+        bool delayDone;
+    };
+    Timer* find(const std::string& key, void* target);
+    const Timer* find(const std::string& key, void* target) const;
+
+    std::vector<Timer> timers_;
+    std::vector<Timer> added_;
+    bool updating_ = false;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> mainThreadQueue_;
+    std::function<void(float)> postUpdate_;
+};
+
+} // namespace engine

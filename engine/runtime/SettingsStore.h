@@ -1,0 +1,47 @@
+#pragma once
+// The key-value settings store: bool, int, float and string values by key, kept in memory and written
+// to one JSON file (a flat object) by flush(). flush() is atomic: temp file, fsync, rename. A damaged
+// file is set aside (renamed with a ".damaged" suffix, one log line) and the store reads as defaults.
+#include "engine/base/Value.h"
+
+#include <string>
+
+namespace engine {
+
+class SettingsStore {
+public:
+    // Loads the file at `path` (missing = empty store). The path is remembered for flush().
+    void load(const std::string& path);
+    const std::string& path() const { return path_; }
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteValueForKey(const std::string& key);
+    bool hasKey(const std::string& key) const;
+
+    // Writes every value to disk; false (one log line) when it could not. Nothing to write is a no-op.
+    bool flush();
+    // Unflushed changes exist.
+    bool isDirty() const { return dirty_; }
+    // Number of flushes that wrote the file (for tests of batching).
+    int flushCount() const { return flushCount_; }
+
+    // Parses settings text (a flat JSON object); false when it is not one. Used by load() and the fuzzer.
+    static bool parse(const std::string& text, ValueMap& out);
+    static std::string serialize(const ValueMap& values);
+
+private:
+    ValueMap values_;
+    std::string path_;
+    bool dirty_ = false;
+    int flushCount_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,181 @@
+#pragma once
+// The scene-graph node: transform, children, visibility, colour, actions, timers and lifecycle hooks.
+#include "engine/base/AffineTransform.h"
+#include "engine/base/Color.h"
+#include "engine/base/Rect.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class DrawContext;
+class Scheduler;
+
+class Node : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    static Node* create();
+    virtual bool init();
+
+    // --- hierarchy -------------------------------------------------------------------------
+    // Children are kept sorted by local z-order, then by the order they were added; the node retains them.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    // cleanup: stop the child's (and its descendants') actions and timers before it goes.
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParent();
+    void removeFromParentAndCleanup(bool cleanup);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+
+    Node* getParent() const { return parent_; }
+    // Children in drawing order (sorted).
+    const std::vector<RefPtr<Node>>& getChildren() const;
+    std::size_t getChildrenCount() const { return children_.size(); }
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    template <class T> T* getChildByName(const std::string& name) const {
+        return dynamic_cast<T*>(getChildByName(name));
+    }
+
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZOrder_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+
+    // --- transform (all in points, in the parent's space) ----------------------------------------
+    virtual void setPosition(const Vec2& position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return position_; }
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+
+    // Anchor point in fractions of the content size (0..1); the default is (0, 0) for plain nodes and
+    // layers and (0.5, 0.5) for sprites, labels and widgets.
+    virtual void setAnchorPoint(const Vec2& anchor);
+    const Vec2& getAnchorPoint() const { return anchorPoint_; }
+    Vec2 getAnchorPointInPoints() const;
+    // When set (the default for layers and scenes), position places the node's origin, not its anchor.
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
+
+    virtual void setContentSize(const Size& size);
+    const Size& getContentSize() const { return contentSize_; }
+
+    virtual void setScale(float scale);
+    void setScale(float scaleX, float scaleY);
+    virtual void setScaleX(float scaleX);
+    virtual void setScaleY(float scaleY);
+    // The x scale (callers that need both read getScaleX/getScaleY).
+    float getScale() const { return scaleX_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Degrees, clockwise.
+    virtual void setRotation(float degrees);
+    float getRotation() const { return rotation_; }
+
+    // Transform from this node's space to its parent's.
+    AffineTransform getNodeToParentTransform() const;
+    AffineTransform getNodeToWorldTransform() const;
+    AffineTransform getWorldToNodeTransform() const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The content rectangle (0, 0, width, height) transformed into the parent's space.
+    Rect getBoundingBox() const;
+
+    // --- look ------------------------------------------------------------------------------------
+    virtual void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+    virtual void setColor(const Color3B& color) { color_ = color; }
+    const Color3B& getColor() const { return color_; }
+    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+    uint8_t getOpacity() const { return opacity_; }
+    // When enabled, children's displayed opacity is multiplied by this node's (off by default).
+    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+
+    // --- actions ---------------------------------------------------------------------------------
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    std::size_t getNumberOfRunningActions() const;
+
+    // --- timers (keyed per node; see Scheduler) ------------------------------------------------------
+    using TimerCallback = std::function<void(float dt)>;
+    // Repeating timer every `interval` seconds (0 = every frame); scheduling a key again only changes its interval.
+    void schedule(const TimerCallback& callback, float interval, const std::string& key);
+    void schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
+    // One-shot timer after `delay` seconds (0 = next frame).
+    void scheduleOnce(const TimerCallback& callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+    bool isScheduled(const std::string& key) const;
+
+    // --- lifecycle -----------------------------------------------------------------------------------
+    // Called when the node (through its scene) appears on / leaves the screen; overrides must call the base.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and timers of this node and its descendants.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+
+    // --- drawing ---------------------------------------------------------------------------------------
+    // Walks the subtree in drawing order: children with z < 0, this node's draw(), the others.
+    virtual void visit(DrawContext& context, const AffineTransform& parentToWorld, uint8_t parentOpacity);
+    // Draws this node alone (nothing for a plain node). `displayedOpacity` includes cascading.
+    virtual void draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity);
+
+    // The user-data pointer is not owned.
+    void setUserData(void* data) { userData_ = data; }
+    void* getUserData() const { return userData_; }
+
+protected:
+    Node();
+    ~Node() override;
+    void sortChildrenIfNeeded() const;
+
+private:
+    void insertChild(Node* child, int localZOrder);
+
+    Node* parent_ = nullptr;
+    mutable std::vector<RefPtr<Node>> children_;
+    mutable bool childrenDirty_ = false;
+    unsigned arrivalOrder_ = 0;
+    int localZOrder_ = 0;
+    int tag_ = INVALID_TAG;
+    std::string name_;
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    float scaleX_ = 1;
+    float scaleY_ = 1;
+    float rotation_ = 0;
+    bool ignoreAnchorPointForPosition_ = false;
+    bool visible_ = true;
+    bool running_ = false;
+    bool cascadeOpacity_ = false;
+    Color3B color_;
+    uint8_t opacity_ = 255;
+    void* userData_ = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// A radial progress display: the sprite is revealed clockwise from 12 o'clock up to the percentage.
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+
+namespace engine {
+
+class ProgressRing : public Node {
+public:
+    static ProgressRing* create(Sprite* sprite);
+    bool init(Sprite* sprite);
+
+    // 0..100, clamped.
+    void setPercentage(float percentage);
+    float getPercentage() const { return percentage_; }
+    Sprite* getSprite() const { return sprite_.get(); }
+
+    void draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) override;
+
+protected:
+    ProgressRing() = default;
+
+private:
+    RefPtr<Sprite> sprite_;
+    float percentage_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// Sprite-sheet frames by name, read from XML property lists:
+//   <plist><dict><key>frames</key><dict>
+//     <key>name.png</key><dict><key>frame</key><string>{{x,y},{w,h}}</string></dict> ...
+//   </dict><key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>
+// Rectangles are in pixels of the sheet's PNG, which sits next to the .plist.
+#include "engine/base/RefPtr.h"
+#include "engine/scene/SpriteFrame.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// A parsed sheet: frame name -> rectangle (pixels), and the texture file named by the metadata.
+struct SpriteSheetDescription {
+    std::string textureFileName;
+    std::vector<std::pair<std::string, Rect>> frames;
+};
+
+// Parses a property-list text; false (and one log line) when it is not a valid sheet.
+bool parseSpriteSheet(std::string_view plistText, SpriteSheetDescription& out);
+
+class SpriteFrameCache {
+public:
+    // Loads "x.plist" and its texture; frames already known keep their first definition. False on failure.
+    bool addSpriteFramesWithFile(const std::string& plistPath);
+    bool isSpriteFramesWithFileLoaded(const std::string& plistPath) const;
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    // Null when unknown (callers log).
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    void removeAll();
+
+private:
+    std::map<std::string, RefPtr<SpriteFrame>, std::less<>> frames_;
+    std::vector<std::string> loadedFiles_;
+};
+
+} // namespace engine

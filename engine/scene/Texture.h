@@ -1,0 +1,47 @@
+#pragma once
+// A decoded image and its backend handle. Sizes in pixels; the point size is pixels / content scale factor.
+#include "engine/base/Ref.h"
+#include "engine/base/Size.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+using TextureId = uint32_t; // 0 means "no texture" (solid colour)
+
+class Texture : public Ref {
+public:
+    // Takes straight (non-premultiplied) RGBA8 pixels, row 0 at the top.
+    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& path);
+    // Decodes a PNG (or another format stb_image reads) from memory; null when it does not decode.
+    static Texture* createWithFileData(const std::vector<uint8_t>& data, const std::string& path);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // Size in points.
+    Size getContentSize() const;
+    const std::string& getPath() const { return path_; }
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    std::size_t getByteSize() const { return pixels_.size(); }
+
+    // Backend handle, created lazily by the renderer on first draw.
+    TextureId getId() const { return id_; }
+    void setId(TextureId id) { id_ = id; }
+
+    bool init() { return true; }
+
+protected:
+    Texture() = default;
+    ~Texture() override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::string path_;
+    TextureId id_ = 0;
+};
+
+} // namespace engine

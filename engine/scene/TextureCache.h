@@ -1,0 +1,26 @@
+#pragma once
+// Loads textures by asset path once and keeps them until removed.
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Texture.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+class TextureCache {
+public:
+    // Looks the path up through FileUtils; logs one line and returns null when missing or undecodable.
+    Texture* addImage(const std::string& path);
+    Texture* getTextureForKey(const std::string& path) const;
+    void removeTextureForKey(const std::string& path);
+    void removeAllTextures();
+    // Bytes of decoded pixels held (for memory reports).
+    std::size_t getTotalBytes() const;
+    std::size_t getCount() const { return textures_.size(); }
+
+private:
+    std::unordered_map<std::string, RefPtr<Texture>> textures_;
+};
+
+} // namespace engine

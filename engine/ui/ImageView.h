@@ -1,0 +1,27 @@
+#pragma once
+// A widget showing one image (a file or a sheet frame).
+#include "engine/ui/Widget.h"
+
+#include <string>
+
+namespace engine {
+
+class Sprite;
+
+class ImageView : public Widget {
+public:
+    static ImageView* create(const std::string& image, TextureResType type = TextureResType::LOCAL);
+    bool init(const std::string& image, TextureResType type);
+    void loadTexture(const std::string& image, TextureResType type = TextureResType::LOCAL);
+    Sprite* getRenderer() const { return sprite_; }
+    const std::string& getResourceName() const { return resourceName_; }
+
+protected:
+    ImageView() = default;
+
+private:
+    Sprite* sprite_ = nullptr; // child
+    std::string resourceName_;
+};
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// A clipped viewport over an inner container that a finger drags (vertical by default), with bounce
+// back at the ends when enabled. Children added with addChild go into the inner container.
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+class ScrollView : public Widget {
+public:
+    enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
+
+    static ScrollView* create();
+    bool init() override;
+
+    void setDirection(Direction direction) { direction_ = direction; }
+    Direction getDirection() const { return direction_; }
+    void setInnerContainerSize(const Size& size);
+    const Size& getInnerContainerSize() const;
+    Node* getInnerContainer() const { return inner_; }
+    void setBounceEnabled(bool enabled) { bounce_ = enabled; }
+    bool isBounceEnabled() const { return bounce_; }
+    void setScrollBarEnabled(bool enabled) { scrollBar_ = enabled; }
+    void setClippingEnabled(bool enabled) { clipping_ = enabled; }
+    bool isClippingEnabled() const { return clipping_; }
+    void jumpToTop();
+    void jumpToBottom();
+    // Inner container offset (its position).
+    Vec2 getInnerContainerPosition() const;
+    void setInnerContainerPosition(const Vec2& position);
+    // Something is moving (a drag or a bounce or inertia).
+    bool isScrolling() const;
+
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildren() override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void setContentSize(const Size& size) override;
+
+    void visit(DrawContext& context, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
+
+protected:
+    ScrollView() = default;
+    bool onTouchBegan(Touch* touch) override;
+    void onTouchMoved(Touch* touch) override;
+    void onTouchEnded(Touch* touch) override;
+    void onTouchCancelled(Touch* touch) override;
+
+private:
+    void clampOrBounce(float dt);
+
+    Node* inner_ = nullptr; // child
+    Direction direction_ = Direction::VERTICAL;
+    bool bounce_ = false;
+    bool scrollBar_ = true;
+    bool clipping_ = true;
+    bool dragging_ = false;
+    Vec2 velocity_;
+};
+
+} // namespace engine

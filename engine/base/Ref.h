@@ -45,3 +45,6 @@ template <class T, class... Args> T* createAutoreleased(Args&&... args) {
 }
 
 } // namespace engine
+
+// Put in the body of a class whose constructor is protected so that createAutoreleased can build it.
+#define GT_CREATE_FRIEND template <class T_, class... A_> friend T_* ::engine::createAutoreleased(A_&&...)

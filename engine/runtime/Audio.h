@@ -2,6 +2,7 @@
 // Sound effects by asset path (resolved through FileUtils), played through the installed backend.
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace engine {
 
@@ -23,8 +24,12 @@ public:
     void end();
 
 private:
+    // The full path of an asset (through the current engine's FileUtils), "" when missing (logged once).
+    std::string resolve(const std::string& path);
+
     AudioBackend* backend_; // not owned
     bool ended_ = false;
+    std::unordered_set<std::string> reportedMissing_;
 };
 
 } // namespace engine

@@ -2,6 +2,10 @@
 // HTTP(S) to a file on a worker thread. Completion is delivered on the main thread through the
 // scheduler. The body is written to "<target>.part" and renamed to the target only when complete and
 // within the caps; a failure removes the partial file and leaves any earlier target file untouched.
+// Success needs a 2xx answer; only http and https are fetched, also after redirects. Progress and
+// completion callbacks all run on the main thread (during Scheduler::update). Tasks with the same
+// target run one after another in the order they were created. The scheduler must outlive the
+// downloader; completions still queued when the downloader is destroyed are dropped.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,7 +41,8 @@ public:
     std::function<void(const DownloadTask&, int64_t received, int64_t expected)> onTaskProgress;
     std::function<void(const DownloadTask&)> onFileTaskSuccess;
     // errorCode: a curl code or -1 for our own refusals; httpStatus 0 when none.
-    std::function<void(const DownloadTask&, int errorCode, int httpStatus, const std::string& message)> onTaskError;
+    std::function<void(const DownloadTask&, int errorCode, int httpStatus, const std::string& message)>
+        onTaskError;
 
     void createDownloadFileTask(const std::string& url, const std::string& storagePath,
                                 const std::string& identifier = "");

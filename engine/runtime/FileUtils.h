@@ -1,7 +1,9 @@
 #pragma once
 // Asset lookup and whole-file I/O. A relative name is looked up, for each search path in order, first
 // under each entry of the resolution order ("w1600/name" or "w800/name"), then directly ("name").
-// Absolute paths are used as they are.
+// Absolute paths are used as they are. Relative names with a ".." component are refused (never found), so
+// a name can not reach outside the search paths. With no search paths, names are relative to the cwd.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,19 +29,28 @@ public:
     // Writes a whole file (a full path), replacing it atomically (temp file + rename). False on failure.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
+    // The atomic replacement behind both: writes "<fullPath>.tmp", fsyncs it, renames it over fullPath and
+    // fsyncs the directory, so after a crash the file holds either the old or the new bytes. The temp
+    // file is removed on failure. False (one log line) on failure.
+    static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size);
 
     // Where the game may write (ends with '/'); created when set.
     void setWritablePath(const std::string& path);
     const std::string& getWritablePath() const { return writablePath_; }
 
+    // A directory as given (absolute, or relative to the cwd), else a relative one through the lookup.
     bool isDirectoryExist(const std::string& path) const;
     // Creates the directory and its parents.
     bool createDirectory(const std::string& path) const;
     bool removeFile(const std::string& path) const;
     bool removeDirectory(const std::string& path) const;
+    // Full paths of the entries of a directory, sorted; sub-directories end with '/'.
     std::vector<std::string> listFiles(const std::string& directory) const;
 
 private:
+    // Directory paths tried for a relative name, in lookup order (each ends with '/' or is "").
+    std::vector<std::string> candidateDirectories() const;
+
     std::vector<std::string> searchPaths_;
     std::vector<std::string> resolutionOrder_;
     std::string writablePath_;

@@ -16,6 +16,7 @@ public:
     void draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) override;
 
 protected:
+    GT_CREATE_FRIEND;
     ColorLayer();
 };
 

@@ -25,6 +25,7 @@ public:
     void draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) override;
 
 protected:
+    GT_CREATE_FRIEND;
     NineSliceSprite();
 
 private:

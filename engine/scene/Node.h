@@ -118,7 +118,8 @@ public:
 
     // --- timers (keyed per node; see Scheduler) ------------------------------------------------------
     using TimerCallback = std::function<void(float dt)>;
-    // Repeating timer every `interval` seconds (0 = every frame); scheduling a key again only changes its interval.
+    // Repeating timer every `interval` seconds (0 = every frame); scheduling a key again only changes its
+    // interval.
     void schedule(const TimerCallback& callback, float interval, const std::string& key);
     void schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay,
                   const std::string& key);
@@ -149,6 +150,7 @@ public:
     void* getUserData() const { return userData_; }
 
 protected:
+    GT_CREATE_FRIEND;
     Node();
     ~Node() override;
     void sortChildrenIfNeeded() const;
@@ -172,6 +174,7 @@ private:
     bool ignoreAnchorPointForPosition_ = false;
     bool visible_ = true;
     bool running_ = false;
+    bool transitionFinished_ = false;
     bool cascadeOpacity_ = false;
     Color3B color_;
     uint8_t opacity_ = 255;

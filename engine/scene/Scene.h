@@ -10,6 +10,7 @@ public:
     bool init() override;
 
 protected:
+    GT_CREATE_FRIEND;
     Scene();
 };
 

@@ -12,6 +12,8 @@ public:
     static Sprite* create(const std::string& file);
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // The whole texture (e.g. one taken from the TextureCache); null texture gives an empty sprite.
+    static Sprite* createWithTexture(Texture* texture);
     bool init() override;
     virtual bool initWithFile(const std::string& file);
     virtual bool initWithSpriteFrameName(const std::string& frameName);
@@ -21,6 +23,11 @@ public:
     void setSpriteFrame(SpriteFrame* frame);
     void setSpriteFrame(const std::string& frameName);
     void setTexture(const std::string& file);
+    void setTexture(Texture* texture);
+    // The part of the texture shown, in pixels (origin top-left); the content size follows it. A rectangle
+    // larger than the image repeats it where the backend wraps texture coordinates.
+    void setTextureRect(const Rect& rectInPixels);
+    const Rect& getTextureRect() const { return textureRect_; }
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }
     // The frame name, or the file name for a sprite made from a file (used by scene dumps).
     const std::string& getResourceName() const { return resourceName_; }
@@ -31,11 +38,13 @@ public:
     void draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) override;
 
 protected:
+    GT_CREATE_FRIEND;
     Sprite();
 
 private:
     RefPtr<SpriteFrame> frame_;
     std::string resourceName_;
+    Rect textureRect_;
     bool flippedX_ = false;
     bool flippedY_ = false;
 };

@@ -21,6 +21,7 @@ public:
     const std::string& getName() const { return name_; }
 
 protected:
+    GT_CREATE_FRIEND;
     SpriteFrame() = default;
 
 private:

@@ -14,7 +14,8 @@ using TextureId = uint32_t; // 0 means "no texture" (solid colour)
 class Texture : public Ref {
 public:
     // Takes straight (non-premultiplied) RGBA8 pixels, row 0 at the top.
-    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& path);
+    static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                     const std::string& path);
     // Decodes a PNG (or another format stb_image reads) from memory; null when it does not decode.
     static Texture* createWithFileData(const std::vector<uint8_t>& data, const std::string& path);
 
@@ -33,6 +34,7 @@ public:
     bool init() { return true; }
 
 protected:
+    GT_CREATE_FRIEND;
     Texture() = default;
     ~Texture() override;
 

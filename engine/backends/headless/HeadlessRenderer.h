@@ -15,14 +15,18 @@ public:
         Rect bounds;      // world points, axis-aligned bounds of the vertices
         Color4B color;    // colour of the first vertex
         int vertexCount;
+        bool clipped = false; // a clip rectangle was active
+        Rect clip;            // world points, when clipped
     };
 
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
     void endFrame() override;
-    TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& debugName) override;
+    TextureId createTexture(int width, int height, const uint8_t* rgba,
+                            const std::string& debugName) override;
     void destroyTexture(TextureId id) override;
     void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
-    void drawTriangles(TextureId texture, const Vertex* vertices, int count, const std::string& debugName) override;
+    void drawTriangles(TextureId texture, const Vertex* vertices, int count,
+                       const std::string& debugName) override;
     void setClip(const Rect* worldRect) override;
 
     // When false, draws are only counted (benchmarks).
@@ -38,6 +42,8 @@ private:
     TextureId nextId_ = 1;
     std::size_t liveTextures_ = 0;
     bool recording_ = true;
+    bool clipped_ = false;
+    Rect clip_;
 };
 
 } // namespace engine

@@ -1,0 +1,65 @@
+#include "engine/backends/headless/HeadlessRenderer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+Rect boundsOf(const Vertex* vertices, int count) {
+    if (count <= 0) return {};
+    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, vertices[i].position.x);
+        maxX = std::max(maxX, vertices[i].position.x);
+        minY = std::min(minY, vertices[i].position.y);
+        maxY = std::max(maxY, vertices[i].position.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+} // namespace
+
+void HeadlessRenderer::beginFrame(const Size&, const Color4B&) {
+    current_.clear();
+    count_ = 0;
+    clipped_ = false;
+}
+
+void HeadlessRenderer::endFrame() {
+    // Swap keeps both buffers' capacity: no allocation per frame once warmed up.
+    lastFrame_.swap(current_);
+    current_.clear();
+    lastCount_ = count_;
+    count_ = 0;
+    ++frames_;
+}
+
+TextureId HeadlessRenderer::createTexture(int, int, const uint8_t*, const std::string&) {
+    ++liveTextures_;
+    return nextId_++;
+}
+
+void HeadlessRenderer::destroyTexture(TextureId id) {
+    if (id != 0 && liveTextures_ > 0) --liveTextures_;
+}
+
+void HeadlessRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) {
+    ++count_;
+    if (recording_)
+        current_.push_back({texture, debugName, boundsOf(corners, 4), corners[0].color, 4, clipped_, clip_});
+}
+
+void HeadlessRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int count,
+                                     const std::string& debugName) {
+    if (!vertices || count <= 0) return;
+    ++count_;
+    if (recording_)
+        current_.push_back(
+            {texture, debugName, boundsOf(vertices, count), vertices[0].color, count, clipped_, clip_});
+}
+
+void HeadlessRenderer::setClip(const Rect* worldRect) {
+    clipped_ = worldRect != nullptr;
+    clip_ = worldRect ? *worldRect : Rect();
+}
+
+} // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Draws the engine's quads and triangles with SDL_RenderGeometry onto an SDL_Renderer (a window or an
+// off-screen surface). The design area is stretched over the whole output.
+#include "engine/runtime/Renderer.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // Does not own the SDL renderer.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+
+    void beginFrame(const Size& designSize, const Color4B& clearColor) override;
+    void endFrame() override;
+    TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& debugName) override;
+    void destroyTexture(TextureId id) override;
+    void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
+    void drawTriangles(TextureId texture, const Vertex* vertices, int count, const std::string& debugName) override;
+    void setClip(const Rect* worldRect) override;
+
+    // Reads the output as straight RGBA8 (row 0 at the top); call after drawing, before presenting.
+    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
+    // Writes the current output to a PNG file.
+    bool saveScreenshot(const std::string& path) const;
+    // Whether endFrame() presents (a window) or leaves the picture for readPixels (off-screen).
+    void setPresentOnEndFrame(bool present) { present_ = present; }
+    // Shows what was drawn (windows only).
+    void present();
+    int drawCallsLastFrame() const { return lastDrawCalls_; }
+
+private:
+    SDL_Texture* lookup(TextureId id) const;
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<TextureId, SDL_Texture*> textures_;
+    TextureId nextId_ = 1;
+    float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
+    int outputWidth_ = 0, outputHeight_ = 0;
+    bool present_ = true;
+    int drawCalls_ = 0, lastDrawCalls_ = 0;
+    std::vector<float> scratchXY_; // vertex positions in output pixels
+};
+
+} // namespace engine

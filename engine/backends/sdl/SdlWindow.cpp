@@ -1,0 +1,161 @@
+#include "engine/backends/sdl/SdlWindow.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Engine.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+namespace {
+constexpr int MOUSE_TOUCH_ID = 0;
+// Finger ids are offset so they never collide with the mouse.
+constexpr int FINGER_ID_BASE = 100;
+} // namespace
+
+bool SdlWindow::displayAvailable() {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) return false;
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    return true;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
+    std::unique_ptr<SdlWindow> result(new SdlWindow());
+    if (!options.offscreen) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GT_LOGE("sdl", "cannot start video: %s", SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        result->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           options.width, options.height, SDL_WINDOW_SHOWN);
+        if (!result->window_) {
+            GT_LOGE("sdl", "cannot open a window: %s", SDL_GetError());
+            return nullptr;
+        }
+        result->renderer_ =
+            SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!result->renderer_) result->renderer_ = SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        result->surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!result->surface_) {
+            GT_LOGE("sdl", "cannot make an off-screen surface: %s", SDL_GetError());
+            return nullptr;
+        }
+        result->renderer_ = SDL_CreateSoftwareRenderer(result->surface_);
+    }
+    if (!result->renderer_) {
+        GT_LOGE("sdl", "cannot make a renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    return result;
+}
+
+SdlWindow::~SdlWindow() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Size SdlWindow::pixelSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool SdlWindow::pumpEvents(Engine& engine, const Callbacks& callbacks) {
+    if (isOffscreen()) return !quit_;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event, engine, callbacks);
+    return !quit_;
+}
+
+void SdlWindow::waitForEvent(int milliseconds) {
+    if (isOffscreen()) return;
+    if (milliseconds <= 0) return;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& callbacks) {
+    EventDispatcher& dispatcher = engine.eventDispatcher();
+    Size pixels = pixelSize();
+    auto fromPixels = [&](float x, float y) { return engine.convertFrameToDesign(Vec2(x, y)); };
+    // Window coordinates can differ from output pixels on high-density displays.
+    auto fromWindow = [&](int x, int y) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        float sx = ww > 0 ? pixels.width / ww : 1.0f;
+        float sy = wh > 0 ? pixels.height / wh : 1.0f;
+        return fromPixels(x * sx, y * sy);
+    };
+    switch (event.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        if (callbacks.onQuit) callbacks.onQuit();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown_ = true;
+            dispatcher.dispatchTouchBegan(MOUSE_TOUCH_ID, fromWindow(event.button.x, event.button.y));
+            engine.setNeedsRedraw();
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+            dispatcher.dispatchTouchMoved(MOUSE_TOUCH_ID, fromWindow(event.motion.x, event.motion.y));
+            engine.setNeedsRedraw();
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown_ = false;
+            dispatcher.dispatchTouchEnded(MOUSE_TOUCH_ID, fromWindow(event.button.x, event.button.y));
+            engine.setNeedsRedraw();
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int id = FINGER_ID_BASE + static_cast<int>(event.tfinger.fingerId % 1000);
+        Vec2 point = fromPixels(event.tfinger.x * pixels.width, event.tfinger.y * pixels.height);
+        if (event.type == SDL_FINGERDOWN) dispatcher.dispatchTouchBegan(id, point);
+        else if (event.type == SDL_FINGERMOTION) dispatcher.dispatchTouchMoved(id, point);
+        else dispatcher.dispatchTouchEnded(id, point);
+        engine.setNeedsRedraw();
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        SDL_Keycode key = event.key.keysym.sym;
+        if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
+            if (event.type == SDL_KEYDOWN) {
+                if (!event.key.repeat) dispatcher.dispatchKeyPressed(KeyCode::BACK);
+            } else {
+                dispatcher.dispatchKeyReleased(KeyCode::BACK);
+            }
+            engine.setNeedsRedraw();
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
+            minimized_ = true;
+            if (callbacks.onBackground) callbacks.onBackground();
+        } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                   minimized_) {
+            minimized_ = false;
+            if (callbacks.onForeground) callbacks.onForeground();
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            engine.setNeedsRedraw();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// A portrait window with an accelerated renderer, or an off-screen software target when there is no
+// display. Turns SDL input into engine input: the mouse and fingers are touches (design points),
+// Escape and Backspace are the back key, minimise and restore are background and foreground.
+#include "engine/base/Size.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace engine {
+
+class Engine;
+
+class SdlWindow {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        bool offscreen = false; // no window: render into a software surface
+        std::string title = "Glyph Trail";
+    };
+    struct Callbacks {
+        std::function<void()> onBackground;
+        std::function<void()> onForeground;
+        std::function<void()> onQuit;
+    };
+
+    // Null (one log line) when neither a window nor a surface could be made.
+    static std::unique_ptr<SdlWindow> open(const Options& options);
+    // True when a video driver with a display is available.
+    static bool displayAvailable();
+    ~SdlWindow();
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Window* window() const { return window_; }
+    bool isOffscreen() const { return window_ == nullptr; }
+    // Output size in pixels.
+    Size pixelSize() const;
+
+    // Handles every pending event; returns false once the user asked to quit.
+    bool pumpEvents(Engine& engine, const Callbacks& callbacks);
+    // Sleeps until an event arrives or `milliseconds` pass (0 returns at once).
+    void waitForEvent(int milliseconds);
+
+private:
+    SdlWindow() = default;
+    void handle(const SDL_Event& event, Engine& engine, const Callbacks& callbacks);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool mouseDown_ = false;
+    bool quit_ = false;
+    bool minimized_ = false;
+};
+
+} // namespace engine

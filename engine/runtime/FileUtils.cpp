@@ -1,0 +1,233 @@
+#include "engine/runtime/FileUtils.h"
+
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+const char* const TAG = "FileUtils";
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+bool isAbsolute(const std::string& name) {
+    return !name.empty() && name.front() == '/';
+}
+
+// True when a relative name has a ".." component ("../x", "a/../../x", "..").
+bool climbsUp(const std::string& name) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool readWholeFile(const std::string& fullPath, std::string& out) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    out = std::move(data);
+    return true;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes a rename inside `dir` durable.
+void syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_.clear();
+    for (const auto& path : paths)
+        addSearchPath(path);
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::string normalized = withTrailingSlash(path);
+    if (std::find(searchPaths_.begin(), searchPaths_.end(), normalized) != searchPaths_.end()) return;
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), normalized);
+    else
+        searchPaths_.push_back(normalized);
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
+    resolutionOrder_.clear();
+    for (const auto& dir : order)
+        if (!dir.empty()) resolutionOrder_.push_back(withTrailingSlash(dir));
+}
+
+std::vector<std::string> FileUtils::candidateDirectories() const {
+    std::vector<std::string> roots = searchPaths_;
+    if (roots.empty()) roots.push_back("");
+    std::vector<std::string> dirs;
+    dirs.reserve(roots.size() * (resolutionOrder_.size() + 1));
+    for (const auto& root : roots) {
+        for (const auto& resolution : resolutionOrder_)
+            dirs.push_back(root + resolution);
+        dirs.push_back(root);
+    }
+    return dirs;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return "";
+    if (isAbsolute(filename)) return isRegularFile(filename) ? filename : "";
+    if (climbsUp(filename)) return "";
+    for (const auto& dir : candidateDirectories()) {
+        std::string candidate = dir + filename;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !fullPathForFilename(filename).empty();
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    std::string fullPath = fullPathForFilename(filename);
+    std::string data;
+    if (fullPath.empty()) {
+        GT_LOGW(TAG, "file not found: %s", filename.c_str());
+        return data;
+    }
+    if (!readWholeFile(fullPath, data)) GT_LOGW(TAG, "cannot read %s", fullPath.c_str());
+    return data;
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
+    std::string text = getStringFromFile(filename);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size) {
+    if (fullPath.empty()) {
+        GT_LOGW(TAG, "cannot write a file without a name");
+        return false;
+    }
+    const std::string tempPath = fullPath + ".tmp";
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        GT_LOGW(TAG, "cannot write %s: %s", tempPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(tempPath.c_str(), fullPath.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        GT_LOGW(TAG, "cannot write %s: %s", fullPath.c_str(), std::strerror(savedErrno));
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    syncDirectory(fs::path(fullPath).parent_path().string());
+    return true;
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    return replaceFileAtomically(fullPath, data.data(), data.size());
+}
+
+bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
+    return replaceFileAtomically(fullPath, reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    writablePath_ = withTrailingSlash(path);
+    if (!writablePath_.empty() && !createDirectory(writablePath_))
+        GT_LOGW(TAG, "cannot create the writable directory %s", writablePath_.c_str());
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    if (path.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return true;
+    if (isAbsolute(path) || climbsUp(path)) return false;
+    for (const auto& dir : candidateDirectories())
+        if (fs::is_directory(dir + path, ec)) return true;
+    return false;
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+    std::error_code ec;
+    if (path.empty() || fs::is_directory(path, ec)) return false;
+    return fs::remove(path, ec);
+}
+
+bool FileUtils::removeDirectory(const std::string& path) const {
+    std::error_code ec;
+    if (path.empty() || !fs::is_directory(path, ec)) return false;
+    fs::remove_all(path, ec);
+    return !ec;
+}
+
+std::vector<std::string> FileUtils::listFiles(const std::string& directory) const {
+    std::vector<std::string> entries;
+    std::error_code ec;
+    const std::string dir = withTrailingSlash(directory);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = dir + it->path().filename().string();
+        std::error_code typeError;
+        if (it->is_directory(typeError)) entry += '/';
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+} // namespace engine

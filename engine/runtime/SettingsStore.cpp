@@ -1,0 +1,261 @@
+#include "engine/runtime/SettingsStore.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/FileUtils.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+const char* const TAG = "SettingsStore";
+
+// The numeric reading of a bool or number value; false for strings and containers.
+bool numericValue(const Value& value, double& out) {
+    switch (value.getType()) {
+    case Value::Type::BOOLEAN:
+        out = value.asBool() ? 1.0 : 0.0;
+        return true;
+    case Value::Type::BYTE:
+        out = value.asByte();
+        return true;
+    case Value::Type::INTEGER:
+        out = value.asInt();
+        return true;
+    case Value::Type::UNSIGNED:
+        out = value.asUnsignedInt();
+        return true;
+    case Value::Type::FLOAT:
+        out = value.asFloat();
+        return true;
+    case Value::Type::DOUBLE:
+        out = value.asDouble();
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class T> T clampToRange(double number) {
+    constexpr double low = static_cast<double>(std::numeric_limits<T>::lowest());
+    constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
+    return static_cast<T>(std::clamp(number, low, high));
+}
+
+enum class ReadResult { Missing, Read, Unreadable, TooLarge };
+
+ReadResult readSettingsFile(const std::string& path, std::string& out) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return ReadResult::Missing;
+    if (!S_ISREG(info.st_mode)) return ReadResult::Unreadable;
+    if (static_cast<unsigned long long>(info.st_size) > SettingsStore::MAX_FILE_BYTES)
+        return ReadResult::TooLarge;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return ReadResult::Unreadable;
+    // Read one byte past the cap so a file that grew after stat() is still caught.
+    std::vector<char> buffer(SettingsStore::MAX_FILE_BYTES + 1);
+    const std::size_t length = std::fread(buffer.data(), 1, buffer.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return ReadResult::Unreadable;
+    if (length > SettingsStore::MAX_FILE_BYTES) return ReadResult::TooLarge;
+    out.assign(buffer.data(), length);
+    return ReadResult::Read;
+}
+
+} // namespace
+
+bool SettingsStore::parse(const std::string& text, ValueMap& out) {
+    out.clear();
+    // A raw NUL would end rapidjson's input early and hide whatever follows it.
+    if (text.find('\0') != std::string::npos) return false;
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError() || !document.IsObject()) return false;
+
+    ValueMap values;
+    for (const auto& member : document.GetObject()) {
+        std::string key(member.name.GetString(), member.name.GetStringLength());
+        const rapidjson::Value& value = member.value;
+        Value parsed;
+        if (value.IsBool())
+            parsed = Value(value.GetBool());
+        else if (value.IsInt())
+            parsed = Value(value.GetInt());
+        else if (value.IsNumber())
+            parsed = Value(value.GetDouble());
+        else if (value.IsString())
+            parsed = Value(std::string(value.GetString(), value.GetStringLength()));
+        else
+            return false;
+        // A repeated key: the last one wins, as in most JSON readers.
+        values[std::move(key)] = std::move(parsed);
+    }
+    out = std::move(values);
+    return true;
+}
+
+std::string SettingsStore::serialize(const ValueMap& values) {
+    std::vector<const ValueMap::value_type*> sorted;
+    sorted.reserve(values.size());
+    for (const auto& entry : values)
+        sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    for (const auto* entry : sorted) {
+        const Value& value = entry->second;
+        const auto writeKey = [&] {
+            writer.Key(entry->first.data(), static_cast<rapidjson::SizeType>(entry->first.size()));
+        };
+        switch (value.getType()) {
+        case Value::Type::BOOLEAN:
+            writeKey(), writer.Bool(value.asBool());
+            break;
+        case Value::Type::INTEGER:
+            writeKey(), writer.Int(value.asInt());
+            break;
+        case Value::Type::BYTE:
+        case Value::Type::UNSIGNED:
+            writeKey(), writer.Uint(value.asUnsignedInt());
+            break;
+        case Value::Type::FLOAT: {
+            const float number = value.asFloat();
+            if (!std::isfinite(number)) break;
+            // The shortest text that reads back as the same float ("0.1", not "0.10000000149011612").
+            char text[32];
+            const auto result = std::to_chars(text, text + sizeof(text), number);
+            writeKey();
+            writer.RawValue(text, static_cast<std::size_t>(result.ptr - text), rapidjson::kNumberType);
+            break;
+        }
+        case Value::Type::DOUBLE:
+            if (std::isfinite(value.asDouble())) writeKey(), writer.Double(value.asDouble());
+            break;
+        case Value::Type::STRING: {
+            const std::string text = value.asString();
+            writeKey();
+            writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+            break;
+        }
+        default:
+            break; // containers and none are not settings
+        }
+    }
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void SettingsStore::load(const std::string& path) {
+    path_ = path;
+    values_.clear();
+    dirty_ = false;
+    if (path.empty()) return;
+
+    // A temp file left by a flush that never finished: the file itself still holds the last good state.
+    ::unlink((path + ".tmp").c_str());
+
+    std::string text;
+    switch (readSettingsFile(path, text)) {
+    case ReadResult::Missing:
+        return;
+    case ReadResult::Unreadable:
+        GT_LOGW(TAG, "cannot read %s; using defaults", path.c_str());
+        return;
+    case ReadResult::TooLarge:
+        break;
+    case ReadResult::Read:
+        if (parse(text, values_)) return;
+        break;
+    }
+    const std::string damagedPath = path + ".damaged";
+    if (std::rename(path.c_str(), damagedPath.c_str()) == 0)
+        GT_LOGW(TAG, "damaged settings file moved to %s; using defaults", damagedPath.c_str());
+    else
+        GT_LOGW(TAG, "damaged settings file %s could not be moved aside; using defaults", path.c_str());
+}
+
+bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) const {
+    auto it = values_.find(key);
+    double number = 0;
+    if (it == values_.end() || !numericValue(it->second, number)) return defaultValue;
+    return number != 0;
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    double number = 0;
+    if (it == values_.end() || !numericValue(it->second, number) || std::isnan(number)) return defaultValue;
+    return clampToRange<int>(std::trunc(number));
+}
+
+float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) const {
+    auto it = values_.find(key);
+    double number = 0;
+    if (it == values_.end() || !numericValue(it->second, number)) return defaultValue;
+    if (!std::isfinite(number)) return static_cast<float>(number);
+    return clampToRange<float>(number);
+}
+
+std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.getType() != Value::Type::STRING) return defaultValue;
+    return it->second.asString();
+}
+
+void SettingsStore::set(const std::string& key, Value value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.getType() == value.getType() && it->second == value) return;
+    values_[key] = std::move(value);
+    dirty_ = true;
+}
+
+void SettingsStore::setBoolForKey(const std::string& key, bool value) {
+    set(key, Value(value));
+}
+void SettingsStore::setIntegerForKey(const std::string& key, int value) {
+    set(key, Value(value));
+}
+void SettingsStore::setFloatForKey(const std::string& key, float value) {
+    set(key, Value(value));
+}
+void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    set(key, Value(value));
+}
+
+void SettingsStore::deleteValueForKey(const std::string& key) {
+    if (values_.erase(key) > 0) dirty_ = true;
+}
+
+bool SettingsStore::hasKey(const std::string& key) const {
+    return values_.count(key) > 0;
+}
+
+bool SettingsStore::flush() {
+    if (!dirty_) return true;
+    if (path_.empty()) {
+        GT_LOGW(TAG, "flush without a settings file; nothing written");
+        return false;
+    }
+    const std::string text = serialize(values_);
+    if (!FileUtils::replaceFileAtomically(path_, text.data(), text.size())) return false;
+    dirty_ = false;
+    ++flushCount_;
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,65 @@
+#include "engine/scene/ColorLayer.h"
+
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Renderer.h"
+#include "engine/scene/DrawContext.h"
+
+namespace engine {
+
+ColorLayer::ColorLayer() = default;
+
+ColorLayer* ColorLayer::create(const Color4B& color) {
+    ColorLayer* layer = new (std::nothrow) ColorLayer();
+    if (!layer) return nullptr;
+    if (!layer->initWithColor(color)) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+ColorLayer* ColorLayer::create(const Color4B& color, float width, float height) {
+    ColorLayer* layer = new (std::nothrow) ColorLayer();
+    if (!layer) return nullptr;
+    if (!layer->initWithColor(color, width, height)) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool ColorLayer::init() {
+    return initWithColor(Color4B(0, 0, 0, 0));
+}
+
+bool ColorLayer::initWithColor(const Color4B& color) {
+    Size size;
+    if (Engine* engine = Engine::current()) size = engine->getVisibleSize();
+    return initWithColor(color, size.width, size.height);
+}
+
+bool ColorLayer::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setContentSize(Size(width, height));
+    setColor(Color3B(color.r, color.g, color.b));
+    setOpacity(color.a);
+    return true;
+}
+
+void ColorLayer::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) {
+    const Size& size = getContentSize();
+    if (size.width <= 0 || size.height <= 0 || displayedOpacity == 0) return;
+    const Color4B color(getColor(), displayedOpacity);
+    const Vertex corners[4] = {
+        {nodeToWorld.apply(Vec2(0, 0)), Vec2(0, 1), color},
+        {nodeToWorld.apply(Vec2(size.width, 0)), Vec2(1, 1), color},
+        {nodeToWorld.apply(Vec2(size.width, size.height)), Vec2(1, 0), color},
+        {nodeToWorld.apply(Vec2(0, size.height)), Vec2(0, 0), color},
+    };
+    context.renderer().drawQuad(0, corners, "");
+    ++context.drawCalls;
+}
+
+} // namespace engine

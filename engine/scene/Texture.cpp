@@ -1,0 +1,70 @@
+#include "engine/scene/Texture.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Renderer.h"
+
+#include <climits>
+#include <stb/stb_image.h>
+
+namespace engine {
+
+namespace {
+// Larger images than this are refused: they would not fit any backend's texture limits anyway.
+constexpr int MAX_TEXTURE_SIDE = 16384;
+} // namespace
+
+Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                   const std::string& path) {
+    if (width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        GT_LOGE("Texture", "'%s': bad pixel buffer (%dx%d, %zu bytes)", path.c_str(), width, height,
+                rgba.size());
+        return nullptr;
+    }
+    Texture* texture = createAutoreleased<Texture>();
+    if (!texture) return nullptr;
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->pixels_ = std::move(rgba);
+    texture->path_ = path;
+    return texture;
+}
+
+Texture* Texture::createWithFileData(const std::vector<uint8_t>& data, const std::string& path) {
+    if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX)) {
+        GT_LOGE("Texture", "'%s': no image data", path.c_str());
+        return nullptr;
+    }
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels) ||
+        width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE) {
+        GT_LOGE("Texture", "'%s': not a decodable image", path.c_str());
+        return nullptr;
+    }
+    stbi_uc* pixels =
+        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 4);
+    if (!pixels) {
+        GT_LOGE("Texture", "'%s': cannot decode (%s)", path.c_str(), stbi_failure_reason());
+        return nullptr;
+    }
+    std::vector<uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) *
+                                                   static_cast<std::size_t>(height) * 4);
+    stbi_image_free(pixels);
+    return createWithPixels(width, height, std::move(rgba), path);
+}
+
+Size Texture::getContentSize() const {
+    float factor = 1;
+    if (Engine* engine = Engine::current()) factor = engine->getContentScaleFactor();
+    if (factor <= 0) factor = 1;
+    return Size(static_cast<float>(width_) / factor, static_cast<float>(height_) / factor);
+}
+
+Texture::~Texture() {
+    if (id_ == 0) return;
+    if (Engine* engine = Engine::current())
+        if (Renderer* renderer = engine->renderer()) renderer->destroyTexture(id_);
+}
+
+} // namespace engine

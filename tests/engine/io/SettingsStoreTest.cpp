@@ -1,0 +1,251 @@
+#include "engine/runtime/SettingsStore.h"
+#include "LogCapture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <limits>
+#include <string>
+
+using engine::SettingsStore;
+using engine::Value;
+using engine::ValueMap;
+using testing_support::LogCapture;
+using testing_support::TempDir;
+
+namespace {
+
+using namespace std::string_literals;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir / "settings.json";
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveAReloadFromTheFile) {
+    {
+        SettingsStore store;
+        store.load(path);
+        store.setBoolForKey("sound", false);
+        store.setIntegerForKey("animals_pos", 7);
+        store.setIntegerForKey("last_app_opened_time", INT_MAX);
+        store.setIntegerForKey("negative", INT_MIN);
+        store.setFloatForKey("volume", 0.1f);
+        store.setStringForKey("cmTitleText", "Caf\xc3\xa9 \"news\"\n\\ today");
+        EXPECT_TRUE(store.isDirty());
+        ASSERT_TRUE(store.flush());
+        EXPECT_FALSE(store.isDirty());
+        EXPECT_EQ(store.flushCount(), 1);
+    }
+    SettingsStore reloaded;
+    reloaded.load(path);
+    EXPECT_FALSE(reloaded.getBoolForKey("sound", true));
+    EXPECT_EQ(reloaded.getIntegerForKey("animals_pos"), 7);
+    EXPECT_EQ(reloaded.getIntegerForKey("last_app_opened_time"), INT_MAX);
+    EXPECT_EQ(reloaded.getIntegerForKey("negative"), INT_MIN);
+    EXPECT_EQ(reloaded.getFloatForKey("volume"), 0.1f);
+    EXPECT_EQ(reloaded.getStringForKey("cmTitleText"), "Caf\xc3\xa9 \"news\"\n\\ today");
+    EXPECT_FALSE(reloaded.isDirty());
+    EXPECT_FALSE(TempDir::exists(path + ".tmp"));
+}
+
+TEST_F(SettingsStoreTest, DeletedKeysAreGoneAfterAReload) {
+    SettingsStore store;
+    store.load(path);
+    store.setIntegerForKey("a", 1);
+    store.setIntegerForKey("b", 2);
+    ASSERT_TRUE(store.flush());
+    store.deleteValueForKey("a");
+    EXPECT_TRUE(store.isDirty());
+    ASSERT_TRUE(store.flush());
+
+    SettingsStore reloaded;
+    reloaded.load(path);
+    EXPECT_FALSE(reloaded.hasKey("a"));
+    EXPECT_EQ(reloaded.getIntegerForKey("b"), 2);
+}
+
+TEST_F(SettingsStoreTest, MissingKeysReadAsTheGivenDefaults) {
+    SettingsStore store;
+    store.load(path);
+    EXPECT_FALSE(store.hasKey("video_ad"));
+    EXPECT_TRUE(store.getBoolForKey("video_ad", true));
+    EXPECT_FALSE(store.getBoolForKey("video_ad"));
+    EXPECT_EQ(store.getIntegerForKey("session_count", 1), 1);
+    EXPECT_EQ(store.getIntegerForKey("session_count"), 0);
+    EXPECT_EQ(store.getFloatForKey("f", 2.5f), 2.5f);
+    EXPECT_EQ(store.getStringForKey("reward_placement", "none"), "none");
+    EXPECT_EQ(store.getStringForKey("reward_placement"), "");
+}
+
+// What each typed getter reads from a value stored as another kind (defaults: false, -1, -1.5, "dflt").
+struct ConversionCase {
+    const char* fileText;
+    bool asBool;
+    int asInt;
+    float asFloat;
+    const char* asString;
+};
+
+class SettingsConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(SettingsConversionTest, TypedGettersConvertScalarsButNotStrings) {
+    const ConversionCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.write("settings.json", c.fileText);
+    SettingsStore store;
+    store.load(path);
+    ASSERT_TRUE(store.hasKey("k")) << c.fileText;
+    EXPECT_EQ(store.getBoolForKey("k", false), c.asBool) << c.fileText;
+    EXPECT_EQ(store.getIntegerForKey("k", -1), c.asInt) << c.fileText;
+    EXPECT_EQ(store.getFloatForKey("k", -1.5f), c.asFloat) << c.fileText;
+    EXPECT_EQ(store.getStringForKey("k", "dflt"), c.asString) << c.fileText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsConversionTest,
+                         ::testing::Values(ConversionCase{R"({"k": 7})", true, 7, 7.0f, "dflt"},
+                                           ConversionCase{R"({"k": 0})", false, 0, 0.0f, "dflt"},
+                                           ConversionCase{R"({"k": 2.75})", true, 2, 2.75f, "dflt"},
+                                           ConversionCase{R"({"k": -2.75})", true, -2, -2.75f, "dflt"},
+                                           ConversionCase{R"({"k": true})", true, 1, 1.0f, "dflt"},
+                                           ConversionCase{R"({"k": false})", false, 0, 0.0f, "dflt"},
+                                           ConversionCase{R"({"k": "12"})", false, -1, -1.5f, "12"},
+                                           ConversionCase{R"({"k": ""})", false, -1, -1.5f, ""},
+                                           // Beyond the int and float ranges: clamped, never undefined.
+                                           ConversionCase{R"({"k": 1e300})", true, INT_MAX, FLT_MAX, "dflt"},
+                                           ConversionCase{R"({"k": -5000000000})", true, INT_MIN, -5e9f,
+                                                          "dflt"}));
+
+TEST(SettingsStoreFile, FlushWithNothingChangedWritesNothing) {
+    TempDir dir;
+    SettingsStore store;
+    store.load(dir / "settings.json");
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.flushCount(), 0);
+    EXPECT_FALSE(TempDir::exists(dir / "settings.json"));
+
+    store.setIntegerForKey("a", 1);
+    ASSERT_TRUE(store.flush());
+    store.setIntegerForKey("a", 1); // the same value again is no change
+    EXPECT_FALSE(store.isDirty());
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.flushCount(), 1);
+}
+
+TEST(SettingsStoreFile, FlushReplacesTheFileAndLeavesNoTempFile) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    SettingsStore store;
+    store.load(path);
+    for (int i = 1; i <= 3; ++i) {
+        store.setIntegerForKey("session_count", i);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(TempDir::read(path), "{\"session_count\":" + std::to_string(i) + "}");
+        EXPECT_FALSE(TempDir::exists(path + ".tmp"));
+    }
+    EXPECT_EQ(store.flushCount(), 3);
+}
+
+TEST(SettingsStoreFile, AFailedFlushReportsFalseAndKeepsTheChanges) {
+    TempDir dir;
+    LogCapture log;
+    SettingsStore store;
+    store.load(dir / "no-such-dir/settings.json");
+    store.setBoolForKey("tut1_shown", true);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.isDirty());
+    EXPECT_EQ(store.flushCount(), 0);
+    EXPECT_TRUE(store.getBoolForKey("tut1_shown"));
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(SettingsStoreFile, ATempFileOfAnInterruptedFlushIsIgnoredAndRemoved) {
+    TempDir dir;
+    const std::string path = dir.write("settings.json", R"({"animals_pos": 4})");
+    dir.write("settings.json.tmp", R"({"animals_pos": 5)"); // cut short by a crash
+    SettingsStore store;
+    store.load(path);
+    EXPECT_EQ(store.getIntegerForKey("animals_pos"), 4);
+    EXPECT_FALSE(TempDir::exists(path + ".tmp"));
+}
+
+class DamagedSettingsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DamagedSettingsTest, IsSetAsideWithOneLogLineAndReadsAsDefaults) {
+    TempDir dir;
+    const std::string path = dir.write("settings.json", GetParam());
+    LogCapture log;
+    SettingsStore store;
+    store.load(path);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(store.hasKey("sound"));
+    EXPECT_TRUE(store.getBoolForKey("sound", true));
+    EXPECT_FALSE(TempDir::exists(path));
+    EXPECT_EQ(TempDir::read(path + ".damaged"), GetParam());
+
+    // The store goes on: a new value is written to a fresh, sound file.
+    store.setIntegerForKey("session_count", 1);
+    ASSERT_TRUE(store.flush());
+    SettingsStore reloaded;
+    reloaded.load(path);
+    EXPECT_EQ(reloaded.getIntegerForKey("session_count"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DamagedSettingsTest,
+    ::testing::Values(std::string("not json"), std::string(""), std::string("[1, 2]"),
+                      std::string("\"sound\""), std::string(R"({"sound": true)"),
+                      std::string(R"({"sound": null})"), std::string(R"({"sound": [true]})"),
+                      std::string(R"({"sound": {"on": true}})"), std::string(R"({"sound": true} trailing)"),
+                      std::string(R"({"sound": true,})"), "{\"sound\": true}\0{\"x\": ["s,
+                      std::string(SettingsStore::MAX_FILE_BYTES + 1, ' ') + "{}"));
+
+TEST(SettingsStoreParse, DeeplyNestedTextIsRefusedWithoutRecursion) {
+    const int depth = 1000000;
+    const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+    std::string objects;
+    for (int i = 0; i < depth / 10; ++i)
+        objects += "{\"a\":";
+    objects += "1" + std::string(depth / 10, '}');
+    for (const std::string& text : {arrays, objects}) {
+        ValueMap values{{"stale", Value(1)}};
+        EXPECT_FALSE(SettingsStore::parse(text, values));
+        EXPECT_TRUE(values.empty());
+    }
+}
+
+TEST(SettingsStoreParse, SerializedTextParsesBackToTheSameValues) {
+    const ValueMap values{{"b", Value(true)},
+                          {"i", Value(-42)},
+                          {"f", Value(1.5f)},
+                          {"d", Value(0.1)},
+                          {"s", Value("nul\0 and \xff bytes"s)},
+                          {"", Value(std::string("empty key"))},
+                          {"k\"ey", Value(std::string(""))}};
+    ValueMap parsed;
+    ASSERT_TRUE(SettingsStore::parse(SettingsStore::serialize(values), parsed));
+    EXPECT_EQ(parsed.size(), values.size());
+    for (const auto& [key, value] : values) {
+        ASSERT_TRUE(parsed.count(key)) << key;
+        EXPECT_EQ(parsed.at(key).asString(), value.asString()) << key;
+    }
+}
+
+TEST(SettingsStoreParse, SerializeSortsKeysAndLeavesOutWhatJsonCannotHold) {
+    const ValueMap values{{"b", Value(1)},
+                          {"a", Value(2)},
+                          {"nan", Value(std::numeric_limits<float>::quiet_NaN())},
+                          {"list", Value(engine::ValueVector{Value(1)})}};
+    EXPECT_EQ(SettingsStore::serialize(values), R"({"a":2,"b":1})");
+}
+
+TEST(SettingsStoreParse, ARepeatedKeyKeepsItsLastValue) {
+    ValueMap values;
+    ASSERT_TRUE(SettingsStore::parse(R"({"k": 1, "k": 2})", values));
+    EXPECT_EQ(values.at("k").asInt(), 2);
+}
+
+} // namespace

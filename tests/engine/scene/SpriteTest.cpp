@@ -1,0 +1,234 @@
+#include "engine/scene/Sprite.h"
+#include "SceneTestFiles.h"
+#include "engine/base/Log.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/ProgressRing.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::Rect;
+using engine::Size;
+
+const char* SHEET = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>red.png</key><dict><key>frame</key><string>{{0,0},{20,10}}</string><key>rotated</key><false/></dict>
+    <key>blue.png</key><dict><key>frame</key><string>{{20, 0}, {30, 30}}</string></dict>
+    <key>outside.png</key><dict><key>frame</key><string>{{60,60},{30,30}}</string></dict>
+  </dict>
+  <key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict>
+</dict></plist>)";
+
+// Captures log lines while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        engine::setLogSink([this](engine::LogLevel, const std::string& tag, const std::string& message) {
+            lines.push_back(tag + ": " + message);
+        });
+    }
+    ~LogCapture() { engine::setLogSink({}); }
+    std::vector<std::string> lines;
+};
+
+TEST(SpriteSheetParseTest, ReadsFrameRectanglesAndTheTextureName) {
+    engine::SpriteSheetDescription sheet;
+    ASSERT_TRUE(engine::parseSpriteSheet(SHEET, sheet));
+    EXPECT_EQ(sheet.textureFileName, "sheet.png");
+    ASSERT_EQ(sheet.frames.size(), 3u);
+    EXPECT_EQ(sheet.frames[0].first, "red.png");
+    EXPECT_EQ(sheet.frames[0].second, Rect(0, 0, 20, 10));
+    EXPECT_EQ(sheet.frames[1].second, Rect(20, 0, 30, 30));
+}
+
+TEST(SpriteSheetParseTest, RejectsDamagedSheets) {
+    const char* bad[] = {
+        "",
+        "not xml at all <<<",
+        "<plist><dict><key>metadata</key><dict></dict></dict></plist>",
+        "<plist><dict><key>frames</key><dict></dict></dict></plist>", // no texture file
+        "<plist><dict><key>frames</key><string>x</string><key>metadata</key><dict><key>textureFileName</key>"
+        "<string>a.png</string></dict></dict></plist>",
+    };
+    LogCapture log;
+    for (const char* text : bad) {
+        engine::SpriteSheetDescription sheet;
+        EXPECT_FALSE(engine::parseSpriteSheet(text, sheet)) << text;
+    }
+    EXPECT_EQ(log.lines.size(), std::size(bad)); // one line each
+}
+
+TEST(SpriteSheetParseTest, SkipsFramesWithBrokenRectangles) {
+    engine::SpriteSheetDescription sheet;
+    const char* text =
+        "<plist><dict><key>frames</key><dict>"
+        "<key>a</key><dict><key>frame</key><string>{{0,0},{5}}</string></dict>"
+        "<key>b</key><dict><key>frame</key><string>{{0,0},{-5,5}}</string></dict>"
+        "<key>c</key><dict><key>frame</key><string>{{1,2},{3,4}}</string></dict>"
+        "</dict><key>metadata</key><dict><key>textureFileName</key><string>s.png</string></dict>"
+        "</dict></plist>";
+    LogCapture log;
+    ASSERT_TRUE(engine::parseSpriteSheet(text, sheet));
+    ASSERT_EQ(sheet.frames.size(), 1u);
+    EXPECT_EQ(sheet.frames[0].first, "c");
+}
+
+class SpriteTest : public testing::Test {
+protected:
+    testing_support::HeadlessApp app;
+    engine::Scene* scene = nullptr;
+    void SetUp() override {
+        scene_test::writePng(app, "sheet.png", 64, 64);
+        scene_test::writeText(app, "sheet.plist", SHEET);
+        scene_test::searchWritableDir(app);
+        scene = engine::Scene::create();
+        app.engine().runWithScene(scene);
+    }
+};
+
+TEST_F(SpriteTest, FramesFromASheetGiveSpritesOfTheFrameSizeInPoints) {
+    app.engine().setContentScaleFactor(2);
+    ASSERT_TRUE(app.engine().spriteFrameCache().addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_TRUE(app.engine().spriteFrameCache().isSpriteFramesWithFileLoaded("sheet.plist"));
+    EXPECT_EQ(app.engine().spriteFrameCache().getSpriteFrameByName("outside.png"), nullptr);
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("red.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(10, 5));
+    EXPECT_EQ(sprite->getResourceName(), "red.png");
+    sprite->setSpriteFrame("blue.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(15, 15));
+    EXPECT_EQ(sprite->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+}
+
+TEST_F(SpriteTest, MissingFrameLogsOneLineAndGivesAnEmptySprite) {
+    ASSERT_TRUE(app.engine().spriteFrameCache().addSpriteFramesWithFile("sheet.plist"));
+    LogCapture log;
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("nope.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    scene->addChild(sprite);
+    app.step();
+    EXPECT_TRUE(app.renderer().lastFrame().empty());
+}
+
+TEST_F(SpriteTest, MissingFileLogsOneLineAndGivesAnEmptySprite) {
+    LogCapture log;
+    engine::Sprite* sprite = engine::Sprite::create("missing.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    scene->addChild(sprite);
+    app.step();
+    EXPECT_TRUE(app.renderer().lastFrame().empty());
+}
+
+TEST_F(SpriteTest, UndecodableImageIsRefusedWithOneLine) {
+    scene_test::writeText(app, "broken.png", "\x89PNG but not really");
+    LogCapture log;
+    EXPECT_EQ(app.engine().textureCache().addImage("broken.png"), nullptr);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(SpriteTest, TextureCacheLoadsAFileOnce) {
+    engine::Texture* first = app.engine().textureCache().addImage("sheet.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app.engine().textureCache().addImage("sheet.png"), first);
+    EXPECT_EQ(app.engine().textureCache().getTotalBytes(), 64u * 64u * 4u);
+    engine::Sprite* sprite = engine::Sprite::create("sheet.png");
+    EXPECT_EQ(sprite->getSpriteFrame()->getTexture(), first);
+}
+
+TEST_F(SpriteTest, NineSliceDrawsNineQuadsWithFixedCorners) {
+    app.engine().setContentScaleFactor(1);
+    scene_test::writePng(app, "panel.png", 30, 30);
+    engine::NineSliceSprite* panel = engine::NineSliceSprite::create("panel.png");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getContentSize(), Size(30, 30));
+    panel->setPreferredSize(Size(100, 60));
+    panel->setAnchorPoint(engine::Vec2(0, 0));
+    scene->addChild(panel);
+    app.step();
+    const auto& frame = app.renderer().lastFrame();
+    ASSERT_EQ(frame.size(), 9u);
+    // Bottom row first, left to right: corners keep 10 x 10, edges and centre stretch.
+    EXPECT_EQ(frame[0].bounds, Rect(0, 0, 10, 10));
+    EXPECT_EQ(frame[1].bounds, Rect(10, 0, 80, 10));
+    EXPECT_EQ(frame[2].bounds, Rect(90, 0, 10, 10));
+    EXPECT_EQ(frame[4].bounds, Rect(10, 10, 80, 40));
+    EXPECT_EQ(frame[8].bounds, Rect(90, 50, 10, 10));
+
+    panel->setCapInsets(Rect(5, 5, 5, 5));
+    app.step();
+    EXPECT_EQ(app.renderer().lastFrame()[0].bounds, Rect(0, 0, 5, 5));
+    EXPECT_EQ(app.renderer().lastFrame()[4].bounds, Rect(5, 5, 90, 50));
+}
+
+TEST_F(SpriteTest, NineSliceSmallerThanItsCornersShrinksThem) {
+    app.engine().setContentScaleFactor(1);
+    scene_test::writePng(app, "panel.png", 30, 30);
+    engine::NineSliceSprite* panel = engine::NineSliceSprite::create("panel.png");
+    panel->setPreferredSize(Size(10, 10));
+    panel->setAnchorPoint(engine::Vec2(0, 0));
+    scene->addChild(panel);
+    app.step();
+    const auto& frame = app.renderer().lastFrame();
+    ASSERT_EQ(frame.size(), 4u); // the stretching middle spans have no room
+    for (const auto& record : frame) {
+        EXPECT_GE(record.bounds.getMinX(), 0);
+        EXPECT_LE(record.bounds.getMaxX(), 10);
+    }
+}
+
+struct RingCase {
+    float percentage;
+    int vertices;
+    Rect bounds; // of a 40 x 40 ring with its origin at (0, 0)
+};
+
+class ProgressRingTest : public SpriteTest, public testing::WithParamInterface<RingCase> {};
+
+TEST_P(ProgressRingTest, SweepsClockwiseFromTwelveOClock) {
+    app.engine().setContentScaleFactor(1);
+    scene_test::writePng(app, "circle.png", 40, 40);
+    engine::ProgressRing* ring = engine::ProgressRing::create(engine::Sprite::create("circle.png"));
+    ASSERT_NE(ring, nullptr);
+    ring->setAnchorPoint(engine::Vec2(0, 0));
+    ring->setPercentage(GetParam().percentage);
+    ring->setColor(engine::Color3B(124, 182, 24));
+    scene->addChild(ring);
+    app.step();
+    const auto& frame = app.renderer().lastFrame();
+    if (GetParam().vertices == 0) {
+        EXPECT_TRUE(frame.empty());
+        return;
+    }
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].vertexCount, GetParam().vertices);
+    EXPECT_EQ(frame[0].bounds, GetParam().bounds);
+    EXPECT_EQ(frame[0].color, engine::Color4B(124, 182, 24, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, ProgressRingTest,
+                         testing::Values(RingCase{0, 0, {}}, RingCase{-10, 0, {}},
+                                         RingCase{25, 6, Rect(20, 20, 20, 20)}, // the top-right quarter
+                                         RingCase{50, 9, Rect(20, 0, 20, 40)},  // the right half
+                                         RingCase{75, 12, Rect(0, 0, 40, 40)},
+                                         RingCase{100, 15, Rect(0, 0, 40, 40)},
+                                         RingCase{250, 15, Rect(0, 0, 40, 40)})); // clamped
+
+TEST_F(SpriteTest, ProgressRingClampsItsPercentage) {
+    scene_test::writePng(app, "circle.png", 40, 40);
+    engine::ProgressRing* ring = engine::ProgressRing::create(engine::Sprite::create("circle.png"));
+    ring->setPercentage(140);
+    EXPECT_EQ(ring->getPercentage(), 100);
+    ring->setPercentage(-3);
+    EXPECT_EQ(ring->getPercentage(), 0);
+    EXPECT_EQ(engine::ProgressRing::create(nullptr), nullptr);
+}
+
+} // namespace

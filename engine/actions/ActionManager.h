@@ -1,5 +1,6 @@
 #pragma once
 // Runs every action of every node; stepped once per frame by the engine.
+#include "engine/actions/Action.h"
 #include "engine/base/RefPtr.h"
 
 #include <cstddef>
@@ -7,7 +8,6 @@
 
 namespace engine {
 
-class Action;
 class Node;
 
 class ActionManager {
@@ -36,6 +36,10 @@ private:
         bool paused;
         bool removed;
     };
+    void markRemoved(Entry& entry);
+    // Drops removed entries unless an update is walking the list.
+    void compactIfIdle();
+
     std::vector<Entry> entries_;
     bool updating_ = false;
 };

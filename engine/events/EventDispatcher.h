@@ -6,15 +6,16 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "engine/events/EventKeyboard.h"
+#include "engine/events/EventListener.h"
+#include "engine/events/Touch.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-class EventListener;
 class Node;
-class Touch;
 
 class EventDispatcher {
 public:
@@ -42,23 +43,53 @@ public:
 
     // Scene-graph listeners need to know the drawing order; the engine sets the running scene.
     void setSceneRoot(Node* root) { sceneRoot_ = root; }
+    Node* sceneRoot() const { return sceneRoot_; }
+
+    // While input is disabled (a scene transition runs) touches and keys are dropped; custom events
+    // still go through.
+    void setInputEnabled(bool enabled) { inputEnabled_ = enabled; }
+    bool isInputEnabled() const { return inputEnabled_; }
+    // Tells every claimer of a touch in progress that it was cancelled, and forgets the touches.
+    void cancelAllTouches();
+    // Number of touch and key events delivered so far (the engine redraws after input).
+    unsigned inputEventCount() const { return inputEvents_; }
 
 private:
-    struct Registration;
-    struct TouchClaim;
-    std::vector<EventListener*> orderedListeners(int type) const;
-
-    std::vector<RefPtr<EventListener>> listeners_;
-    std::vector<RefPtr<EventListener>> pendingRemoval_;
-    Node* sceneRoot_ = nullptr;
-    struct Claim {
-        int touchId;
-        RefPtr<Touch> touch;
-        RefPtr<EventListener> listeners[8];
-        int count;
+    struct Entry {
+        RefPtr<EventListener> listener;
+        bool removed = false;
     };
-    std::vector<Claim> claims_;
+    struct TouchState {
+        int id = 0;
+        RefPtr<Touch> touch;
+        std::vector<RefPtr<EventListener>> claimers; // in the order they claimed
+    };
+    enum class Phase { MOVED, ENDED, CANCELLED };
+
+    bool registerListener(EventListener* listener, Node* node, int fixedPriority);
+    // Fills `out` with indices into entries_ of the active listeners of `type`, in delivery order.
+    void collect(int type, const std::string* customName, std::vector<std::size_t>& out);
+    void collectSceneGraph(Node* node, std::vector<std::size_t>& candidates, std::vector<std::size_t>& out);
+    bool isActive(const Entry& entry) const;
+    std::vector<std::size_t>& scratch();
+    void beginDispatch() { ++dispatching_; }
+    void endDispatch();
+    // Joins listeners added during a dispatch and drops removed ones, unless a dispatch is running.
+    void compactIfIdle();
+    TouchState* findTouch(int id);
+    void dispatchTouchPhase(int id, const Vec2& location, Phase phase);
+
+    std::vector<Entry> entries_;
+    std::vector<Entry> added_; // registered during a dispatch; they join when it ends
+    std::vector<TouchState> touches_;
+    // One reusable index list per nesting level (a touch handler may post a custom event).
+    std::deque<std::vector<std::size_t>> scratch_; // deque: growing keeps outer lists in place
+    std::vector<std::size_t> candidates_;
+    std::size_t unplaced_ = 0;
+    Node* sceneRoot_ = nullptr;
     int dispatching_ = 0;
+    bool inputEnabled_ = true;
+    unsigned inputEvents_ = 0;
 };
 
 } // namespace engine

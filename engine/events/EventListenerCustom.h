@@ -11,7 +11,8 @@ class EventCustom;
 // Hears custom events of one name.
 class EventListenerCustom : public EventListener {
 public:
-    static EventListenerCustom* create(const std::string& eventName, std::function<void(EventCustom*)> callback);
+    static EventListenerCustom* create(const std::string& eventName,
+                                       std::function<void(EventCustom*)> callback);
     bool init(const std::string& eventName, std::function<void(EventCustom*)> callback);
 
     const std::string& getEventName() const { return eventName_; }
@@ -19,6 +20,7 @@ public:
 
 protected:
     EventListenerCustom() : EventListener(Type::CUSTOM) {}
+    GT_CREATE_FRIEND;
 
 private:
     std::string eventName_;

@@ -19,6 +19,7 @@ public:
 
 protected:
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+    GT_CREATE_FRIEND;
 };
 
 } // namespace engine

@@ -25,6 +25,7 @@ public:
 
 protected:
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
+    GT_CREATE_FRIEND;
 
 private:
     bool swallow_ = false;

@@ -15,6 +15,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -109,6 +110,9 @@ public:
 private:
     void applyPendingSceneChange();
     void updateTransition(float dt);
+    void finishTransition();
+    void endScenes();
+    void sceneChanged();
 
     Scheduler scheduler_;
     ActionManager actionManager_;
@@ -130,7 +134,7 @@ private:
     SceneTransition pendingTransition_;
     enum class Pending { None, Replace, Push, Pop } pending_ = Pending::None;
     struct Transition;
-    Transition* transition_ = nullptr;
+    std::unique_ptr<Transition> transition_;
 
     bool animating_ = true;
     bool endRequested_ = false;
@@ -139,6 +143,7 @@ private:
     double totalTime_ = 0;
     unsigned totalFrames_ = 0;
     int lastDrawCalls_ = 0;
+    unsigned inputSeenAtDraw_ = 0;
     Engine* previous_ = nullptr;
 };
 

@@ -17,7 +17,8 @@ public:
 
     void schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
-    void schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key) {
+    void schedule(const Callback& callback, void* target, float interval, bool paused,
+                  const std::string& key) {
         schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
     }
     // Fires once, `delay` seconds from now; a delay of 0 fires on the next update.
@@ -36,6 +37,10 @@ public:
 
     // Advances every timer by dt seconds (the engine calls this once per tick, before actions).
     void update(float dt);
+    // Runs only the queued main-thread work (the engine does this while the frame loop is stopped).
+    void runQueuedFunctions();
+    // Number of timer callbacks and queued functions run by the last update (something may have changed).
+    unsigned lastUpdateWork() const { return lastUpdateWork_; }
 
     // Per-frame hooks run after the timers (the action manager); not keyed.
     void setPostUpdateHook(std::function<void(float)> hook) { postUpdate_ = std::move(hook); }
@@ -56,12 +61,18 @@ private:
     };
     Timer* find(const std::string& key, void* target);
     const Timer* find(const std::string& key, void* target) const;
+    // Fires the timer as often as its elapsed time allows; marks it removed when its repeats are used up.
+    void advance(Timer& timer, float dt);
+    // Drops removed timers unless an update is walking the list.
+    void compactIfIdle();
 
     std::vector<Timer> timers_;
     std::vector<Timer> added_;
     bool updating_ = false;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> mainThreadQueue_;
+    std::vector<std::function<void()>> runningQueue_; // reused so draining allocates nothing
+    unsigned lastUpdateWork_ = 0;
     std::function<void(float)> postUpdate_;
 };
 

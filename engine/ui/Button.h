@@ -14,8 +14,8 @@ class Button : public Widget {
 public:
     static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
                           const std::string& disableImage = "", TextureResType type = TextureResType::LOCAL);
-    bool init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
-              TextureResType type);
+    bool init(const std::string& normalImage, const std::string& selectedImage,
+              const std::string& disableImage, TextureResType type);
 
     void setTitleText(const std::string& text);
     std::string getTitleText() const;
@@ -30,14 +30,22 @@ public:
 
 protected:
     Button() = default;
+    GT_CREATE_FRIEND;
     void onPressStateChanged(bool highlighted) override;
+    void onEnabledStateChanged(bool enabled) override;
 
 private:
+    Label* ensureTitle();
+    void updateLook();
+
     Sprite* normal_ = nullptr;   // child
     Sprite* pressed_ = nullptr;  // child or null
     Sprite* disabled_ = nullptr; // child or null
     Label* title_ = nullptr;     // child or null
     std::string normalName_;
+    std::string titleFont_;
+    float titleFontSize_ = 24;
+    Color3B titleColor_ = Color3B::WHITE;
     float zoomScale_ = 0.1f;
     bool pressedAction_ = true;
 };

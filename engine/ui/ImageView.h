@@ -18,6 +18,7 @@ public:
 
 protected:
     ImageView() = default;
+    GT_CREATE_FRIEND;
 
 private:
     Sprite* sprite_ = nullptr; // child

@@ -43,13 +43,26 @@ public:
 
 protected:
     ScrollView() = default;
+    GT_CREATE_FRIEND;
     bool onTouchBegan(Touch* touch) override;
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
 
 private:
-    void clampOrBounce(float dt);
+    friend class Widget;
+    // A child widget's touch travelled beyond the click slop: the view drags from now on.
+    void takeOverTouch(Touch* touch);
+    void dragTo(const Touch* touch);
+    // After a drag: back inside the scroll range, animated when bounce is on.
+    void clampOrBounce();
+    // The inner container offsets the content may rest at (min <= 0 = max on each axis).
+    Vec2 minOffset() const;
+    bool movesX() const { return direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH; }
+    bool movesY() const { return direction_ == Direction::VERTICAL || direction_ == Direction::BOTH; }
+
+    static constexpr int BOUNCE_ACTION_TAG = 0x5c011;
+    static constexpr float BOUNCE_SECONDS = 0.2f;
 
     Node* inner_ = nullptr; // child
     Direction direction_ = Direction::VERTICAL;
@@ -57,7 +70,7 @@ private:
     bool scrollBar_ = true;
     bool clipping_ = true;
     bool dragging_ = false;
-    Vec2 velocity_;
+    Vec2 dragOrigin_; // inner container position the current drag is measured from
 };
 
 } // namespace engine

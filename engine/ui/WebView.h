@@ -24,13 +24,20 @@ public:
 
 protected:
     WebView() = default;
+    GT_CREATE_FRIEND;
     ~WebView() override;
 
 private:
+    // Tells the platform where the page is, when that changed.
+    void updateFrame(const Rect& worldRect, bool visible);
+
     std::string url_;
     int platformId_ = 0;
     bool scalesPageToFit_ = false;
     bool transparent_ = false;
+    bool frameSent_ = false;
+    bool lastVisible_ = false;
+    Rect lastFrame_;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // A touchable node. When touch is enabled it registers a swallowing one-by-one touch listener with
 // scene-graph priority; a touch that begins and ends inside its bounding box (and, inside a scroll view,
 // did not travel more than a few points) is a click.
+#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
 
 #include <functional>
@@ -9,6 +10,7 @@
 namespace engine {
 
 class EventListenerTouchOneByOne;
+class ScrollView;
 class Touch;
 
 class Widget : public Node {
@@ -22,7 +24,8 @@ public:
 
     virtual void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    // A disabled widget ignores touches (a button then shows its disabled image).
+    void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     void setSwallowTouches(bool swallow);
     void addClickEventListener(const ClickCallback& callback) { clickCallback_ = callback; }
@@ -40,16 +43,22 @@ public:
 
 protected:
     Widget();
+    GT_CREATE_FRIEND;
     ~Widget() override;
     virtual bool onTouchBegan(Touch* touch);
     virtual void onTouchMoved(Touch* touch);
     virtual void onTouchEnded(Touch* touch);
     virtual void onTouchCancelled(Touch* touch);
     virtual void onPressStateChanged(bool /*highlighted*/) {}
+    virtual void onEnabledStateChanged(bool /*enabled*/) {}
     void fireClick();
 
 private:
+    friend class ScrollView;
     void updateListener();
+    void setHighlighted(bool highlighted);
+    // The nearest touch-enabled scroll view this widget lies in, or null.
+    ScrollView* enclosingScrollView() const;
 
     bool touchEnabled_ = false;
     bool enabled_ = true;
@@ -57,7 +66,8 @@ private:
     bool highlighted_ = false;
     bool dragged_ = false;
     ClickCallback clickCallback_;
-    EventListenerTouchOneByOne* listener_ = nullptr; // owned by the dispatcher while registered
+    RefPtr<EventListenerTouchOneByOne> listener_; // registered while the widget is on screen
+    ScrollView* dragHandedTo_ = nullptr;          // the scroll view that took over the current touch
 };
 
 } // namespace engine

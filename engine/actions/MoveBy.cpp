@@ -1,0 +1,29 @@
+#include "engine/actions/MoveBy.h"
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return createAutoreleased<MoveBy>(duration, delta);
+}
+
+bool MoveBy::init(float duration, const Vec2& delta) {
+    delta_ = delta;
+    return initWithDuration(duration);
+}
+
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) start_ = target->getPosition();
+}
+
+void MoveBy::update(float t) {
+    if (target_) target_->setPosition(start_ + delta_ * t);
+}
+
+Action* MoveBy::clone() const {
+    return MoveBy::create(duration_, delta_);
+}
+
+} // namespace engine

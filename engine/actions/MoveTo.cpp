@@ -1,0 +1,29 @@
+#include "engine/actions/MoveTo.h"
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    return createAutoreleased<MoveTo>(duration, position);
+}
+
+bool MoveTo::init(float duration, const Vec2& position) {
+    end_ = position;
+    return initWithDuration(duration);
+}
+
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) start_ = target->getPosition();
+}
+
+void MoveTo::update(float t) {
+    if (target_) target_->setPosition(t >= 1 ? end_ : start_ + (end_ - start_) * t);
+}
+
+Action* MoveTo::clone() const {
+    return MoveTo::create(duration_, end_);
+}
+
+} // namespace engine

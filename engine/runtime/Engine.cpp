@@ -1,0 +1,297 @@
+#include "engine/runtime/Engine.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/Renderer.h"
+#include "engine/scene/DrawContext.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+Engine* currentEngine = nullptr;
+// Float sums of frame steps land a hair short of whole durations.
+constexpr float TIME_EPSILON = 1e-4f;
+} // namespace
+
+// A slide-in: the incoming scene moves from one side to the origin while the outgoing one stays drawn.
+struct Engine::Transition {
+    RefPtr<Scene> from;
+    RefPtr<Scene> to;
+    SceneTransition::Kind kind;
+    float duration;
+    float elapsed = 0;
+};
+
+Engine* Engine::current() {
+    return currentEngine;
+}
+
+Engine::Engine() : previous_(currentEngine) {
+    currentEngine = this;
+    scheduler_.setPostUpdateHook([this](float dt) { actionManager_.update(dt); });
+}
+
+Engine::~Engine() {
+    endScenes();
+    pendingScene_.reset();
+    // Everything that may hold nodes goes while this engine is still current, so node destructors
+    // reach live services.
+    actionManager_.removeAllActions();
+    scheduler_.unscheduleAll();
+    eventDispatcher_.removeAllEventListeners();
+    AutoreleasePool::instance().drain();
+    scheduler_.setPostUpdateHook(nullptr);
+    if (currentEngine == this) currentEngine = previous_;
+}
+
+void Engine::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+    redrawRequested_ = true;
+}
+
+void Engine::setDesignResolutionSize(float width, float height) {
+    if (width <= 0 || height <= 0) {
+        GT_LOGE("Engine", "design resolution %gx%g refused", double(width), double(height));
+        return;
+    }
+    designSize_ = Size(width, height);
+    redrawRequested_ = true;
+}
+
+Vec2 Engine::convertFrameToDesign(const Vec2& pixel) const {
+    if (frameSize_.width <= 0 || frameSize_.height <= 0) return pixel;
+    const float x = pixel.x * designSize_.width / frameSize_.width;
+    const float y = designSize_.height - pixel.y * designSize_.height / frameSize_.height;
+    return {x, y};
+}
+
+// --- scenes --------------------------------------------------------------------------------------------
+
+Scene* Engine::getRunningScene() const {
+    return sceneStack_.empty() ? nullptr : sceneStack_.back().get();
+}
+
+bool Engine::isInTransition() const {
+    return transition_ != nullptr;
+}
+
+void Engine::sceneChanged() {
+    eventDispatcher_.setSceneRoot(getRunningScene());
+    redrawRequested_ = true;
+}
+
+void Engine::runWithScene(Scene* scene) {
+    if (!scene) {
+        GT_LOGE("Engine", "runWithScene: null scene");
+        return;
+    }
+    if (!sceneStack_.empty()) {
+        replaceScene(scene);
+        return;
+    }
+    sceneStack_.emplace_back(scene);
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+    sceneChanged();
+}
+
+void Engine::replaceScene(Scene* scene, SceneTransition transition) {
+    if (!scene) {
+        GT_LOGE("Engine", "replaceScene: null scene");
+        return;
+    }
+    pendingScene_ = scene;
+    pendingTransition_ = transition;
+    pending_ = Pending::Replace;
+}
+
+void Engine::pushScene(Scene* scene) {
+    if (!scene) {
+        GT_LOGE("Engine", "pushScene: null scene");
+        return;
+    }
+    pendingScene_ = scene;
+    pendingTransition_ = SceneTransition::none();
+    pending_ = Pending::Push;
+}
+
+void Engine::popScene() {
+    pendingScene_.reset();
+    pending_ = Pending::Pop;
+}
+
+void Engine::finishTransition() {
+    if (!transition_) return;
+    std::unique_ptr<Transition> transition = std::move(transition_);
+    transition->to->setPosition(Vec2(0, 0));
+    transition->from->onExit();
+    transition->from->cleanup();
+    transition->to->onEnterTransitionDidFinish();
+    eventDispatcher_.setInputEnabled(true);
+    sceneChanged();
+}
+
+void Engine::updateTransition(float dt) {
+    if (!transition_) return;
+    Transition& t = *transition_;
+    t.elapsed += dt;
+    if (t.elapsed >= t.duration - TIME_EPSILON) {
+        finishTransition();
+        return;
+    }
+    const float width = designSize_.width;
+    const float progress = t.elapsed / t.duration;
+    const float startX = t.kind == SceneTransition::Kind::SlideInFromLeft ? -width : width;
+    t.to->setPosition(Vec2(startX * (1 - progress), 0));
+}
+
+void Engine::applyPendingSceneChange() {
+    if (pending_ == Pending::None) return;
+    const Pending kind = pending_;
+    RefPtr<Scene> scene = std::move(pendingScene_);
+    const SceneTransition transition = pendingTransition_;
+    pending_ = Pending::None;
+    pendingScene_.reset();
+    // A change asked for during a slide ends the slide first.
+    finishTransition();
+
+    switch (kind) {
+    case Pending::None:
+        break;
+    case Pending::Replace: {
+        if (sceneStack_.empty()) {
+            runWithScene(scene.get());
+            return;
+        }
+        RefPtr<Scene> old = sceneStack_.back();
+        if (old == scene) return;
+        sceneStack_.back() = scene;
+        const bool slide = transition.kind != SceneTransition::Kind::None && transition.duration > 0;
+        old->onExitTransitionDidStart();
+        if (!slide) {
+            old->onExit();
+            old->cleanup();
+            scene->onEnter();
+            scene->onEnterTransitionDidFinish();
+            sceneChanged();
+            return;
+        }
+        transition_ =
+            std::make_unique<Transition>(Transition{old, scene, transition.kind, transition.duration});
+        scene->setPosition(Vec2(transition.kind == SceneTransition::Kind::SlideInFromLeft ? -designSize_.width
+                                                                                          : designSize_.width,
+                                0));
+        scene->onEnter();
+        // No input while the scenes slide: touches in progress are cancelled.
+        eventDispatcher_.cancelAllTouches();
+        eventDispatcher_.setInputEnabled(false);
+        sceneChanged();
+        return;
+    }
+    case Pending::Push: {
+        if (!sceneStack_.empty()) {
+            Scene* below = sceneStack_.back().get();
+            below->onExitTransitionDidStart();
+            below->onExit();
+        }
+        sceneStack_.push_back(scene);
+        scene->onEnter();
+        scene->onEnterTransitionDidFinish();
+        sceneChanged();
+        return;
+    }
+    case Pending::Pop: {
+        if (sceneStack_.size() <= 1) {
+            // Popping the last scene ends the run.
+            end();
+            return;
+        }
+        RefPtr<Scene> top = sceneStack_.back();
+        sceneStack_.pop_back();
+        top->onExitTransitionDidStart();
+        top->onExit();
+        top->cleanup();
+        Scene* below = sceneStack_.back().get();
+        below->onEnter();
+        below->onEnterTransitionDidFinish();
+        sceneChanged();
+        return;
+    }
+    }
+}
+
+void Engine::endScenes() {
+    if (transition_) {
+        std::unique_ptr<Transition> transition = std::move(transition_);
+        transition->from->onExit();
+        transition->from->cleanup();
+    }
+    // Take the stack first: the hooks below may ask for scene changes, which no longer apply.
+    std::vector<RefPtr<Scene>> stack = std::move(sceneStack_);
+    sceneStack_.clear();
+    eventDispatcher_.setSceneRoot(nullptr);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        Scene* scene = it->get();
+        if (scene->isRunning()) {
+            scene->onExitTransitionDidStart();
+            scene->onExit();
+        }
+        scene->cleanup();
+    }
+    pending_ = Pending::None;
+    pendingScene_.reset();
+}
+
+// --- frame loop ----------------------------------------------------------------------------------------
+
+void Engine::tick(float dt) {
+    if (ended_) return;
+    if (endRequested_) {
+        endScenes();
+        ended_ = true;
+        eventDispatcher_.setInputEnabled(true);
+        AutoreleasePool::instance().drain();
+        return;
+    }
+    if (!animating_) {
+        // In the background: no timers, actions or drawing, but work handed back by other threads
+        // still arrives.
+        scheduler_.runQueuedFunctions();
+        AutoreleasePool::instance().drain();
+        return;
+    }
+    if (dt < 0) dt = 0;
+    totalTime_ += dt;
+    ++totalFrames_;
+
+    scheduler_.update(dt);
+    if (scheduler_.lastUpdateWork() > 0) redrawRequested_ = true;
+    updateTransition(dt);
+    applyPendingSceneChange();
+    if (renderer_) drawFrame();
+    AutoreleasePool::instance().drain();
+}
+
+bool Engine::needsRedraw() const {
+    if (redrawRequested_ || transition_ || pending_ != Pending::None) return true;
+    if (eventDispatcher_.inputEventCount() != inputSeenAtDraw_) return true;
+    // Running actions cover the scroll view's bounce too.
+    return actionManager_.getNumberOfRunningActions() > 0;
+}
+
+void Engine::drawFrame() {
+    if (!renderer_) return;
+    DrawContext context(*renderer_);
+    renderer_->beginFrame(designSize_, Color4B(0, 0, 0, 255));
+    const AffineTransform identity = AffineTransform::identity();
+    // During a slide the outgoing scene is drawn first and the incoming one over it.
+    if (transition_) transition_->from->visit(context, identity, 255);
+    if (Scene* scene = getRunningScene()) scene->visit(context, identity, 255);
+    renderer_->endFrame();
+    lastDrawCalls_ = context.drawCalls;
+    redrawRequested_ = false;
+    inputSeenAtDraw_ = eventDispatcher_.inputEventCount();
+}
+
+} // namespace engine

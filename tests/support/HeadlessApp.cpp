@@ -1,0 +1,193 @@
+#include "tests/support/HeadlessApp.h"
+
+#include "engine/scene/Scene.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+namespace testing_support {
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+// The asset tree keeps art for frames up to 800 pixels wide in "w800" and twice the pixels in "w1600".
+constexpr float HD_FRAME_WIDTH = 800.0f;
+
+std::string makeWritableDir() {
+    char pattern[] = "/tmp/glyphtrail-test-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (!made) return {};
+    return std::string(made) + "/";
+}
+
+Node* findByName(Node* root, const std::string& name) {
+    for (const auto& child : root->getChildren()) {
+        if (child->getName() == name) return child.get();
+        if (Node* found = findByName(child.get(), name)) return found;
+    }
+    return nullptr;
+}
+
+void collectInDrawingOrder(Node* node, std::vector<Node*>& out) {
+    const auto& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectInDrawingOrder(children[i].get(), out);
+    out.push_back(node);
+    for (; i < children.size(); ++i)
+        collectInDrawingOrder(children[i].get(), out);
+}
+} // namespace
+
+HeadlessApp::HeadlessApp(engine::Size frame, bool loadSettings)
+    : platform_(frame), engine_(std::make_unique<engine::Engine>()), writable_(makeWritableDir()) {
+    engine::Engine& e = *engine_;
+    e.setRenderer(&renderer_);
+    e.setPlatform(&platform_);
+    e.audio().setBackend(&audio_);
+    e.setFrameSize(frame);
+    const float width = 800.0f;
+    const float height = frame.width > 0 ? width * frame.height / frame.width : width * 1.5f;
+    e.setDesignResolutionSize(width, height);
+    const bool hd = frame.width > HD_FRAME_WIDTH;
+    e.setContentScaleFactor(hd ? 2.0f : 1.0f);
+    e.fileUtils().setSearchPaths({GT_ASSET_DIR});
+    e.fileUtils().setSearchResolutionsOrder({hd ? "w1600" : "w800"});
+    if (!writable_.empty()) e.fileUtils().setWritablePath(writable_);
+    if (loadSettings) e.settings().load(writable_ + "settings.json");
+}
+
+HeadlessApp::~HeadlessApp() {
+    engine_.reset();
+    if (!writable_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(writable_, ignored);
+    }
+}
+
+std::string HeadlessApp::assetDir() const {
+    return GT_ASSET_DIR;
+}
+
+void HeadlessApp::advance(float seconds) {
+    if (seconds <= 0) {
+        engine_->tick(0);
+        return;
+    }
+    // Whole frames, counted in integers so no float drift adds or loses a frame; then the rest.
+    const double frames = double(seconds) / double(FRAME);
+    const long whole = static_cast<long>(std::floor(frames + 1e-4));
+    for (long i = 0; i < whole; ++i)
+        engine_->tick(FRAME);
+    const double rest = double(seconds) - double(whole) * double(FRAME);
+    if (rest > 1e-6) engine_->tick(static_cast<float>(rest));
+}
+
+void HeadlessApp::touchDown(float x, float y, int id) {
+    engine_->eventDispatcher().dispatchTouchBegan(id, {x, y});
+}
+
+void HeadlessApp::touchMove(float x, float y, int id) {
+    engine_->eventDispatcher().dispatchTouchMoved(id, {x, y});
+}
+
+void HeadlessApp::touchUp(float x, float y, int id) {
+    engine_->eventDispatcher().dispatchTouchEnded(id, {x, y});
+}
+
+void HeadlessApp::tap(float x, float y) {
+    touchDown(x, y);
+    step();
+    touchUp(x, y);
+    step();
+}
+
+void HeadlessApp::tapNode(const Node* node) {
+    if (!node) return;
+    const Vec2 centre = worldCenter(node);
+    tap(centre.x, centre.y);
+}
+
+void HeadlessApp::drag(std::initializer_list<Vec2> points, float stepPoints) {
+    drag(std::vector<Vec2>(points), stepPoints);
+}
+
+void HeadlessApp::drag(const std::vector<Vec2>& points, float stepPoints) {
+    if (points.empty()) return;
+    if (stepPoints <= 0) stepPoints = 8.0f;
+    touchDown(points.front().x, points.front().y);
+    step();
+    Vec2 at = points.front();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Vec2 to = points[i];
+        const int moves = std::max(1, static_cast<int>(std::ceil(at.distance(to) / stepPoints)));
+        for (int m = 1; m <= moves; ++m) {
+            const Vec2 p = at + (to - at) * (float(m) / float(moves));
+            touchMove(p.x, p.y);
+            step();
+        }
+        at = to;
+    }
+    touchUp(at.x, at.y);
+    step();
+}
+
+void HeadlessApp::backKey() {
+    engine_->eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
+    engine_->eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+    step();
+}
+
+Node* HeadlessApp::find(const std::string& namePath) const {
+    Node* node = engine_->getRunningScene();
+    if (!node) return nullptr;
+    std::stringstream parts(namePath);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty()) continue;
+        node = findByName(node, part);
+        if (!node) return nullptr;
+    }
+    return node;
+}
+
+Node* HeadlessApp::findByTag(int tag, Node* root) const {
+    if (!root) root = engine_->getRunningScene();
+    if (!root) return nullptr;
+    for (const auto& child : root->getChildren()) {
+        if (child->getTag() == tag) return child.get();
+        if (Node* found = findByTag(tag, child.get())) return found;
+    }
+    return nullptr;
+}
+
+std::vector<Node*> HeadlessApp::allNodes() const {
+    std::vector<Node*> nodes;
+    if (Node* scene = engine_->getRunningScene()) collectInDrawingOrder(scene, nodes);
+    return nodes;
+}
+
+Vec2 HeadlessApp::worldCenter(const Node* node) {
+    if (!node) return {};
+    const engine::Size& size = node->getContentSize();
+    const engine::Rect box =
+        node->getNodeToWorldTransform().apply(engine::Rect(0, 0, size.width, size.height));
+    return {box.getMidX(), box.getMidY()};
+}
+
+bool HeadlessApp::isVisibleOnScreen(const Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+void HeadlessApp::preloadSheets(std::initializer_list<const char*> plists) {
+    for (const char* plist : plists)
+        engine_->spriteFrameCache().addSpriteFramesWithFile(plist);
+}
+
+} // namespace testing_support

@@ -1,0 +1,93 @@
+#include "game/core/AppDelegate.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/core/ScreenProfile.h"
+#include "game/core/VGame.h"
+#include "game/platform/PC.h"
+#include "game/platform/SceneFactory.h"
+#include "game/scenes/SplashScene.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+namespace {
+constexpr const char* LOG_TAG = "AppDelegate";
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    if (VGame::hasInstance()) VGame::getInstance()->flushNow();
+    running->audio().end();
+}
+
+void AppDelegate::initGLContextAttrs() {
+    engine::SurfaceAttributes attributes;
+    attributes.red = 8;
+    attributes.green = 8;
+    attributes.blue = 8;
+    attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    attributes.multisamplingCount = 0;
+    setSurfaceAttributes(attributes);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    // The front end has made the engine and its view (window or off-screen surface) before launching.
+    engine::Engine* running = engine::Engine::current();
+    if (!running) {
+        GT_LOGE(LOG_TAG, "launch without an engine");
+        return false;
+    }
+    const engine::Size frame = running->getFrameSize();
+    const ScreenProfile profile = selectScreenProfileForFrame(frame.width, frame.height);
+
+    const std::vector<std::string> resolutionOrder{profile.resolutionDirectory};
+    running->setContentScaleFactor(profile.contentScaleFactor);
+
+    const int platformCode = PCGetPlatform();
+
+    running->setDesignResolutionSize(profile.designWidth, profile.designHeight);
+    VGame* game = VGame::getInstance();
+    if (!game) {
+        GT_LOGE(LOG_TAG, "could not create the game context");
+        return false;
+    }
+    game->init(platformCode, profile.screenType, profile.scale, profile.hd);
+
+    running->fileUtils().setSearchResolutionsOrder(resolutionOrder);
+
+    SceneFactory::installGameScenes();
+    engine::Scene* splash = SplashScene::createScene();
+    if (!splash) {
+        GT_LOGE(LOG_TAG, "could not create the splash scene");
+        return false;
+    }
+    running->runWithScene(splash);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    running->stopAnimation();
+    running->audio().pauseAll();
+    // The frame loop is stopped, so a deferred flush would not fire before the app may be killed.
+    if (VGame::hasInstance()) VGame::getInstance()->flushNow();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    running->startAnimation();
+    running->audio().resumeAll();
+}
+
+} // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// The application object of the game: the engine drives its launch, background and foreground hooks.
+// Launch picks the screen profile from the engine's frame size, sets the design resolution and the art
+// directory, initialises VGame and runs the splash scene.
+#include "engine/runtime/Application.h"
+
+namespace game {
+
+class AppDelegate : public engine::Application {
+public:
+    AppDelegate();
+    // Writes pending settings and shuts the audio down.
+    ~AppDelegate() override;
+
+    // Surface attributes: RGBA 8-8-8-8, depth 24, stencil 8, no multisampling.
+    void initGLContextAttrs() override;
+    // The launch steps; false only when there is no engine or no first scene.
+    bool applicationDidFinishLaunching() override;
+    // Stops the frame loop, pauses all audio and writes pending settings at once (the app may be
+    // killed while in the background, and a deferred flush would never fire).
+    void applicationDidEnterBackground() override;
+    // Restarts the frame loop and resumes the paused audio.
+    void applicationWillEnterForeground() override;
+};
+
+} // namespace game

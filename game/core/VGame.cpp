@@ -1,0 +1,246 @@
+#include "game/core/VGame.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Downloader.h"
+#include "engine/runtime/Engine.h"
+#include "game/core/CustomEvents.h"
+#include "game/core/ScreenProfile.h"
+#include "game/core/SettingsKeys.h"
+
+#include <chrono>
+#include <new>
+
+namespace game {
+
+namespace {
+
+constexpr const char* LOG_TAG = "VGame";
+constexpr const char* FLUSH_KEY = "flushCallback";
+constexpr float FLUSH_DELAY_SECONDS = 2.0f;
+constexpr std::size_t FORMATTED_NAME_MAX_CHARS = 12;
+constexpr const char* MESSAGE_IMAGE_FILE = "message.png";
+
+std::unique_ptr<VGame>& instanceSlot() {
+    static std::unique_ptr<VGame> instance;
+    return instance;
+}
+
+bool isUtf8Continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+} // namespace
+
+const std::array<std::string, 26> VGame::RANDOM_LETTERS{"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                                        "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                                        "S", "T", "U", "V", "W", "X", "Y", "Z"};
+
+const std::array<engine::Color3B, 5> VGame::COLORS_3B{
+    engine::Color3B{142, 42, 255}, engine::Color3B{124, 182, 24}, engine::Color3B{236, 48, 48},
+    engine::Color3B{27, 112, 226}, engine::Color3B{255, 126, 0}};
+
+const std::array<std::string, 5> VGame::CONNECTOR_COLORS{"purple", "green", "red", "blue", "orange"};
+
+VGame* VGame::getInstance() {
+    auto& instance = instanceSlot();
+    if (!instance) instance.reset(new (std::nothrow) VGame());
+    return instance.get();
+}
+
+void VGame::destroyInstance() {
+    instanceSlot().reset();
+}
+
+bool VGame::hasInstance() {
+    return instanceSlot() != nullptr;
+}
+
+VGame::VGame() {
+    createDownloader();
+}
+
+VGame::~VGame() {
+    // The flush timer targets this object; drop it if its scheduler is still the running engine's.
+    if (flushScheduled)
+        if (engine::Scheduler* flushTimers = timers()) flushTimers->unschedule(FLUSH_KEY, this);
+}
+
+void VGame::createDownloader() {
+    if (downloader) return;
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return; // made on first use once an engine runs
+    downloader = std::make_unique<engine::Downloader>(running->scheduler());
+    downloader->onTaskProgress = [](const engine::DownloadTask&, int64_t, int64_t) {};
+    downloader->onFileTaskSuccess = [](const engine::DownloadTask&) {
+        if (VGame* game = VGame::getInstance()) game->sendCustomEvent(events::EVENT_SHOW_MESSAGE_POPUP);
+    };
+    // A failed image download shows nothing and is not retried.
+    downloader->onTaskError = [](const engine::DownloadTask&, int, int, const std::string&) {};
+}
+
+bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
+    screenType = type;
+    os = osCode;
+    scale = profileScale;
+    if (engine::Engine* running = engine::Engine::current()) {
+        store = &running->settings();
+        scheduler = &running->scheduler();
+    }
+    hd = isHd;
+    const FontSet fonts = fontsFor(hd);
+    smallFont = fonts.small;
+    mediumFont = fonts.medium;
+    largeFont = fonts.large;
+
+    if (store) {
+        keys::write(*store, keys::SESSION_COUNT, keys::read(*store, keys::SESSION_COUNT) + 1);
+        helped = keys::read(*store, keys::HELPED);
+        soundEnabled = keys::read(*store, keys::SOUND);
+    }
+    scheduleUserDefaultFlush();
+    return true;
+}
+
+// The pointers taken by init are used while their engine runs; a later engine (tests make one per case)
+// is used instead of a stale pointer.
+engine::SettingsStore* VGame::settings() const {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return nullptr;
+    return store == &running->settings() ? store : &running->settings();
+}
+
+engine::Scheduler* VGame::timers() const {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return nullptr;
+    return scheduler == &running->scheduler() ? scheduler : &running->scheduler();
+}
+
+void VGame::scheduleUserDefaultFlush() {
+    if (flushScheduled) return; // the pending flush also writes this change
+    engine::Scheduler* flushTimers = timers();
+    if (!flushTimers) return;
+    flushScheduled = true;
+    flushTimers->schedule(
+        [this](float) {
+            if (engine::SettingsStore* settingsStore = settings()) settingsStore->flush();
+            flushScheduled = false;
+        },
+        this, FLUSH_DELAY_SECONDS, 0, 0.0f, false, FLUSH_KEY);
+}
+
+void VGame::flushNow() {
+    if (flushScheduled) {
+        if (engine::Scheduler* flushTimers = timers()) flushTimers->unschedule(FLUSH_KEY, this);
+        flushScheduled = false;
+    }
+    if (engine::SettingsStore* settingsStore = settings()) settingsStore->flush();
+}
+
+void VGame::setSoundEnabled(bool enabled) {
+    soundEnabled = enabled;
+    if (engine::SettingsStore* settingsStore = settings()) keys::write(*settingsStore, keys::SOUND, enabled);
+    scheduleUserDefaultFlush();
+}
+
+void VGame::playSound(const std::string& path) {
+    if (!soundEnabled) return;
+    if (engine::Engine* running = engine::Engine::current()) running->audio().playEffect(path, false, 1.0f);
+}
+
+void VGame::setHelped(bool value) {
+    helped = value;
+    if (engine::SettingsStore* settingsStore = settings()) keys::write(*settingsStore, keys::HELPED, value);
+    scheduleUserDefaultFlush();
+}
+
+bool VGame::isFBConnected() const {
+    const engine::SettingsStore* settingsStore = settings();
+    return settingsStore ? keys::read(*settingsStore, keys::FB_CONNECTED) : keys::FB_CONNECTED.defaultValue;
+}
+
+void VGame::setPosition(const std::string& categoryNamespace, int stage) {
+    if (engine::SettingsStore* settingsStore = settings()) {
+        const std::string key = keys::positionKey(categoryNamespace);
+        if (settingsStore->getIntegerForKey(key, keys::POSITION_DEFAULT) < stage)
+            settingsStore->setIntegerForKey(key, stage);
+    }
+    scheduleUserDefaultFlush();
+}
+
+int VGame::getPosition(const std::string& categoryNamespace) const {
+    const engine::SettingsStore* settingsStore = settings();
+    if (!settingsStore) return keys::POSITION_DEFAULT;
+    return settingsStore->getIntegerForKey(keys::positionKey(categoryNamespace), keys::POSITION_DEFAULT);
+}
+
+int VGame::getUserDataIntForKey(const std::string& key) const {
+    const engine::SettingsStore* settingsStore = settings();
+    return settingsStore ? settingsStore->getIntegerForKey(key, 0) : 0;
+}
+
+void VGame::setUserDataIntForKey(const std::string& key, int value) {
+    if (engine::SettingsStore* settingsStore = settings()) settingsStore->setIntegerForKey(key, value);
+    scheduleUserDefaultFlush();
+}
+
+int VGame::getCurrentSessionCount() const {
+    const engine::SettingsStore* settingsStore = settings();
+    return settingsStore ? settingsStore->getIntegerForKey(keys::SESSION_COUNT.name, 1) : 1;
+}
+
+std::string VGame::getCategoryName(const std::string& categoryNamespace) const {
+    auto found = titleMap.find(categoryNamespace);
+    return found == titleMap.end() ? std::string() : found->second;
+}
+
+std::string VGame::getFormattedName(const std::string& name) {
+    const std::string first = name.substr(0, name.find(' '));
+    // Count characters, not bytes, so a multi-byte letter is never cut in half.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (isUtf8Continuation(static_cast<unsigned char>(first[i]))) continue;
+        if (characters == FORMATTED_NAME_MAX_CHARS) return first.substr(0, i);
+        ++characters;
+    }
+    return first;
+}
+
+namespace {
+std::function<int()>& timeSource() {
+    static std::function<int()> source;
+    return source;
+}
+} // namespace
+
+void VGame::setTimeSource(std::function<int()> source) {
+    timeSource() = std::move(source);
+}
+
+int VGame::getCurrentTimeInSec() {
+    if (const std::function<int()>& source = timeSource()) return source();
+    using namespace std::chrono;
+    return static_cast<int>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
+std::string VGame::messageImagePath() {
+    engine::Engine* running = engine::Engine::current();
+    return (running ? running->fileUtils().getWritablePath() : std::string()) + MESSAGE_IMAGE_FILE;
+}
+
+void VGame::downloadImage(const std::string& url) {
+    createDownloader();
+    if (!downloader) {
+        GT_LOGE(LOG_TAG, "no engine to download the message image with");
+        return;
+    }
+    downloader->createDownloadFileTask(url, messageImagePath(), "");
+}
+
+void VGame::sendCustomEvent(const std::string& eventName) {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    running->eventDispatcher().dispatchCustomEvent(events::VTG_CUSTOM_EVENT,
+                                                   const_cast<std::string*>(&eventName));
+}
+
+} // namespace game

@@ -1,0 +1,74 @@
+#include "game/platform/DeepLinks.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/platform/PC.h"
+#include "game/platform/SceneFactory.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+constexpr const char* LOG_TAG = "DeepLinks";
+constexpr float STATS_SLIDE_SECONDS = 0.2f;
+
+struct DeepLinkRow {
+    const char* text;
+    DeepLinkAction action;
+};
+
+// Tested in this order; the first row whose text the link contains decides.
+constexpr DeepLinkRow DEEP_LINKS[] = {
+    {"gtl://stats", DeepLinkAction::Stats},
+    {"gtl://ratetheapp", DeepLinkAction::RateTheApp},
+    {"gtl://share", DeepLinkAction::Share},
+    {"gtl://login", DeepLinkAction::Login},
+    {"gtl://invitefriends", DeepLinkAction::InviteFriends},
+};
+
+void openStatistics() {
+    engine::Engine* running = engine::Engine::current();
+    const auto& createStatistics = SceneFactory::instance().statistics;
+    engine::Scene* stats = createStatistics ? createStatistics() : nullptr;
+    if (!running || !stats) {
+        GT_LOGE(LOG_TAG, "stats link: the statistics scene could not be created");
+        return;
+    }
+    running->replaceScene(stats, engine::SceneTransition::slideInFromRight(STATS_SLIDE_SECONDS));
+}
+
+} // namespace
+
+DeepLinkAction matchDeepLink(std::string_view link) {
+    for (const DeepLinkRow& row : DEEP_LINKS)
+        if (link.find(row.text) != std::string_view::npos) return row.action;
+    return DeepLinkAction::None;
+}
+
+void handleDDNADeepLink(const char* link) {
+    const std::string copy = link ? link : "";
+    switch (matchDeepLink(copy)) {
+    case DeepLinkAction::Stats:
+        openStatistics();
+        break;
+    case DeepLinkAction::RateTheApp:
+        PCRateApp(); // "rateTheApp", then the rate call
+        break;
+    case DeepLinkAction::Share:
+        PCShare();
+        break;
+    case DeepLinkAction::Login:
+        PCConnectFacebook();
+        break;
+    case DeepLinkAction::InviteFriends:
+        PCInviteFriends("DEEPLINK");
+        break;
+    case DeepLinkAction::None:
+        break;
+    }
+}
+
+} // namespace game

@@ -1,0 +1,81 @@
+#include "game/platform/Handlers.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Scene.h"
+#include "game/core/CustomEvents.h"
+#include "game/core/SettingsKeys.h"
+#include "game/core/VGame.h"
+#include "game/platform/AnalyticsParams.h"
+#include "game/platform/PC.h"
+#include "game/platform/SceneFactory.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+constexpr const char* LOG_TAG = "Handlers";
+
+std::string text(const char* value) {
+    return value ? std::string(value) : std::string();
+}
+
+} // namespace
+
+void handleRewardVideoSucces() {
+    if (VGame* game = VGame::getInstance()) game->sendCustomEvent(events::EVENT_REWARD_VIDEO_SUCCESS);
+}
+
+void handleFBConnectSuccess() {
+    VGame* game = VGame::getInstance();
+    engine::Engine* running = engine::Engine::current();
+    if (!game || !running) return;
+    // Written and flushed before the event, so whatever is built next shows the logged-in state.
+    keys::write(running->settings(), keys::FB_CONNECTED, true);
+    game->flushNow();
+    game->sendCustomEvent(events::EVENT_FB_CONNECTED);
+}
+
+void handleInviteFriendsSuccess() {
+    engine::Engine* running = engine::Engine::current();
+    const std::string source = running ? keys::read(running->settings(), keys::INVITE_TRIGGERED_BY) : "";
+    PCTrackEventDDNA("facebookInvite", facebookInviteParams(source));
+}
+
+void handlePromptConsent() {
+    VGame* game = VGame::getInstance();
+    engine::Engine* running = engine::Engine::current();
+    if (!game || !running) return;
+    keys::write(running->settings(), keys::SHOW_TERMS, true);
+    keys::write(running->settings(), keys::CONSENT_DIALOG_SHOWN, true);
+    game->flushNow();
+
+    if (game->getGameLoaded() != 1) {
+        // The splash scene opens the terms page when it hands over.
+        game->setConsentPromptPending(1);
+        return;
+    }
+    const auto& createPrivacy = SceneFactory::instance().privacy;
+    engine::Scene* terms = createPrivacy ? createPrivacy(false) : nullptr;
+    if (!terms) {
+        GT_LOGE(LOG_TAG, "consent request: the terms page could not be created");
+        return;
+    }
+    running->pushScene(terms);
+}
+
+void handleDDNATextMessage(const char* title, const char* message) {
+    engine::Engine* running = engine::Engine::current();
+    if (!running || !running->platform()) {
+        GT_LOGE(LOG_TAG, "text message: no platform to show it");
+        return;
+    }
+    running->platform()->messageBox(text(message), text(title));
+}
+
+void handleDDNAImageMessageAction(const char* /*action*/) {}
+
+} // namespace game

@@ -1,0 +1,10 @@
+#include "game/platform/SceneFactory.h"
+
+namespace game {
+
+SceneFactory& SceneFactory::instance() {
+    static SceneFactory factory;
+    return factory;
+}
+
+} // namespace game

@@ -1,0 +1,28 @@
+#include "game/platform/WebLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LinkCase {
+    const char* url;
+    bool web;
+};
+
+class WebLinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(WebLinkTest, OnlyHttpAndHttpsAddressesAreWebLinks) {
+    EXPECT_EQ(game::isWebLink(GetParam().url), GetParam().web) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebLinkTest,
+    testing::Values(LinkCase{"https://example.com/page", true}, LinkCase{"http://example.com", true},
+                    LinkCase{"HTTPS://EXAMPLE.COM", true}, LinkCase{"Http://x", true},
+                    LinkCase{"https://", false}, LinkCase{"http:/x", false}, LinkCase{"", false},
+                    LinkCase{"gtl://stats", false}, LinkCase{"file:///etc/passwd", false},
+                    LinkCase{"javascript:alert(1)", false}, LinkCase{"intent://x", false},
+                    LinkCase{" https://example.com", false}, LinkCase{"https://example.com/\nrm -rf", false},
+                    LinkCase{"ftp://example.com", false}));
+
+} // namespace

@@ -222,6 +222,8 @@ void EventDispatcher::compactIfIdle() {
 // --- custom events and keys ------------------------------------------------------------------------
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
+    // A custom event usually changes what is on screen (a platform callback, a dialog's result).
+    ++inputEvents_;
     beginDispatch();
     std::vector<std::size_t>& order = scratch();
     collect(static_cast<int>(EventListener::Type::CUSTOM), &eventName, order);

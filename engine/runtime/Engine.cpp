@@ -269,12 +269,13 @@ void Engine::tick(float dt) {
     if (scheduler_.lastUpdateWork() > 0) redrawRequested_ = true;
     updateTransition(dt);
     applyPendingSceneChange();
-    if (renderer_) drawFrame();
+    // A still screen costs nothing: the last picture stays until something moves or changes.
+    if (renderer_ && needsRedraw()) drawFrame();
     AutoreleasePool::instance().drain();
 }
 
 bool Engine::needsRedraw() const {
-    if (redrawRequested_ || transition_ || pending_ != Pending::None) return true;
+    if (redrawRequested_ || transition_ || pending_ != Pending::None || Node::isSceneChanged()) return true;
     if (eventDispatcher_.inputEventCount() != inputSeenAtDraw_) return true;
     // Running actions cover the scroll view's bounce too.
     return actionManager_.getNumberOfRunningActions() > 0;
@@ -291,6 +292,7 @@ void Engine::drawFrame() {
     renderer_->endFrame();
     lastDrawCalls_ = context.drawCalls;
     redrawRequested_ = false;
+    Node::clearSceneChanged();
     inputSeenAtDraw_ = eventDispatcher_.inputEventCount();
 }
 

@@ -2,7 +2,7 @@
 // The one engine object: owns the scheduler, action manager, event dispatcher, caches, file lookup,
 // settings and audio, runs the scene stack and draws frames. Engine::tick(dt) is one frame:
 //   1. scheduler (timers, queued main-thread work, then actions), 2. pending scene changes,
-//   3. rendering (when a renderer is installed and the loop is animating), 4. the autorelease pool drain.
+//   3. rendering (when a renderer is installed, the loop is animating and needsRedraw()), 4. the pool drain.
 // Input is fed between ticks through the event dispatcher (or the inject helpers below).
 #include "engine/actions/ActionManager.h"
 #include "engine/base/RefPtr.h"

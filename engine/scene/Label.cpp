@@ -230,6 +230,7 @@ void Label::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
     relayout();
+    markSceneChanged();
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {

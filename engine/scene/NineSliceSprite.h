@@ -18,7 +18,10 @@ public:
     void setPreferredSize(const Size& size) { setContentSize(size); }
     const Size& getPreferredSize() const { return getContentSize(); }
     // Insets in points from the image's left, top, right and bottom edges; negative means "thirds".
-    void setCapInsets(const Rect& insets) { capInsets_ = insets; }
+    void setCapInsets(const Rect& insets) {
+        capInsets_ = insets;
+        markSceneChanged();
+    }
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }
     const std::string& getResourceName() const { return resourceName_; }
 

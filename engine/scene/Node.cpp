@@ -70,6 +70,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->parent_ = this;
     children_.emplace_back(child);
     childrenDirty_ = true;
+    markSceneChanged();
     if (running_) {
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
@@ -92,6 +93,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     it = std::find_if(children_.begin(), children_.end(),
                       [child](const RefPtr<Node>& c) { return c == child; });
     if (it != children_.end()) children_.erase(it);
+    markSceneChanged();
 }
 
 void Node::removeAllChildren() {
@@ -148,6 +150,7 @@ Node* Node::getChildByName(const std::string& name) const {
 }
 
 void Node::setLocalZOrder(int z) {
+    markSceneChanged();
     if (z == localZOrder_) return;
     localZOrder_ = z;
     if (parent_) {
@@ -169,10 +172,12 @@ void Node::sortChildrenIfNeeded() const {
 // --- transform -------------------------------------------------------------------------------------
 
 void Node::setPosition(const Vec2& position) {
+    markSceneChanged();
     position_ = position;
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
+    markSceneChanged();
     anchorPoint_ = anchor;
 }
 
@@ -181,32 +186,39 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    markSceneChanged();
     ignoreAnchorPointForPosition_ = ignore;
 }
 
 void Node::setContentSize(const Size& size) {
+    markSceneChanged();
     contentSize_ = size;
 }
 
 void Node::setScale(float scale) {
+    markSceneChanged();
     scaleX_ = scale;
     scaleY_ = scale;
 }
 
 void Node::setScale(float scaleX, float scaleY) {
+    markSceneChanged();
     scaleX_ = scaleX;
     scaleY_ = scaleY;
 }
 
 void Node::setScaleX(float scaleX) {
+    markSceneChanged();
     scaleX_ = scaleX;
 }
 
 void Node::setScaleY(float scaleY) {
+    markSceneChanged();
     scaleY_ = scaleY;
 }
 
 void Node::setRotation(float degrees) {
+    markSceneChanged();
     rotation_ = degrees;
 }
 

@@ -98,11 +98,20 @@ public:
     Rect getBoundingBox() const;
 
     // --- look ------------------------------------------------------------------------------------
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible) {
+        visible_ = visible;
+        markSceneChanged();
+    }
     bool isVisible() const { return visible_; }
-    virtual void setColor(const Color3B& color) { color_ = color; }
+    virtual void setColor(const Color3B& color) {
+        color_ = color;
+        markSceneChanged();
+    }
     const Color3B& getColor() const { return color_; }
-    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(uint8_t opacity) {
+        opacity_ = opacity;
+        markSceneChanged();
+    }
     uint8_t getOpacity() const { return opacity_; }
     // When enabled, children's displayed opacity is multiplied by this node's (off by default).
     void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
@@ -145,6 +154,12 @@ public:
     // Draws this node alone (nothing for a plain node). `displayedOpacity` includes cascading.
     virtual void draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity);
 
+    // Any change to what a node draws marks the scene changed; the engine redraws only then (or while
+    // something animates), so a still screen costs no drawing.
+    static void markSceneChanged() { sceneChanged_ = true; }
+    static bool isSceneChanged() { return sceneChanged_; }
+    static void clearSceneChanged() { sceneChanged_ = false; }
+
     // The user-data pointer is not owned.
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
@@ -179,6 +194,7 @@ private:
     Color3B color_;
     uint8_t opacity_ = 255;
     void* userData_ = nullptr;
+    static inline bool sceneChanged_ = true;
 };
 
 } // namespace engine

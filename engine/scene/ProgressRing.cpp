@@ -39,6 +39,7 @@ bool ProgressRing::init(Sprite* sprite) {
 void ProgressRing::setPercentage(float percentage) {
     if (std::isnan(percentage)) percentage = 0;
     percentage_ = std::clamp(percentage, 0.0f, 100.0f);
+    markSceneChanged();
 }
 
 void ProgressRing::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) {

@@ -78,6 +78,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     frame_ = frame;
+    markSceneChanged();
     if (frame) {
         resourceName_ = frame->getName();
         textureRect_ = frame->getRectInPixels();

@@ -3,7 +3,9 @@
 // what it was asked to load. On desktop the page is offered to the browser.
 #include "engine/ui/Widget.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -17,6 +19,18 @@ public:
     void setScalesPageToFit(bool fit) { scalesPageToFit_ = fit; }
     bool getScalesPageToFit() const { return scalesPageToFit_; }
     void setBackgroundTransparent() { transparent_ = true; }
+    bool isBackgroundTransparent() const { return transparent_; }
+
+    // Asked before the page follows a link inside the view; returning false keeps the view from loading
+    // it (the caller may hand it elsewhere). Front ends with a real web view call shouldStartLoading for
+    // every navigation the page itself starts; loadURL is not asked.
+    using ShouldStartLoadingCallback = std::function<bool(WebView* view, const std::string& url)>;
+    void setOnShouldStartLoading(ShouldStartLoadingCallback callback) {
+        onShouldStartLoading_ = std::move(callback);
+    }
+    bool shouldStartLoading(const std::string& url) {
+        return onShouldStartLoading_ ? onShouldStartLoading_(this, url) : true;
+    }
 
     void onEnter() override;
     void onExit() override;
@@ -32,6 +46,7 @@ private:
     void updateFrame(const Rect& worldRect, bool visible);
 
     std::string url_;
+    ShouldStartLoadingCallback onShouldStartLoading_;
     int platformId_ = 0;
     bool scalesPageToFit_ = false;
     bool transparent_ = false;

@@ -1,0 +1,1162 @@
+#include "game/play/GameScene.h"
+
+#include "game/content/LevelFile.h"
+#include "game/core/CustomEvents.h"
+#include "game/core/SettingsKeys.h"
+#include "game/core/VGame.h"
+#include "game/dialogs/DataSettingsDialog.h"
+#include "game/dialogs/ExitPuzzleDialog.h"
+#include "game/dialogs/ExtraTimeDialog.h"
+#include "game/dialogs/StageCompletedDialog.h"
+#include "game/dialogs/TimesUpDialog.h"
+#include "game/dialogs/VDialog.h"
+#include "game/dialogs/VMessagePopup.h"
+#include "game/platform/PC.h"
+#include "game/play/GameUtils.h"
+#include "game/play/PuzzlePayload.h"
+#include "game/play/VLabel.h"
+#include "game/scenes/HomeScene.h"
+#include "game/scenes/SideMenu.h"
+#include "game/scenes/StageSelectScene.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/Hide.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Show.h"
+#include "engine/actions/TintTo.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Button.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace game {
+
+namespace {
+
+const char* const TAG = "GameScene";
+
+// Tags of the two header buttons.
+constexpr int BACK_BUTTON_TAG = 0;
+constexpr int MENU_BUTTON_TAG = 1;
+
+// Board geometry (design points inside the 800 x 800 board layer).
+constexpr float BOARD_SIZE = 800.0f;
+constexpr float KEY_SPACING = 160.0f;
+constexpr float KEY_OFFSET = 80.0f;
+constexpr int KEYS = BoardModel::KEYS;
+constexpr int COLUMNS = BoardModel::SIZE;
+constexpr int COLOR_SLOTS = 5;
+constexpr int CORRECT_SOUNDS = 9;
+
+// Local z-orders.
+constexpr int CONNECTOR_Z = 15;
+constexpr int HAND_Z = 20;
+constexpr int DIM_LAYER_Z = 200;
+
+// Seconds.
+constexpr float TICK_INTERVAL = 1.0f;
+constexpr float THREE_MINUTES = 180.0f;
+constexpr float COMPLETION_DELAY = 0.5f;
+constexpr float ENTRY_DURATION = 0.9f;
+constexpr float HAND_GROW = 0.4f;
+constexpr float HAND_STEP = 1.1f;
+constexpr float HAND_MOVE = 0.8f;
+constexpr float TRACE_TINT = 0.05f;
+constexpr float EXTEND_TINT = 0.1f;
+constexpr float SIDE_MENU_DELAY = 0.25f;
+constexpr float MENU_BAR_MOVE = 0.1f;
+constexpr float MENU_BAR_SHIFT = 100.0f;
+
+// Timer keys.
+const char* const TIMER_KEY = "scheduleTimerUpdate";
+const char* const THREE_MINUTES_KEY = "solve-in-3-mins";
+const char* const COMPLETE_KEY = "checkGameComplete";
+const char* const ENTRY_DONE_KEY = "disable-animate-flag";
+const char* const SIDE_MENU_KEY = "show-side-menu";
+
+// Sounds.
+const char* const SOUND_NEW_GUESS = "sounds/NewGuess.mp3";
+const char* const SOUND_TICK = "sounds/GuessTick.mp3";
+const char* const SOUND_WRONG = "sounds/Guess_Wrong.mp3";
+const char* const SOUND_COMPLETE = "sounds/PuzzleComplete.mp3";
+
+// Placements of the rewarded videos.
+const char* const MORE_TIME_BEFORE = "MORE_TIME_BEFORE";
+const char* const MORE_TIME_AFTER = "MORE_TIME_AFTER";
+
+const engine::Color3B NEUTRAL_KEY = engine::Color3B::WHITE;
+const engine::Color3B NEUTRAL_LETTER = engine::Color3B::BLACK;
+const engine::Color3B TRACED_LETTER = engine::Color3B::WHITE;
+
+struct ProfileLayout {
+    float selectionFactor; // of the visible height, or 0 for a fixed layout
+    float boardBelowSelection;
+    float wordsBelowBoard;
+    float fixedSelectionY, fixedBoardY, fixedWordsY;
+    float boardScale;
+};
+
+// Screen types 0 to 4: the tall shapes follow the visible height, the squarer ones are fixed.
+constexpr ProfileLayout PROFILE_LAYOUTS[] = {
+    {0.82f, 480, 520, 0, 0, 0, 1.0f},  {0.855f, 450, 490, 0, 0, 0, 1.0f}, {0.85f, 430, 460, 0, 0, 0, 0.95f},
+    {0, 0, 0, 1040, 650, 210, 0.875f}, {0, 0, 0, 915, 555, 165, 0.8f},
+};
+
+// Connector pieces: direction number and the piece centre relative to the first key's centre.
+struct ConnectorPlacement {
+    int direction;
+    float dx, dy;
+};
+
+ConnectorPlacement connectorFor(const engine::Vec2& a, const engine::Vec2& b) {
+    constexpr float EPS = 0.5f;
+    const bool sameX = std::fabs(a.x - b.x) < EPS;
+    const bool sameY = std::fabs(a.y - b.y) < EPS;
+    if (sameY) return b.x > a.x ? ConnectorPlacement{1, 80, -12} : ConnectorPlacement{2, -80, -12};
+    if (sameX) return b.y > a.y ? ConnectorPlacement{3, 0, 70} : ConnectorPlacement{4, 0, -90};
+    if (b.x < a.x) return b.y > a.y ? ConnectorPlacement{5, -74, 67} : ConnectorPlacement{6, -76, -86};
+    return b.y > a.y ? ConnectorPlacement{7, 76, 66} : ConnectorPlacement{8, 76, -86};
+}
+
+std::string withoutSpaces(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text)
+        if (ch != ' ') out.push_back(ch);
+    return out;
+}
+
+// The UTF-8 characters of a text (ASCII letters are one byte each).
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        length = std::min(length, text.size() - i);
+        out.push_back(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+std::string reversedCharacters(const std::string& text) {
+    std::vector<std::string> chars = characters(text);
+    std::string out;
+    out.reserve(text.size());
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+        out += *it;
+    return out;
+}
+
+engine::SettingsStore* settingsStore() {
+    engine::Engine* engine = engine::Engine::current();
+    return engine ? &engine->settings() : nullptr;
+}
+
+void playSound(const char* path) {
+    if (VGame* game = VGame::getInstance()) game->playSound(path);
+}
+
+// Reads decimal integers one after another, skipping one comma after each; stops at the first text that
+// is not an integer.
+std::vector<int> parseIntegerList(const std::string& text) {
+    std::vector<int> values;
+    const char* p = text.c_str();
+    while (*p) {
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 10);
+        if (end == p) break;
+        values.push_back(static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX)));
+        p = end;
+        if (*p == ',') ++p;
+    }
+    return values;
+}
+
+} // namespace
+
+// --- creation ------------------------------------------------------------------------------------------
+
+GameScene::GameScene() {
+    for (int i = 0; i < STAGE_COUNT; ++i)
+        timeLimits[i] = FIRST_STAGE_TIME - STAGE_TIME_STEP * i;
+    if (VGame* game = VGame::getInstance()) {
+        uiScale = game->getScale();
+        screenType = game->getScreenType();
+    }
+    if (engine::Engine* engine = engine::Engine::current()) {
+        visibleWidth = engine->getVisibleSize().width;
+        visibleHeight = engine->getVisibleSize().height;
+    }
+    if (screenType >= 0 && screenType < static_cast<int>(std::size(PROFILE_LAYOUTS))) {
+        const ProfileLayout& layout = PROFILE_LAYOUTS[screenType];
+        if (layout.selectionFactor > 0) {
+            selectionY = visibleHeight * layout.selectionFactor;
+            boardY = selectionY - layout.boardBelowSelection;
+            wordsY = boardY - layout.wordsBelowBoard;
+        } else {
+            selectionY = layout.fixedSelectionY;
+            boardY = layout.fixedBoardY;
+            wordsY = layout.fixedWordsY;
+        }
+        boardScale = layout.boardScale;
+    } else {
+        // An unknown profile keeps the scale of the tallest shape and its positions.
+        const ProfileLayout& layout = PROFILE_LAYOUTS[0];
+        selectionY = visibleHeight * layout.selectionFactor;
+        boardY = selectionY - layout.boardBelowSelection;
+        wordsY = boardY - layout.wordsBelowBoard;
+    }
+}
+
+GameScene::~GameScene() {
+    if (touchListener && touchListener->isRegistered()) {
+        if (engine::Engine* engine = engine::Engine::current())
+            engine->eventDispatcher().removeEventListener(touchListener.get());
+    }
+}
+
+engine::Scene* GameScene::createScene(const std::string& categoryName, int stage) {
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene) return nullptr;
+    GameScene* layer = new (std::nothrow) GameScene();
+    if (!layer) return scene;
+    layer->categoryName = categoryName;
+    layer->stage = stage;
+    layer->init();
+    layer->autorelease();
+    scene->addChild(layer);
+    return scene;
+}
+
+bool GameScene::init() {
+    if (!initWithColor(engine::Color4B(32, 19, 47, 255))) return false;
+    readTimeLimits();
+    buildScreen();
+    populateGame();
+    PCTrackEventDDNA("puzzleStarted", puzzlePayloadA(categoryName, stage));
+    PCEngagementWithDecisionPoint("PuzzleStarted", puzzlePayloadB(categoryName, stage));
+    return true;
+}
+
+void GameScene::readTimeLimits() {
+    if (engine::SettingsStore* store = settingsStore()) {
+        const std::string text = keys::read(*store, keys::PROGRESSION_TIME_CHANGE);
+        if (!text.empty()) {
+            const std::vector<int> values = parseIntegerList(text);
+            const std::size_t count = std::min<std::size_t>(values.size(), STAGE_COUNT);
+            for (std::size_t i = 0; i < count; ++i)
+                timeLimits[i] = values[i];
+        }
+    }
+    // Stages past the table (never offered by the menus) keep the last stage's limit.
+    if (stage >= 1 && stage <= STAGE_COUNT) {
+        timeLeft = timeLimits[stage - 1];
+    } else {
+        if (stage > STAGE_COUNT)
+            GT_LOGW(TAG, "stage %d has no time limit of its own; using stage %d's", stage, STAGE_COUNT);
+        else
+            GT_LOGW(TAG, "stage %d is not a stage number; using stage 1's time limit", stage);
+        timeLeft = stage > STAGE_COUNT ? timeLimits[STAGE_COUNT - 1] : timeLimits[0];
+    }
+}
+
+void GameScene::buildScreen() {
+    const float headerH = visibleHeight * (screenType == 0 ? 0.13f : 0.1f);
+    buildHeader(headerH);
+
+    selectionBackground = engine::NineSliceSprite::createWithSpriteFrameName("selected-word-bg-white.png");
+    if (selectionBackground) {
+        selectionBackground->setPosition(visibleWidth / 2, selectionY);
+        selectionBackground->setScale(boardScale);
+        selectionBackground->setVisible(false);
+        addChild(selectionBackground.get());
+    }
+    selectionLabel = VLabel::create("", 52 * boardScale);
+    if (selectionLabel) {
+        selectionLabel->setPosition(visibleWidth / 2, selectionY);
+        selectionLabel->setColor(engine::Color3B(32, 19, 47));
+        selectionLabel->setVisible(false);
+        selectionLabel->setName(SELECTION_NAME);
+        addChild(selectionLabel.get());
+    }
+
+    buildBoard();
+    buildWordList();
+
+    dimLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleWidth, visibleHeight);
+    if (dimLayer) {
+        // The anchor is honoured so the layer covers the whole screen around its centre.
+        dimLayer->setIgnoreAnchorPointForPosition(false);
+        dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        dimLayer->setPosition(visibleWidth / 2, visibleHeight / 2);
+        dimLayer->setName(DIM_LAYER_NAME);
+        addChild(dimLayer.get(), DIM_LAYER_Z);
+    }
+}
+
+void GameScene::buildHeader(float headerH) {
+    const float W = visibleWidth;
+    const float H = visibleHeight;
+    if (auto* header = engine::ColorLayer::create(engine::Color4B(63, 39, 91, 255), W, headerH)) {
+        header->setIgnoreAnchorPointForPosition(false);
+        header->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        header->setPosition(W / 2, H);
+        header->setName("header");
+        addChild(header);
+    }
+
+    const float buttonY = screenType == 0 ? H - headerH * 0.65f : H - headerH * 0.5f;
+    auto onClick = [this](engine::Ref* sender) { handleClick(sender); };
+    if (auto* back = engine::Button::create("back.png")) {
+        back->setPosition(70, buttonY);
+        back->setTag(BACK_BUTTON_TAG);
+        back->setName("backButton");
+        back->setTouchEnabled(true);
+        back->addClickEventListener(onClick);
+        addChild(back);
+    }
+    if (auto* icon = engine::Sprite::createWithSpriteFrameName("count_down.png")) {
+        icon->setPosition(W * 0.435f, buttonY);
+        icon->setScale(uiScale);
+        addChild(icon);
+    }
+    countdownLabel = VLabel::create("", 60 * uiScale);
+    if (countdownLabel) {
+        countdownLabel->setPosition(W * 0.565f, buttonY - 6);
+        countdownLabel->setName(COUNTDOWN_NAME);
+        addChild(countdownLabel.get());
+        updateCountDown(timeLeft);
+    }
+    constexpr float MENU_X = 690;
+    if (auto* menu = engine::Button::create("menu.png")) {
+        menu->setPosition(MENU_X, buttonY);
+        menu->setTag(MENU_BUTTON_TAG);
+        menu->setName("menuButton");
+        menu->setTouchEnabled(true);
+        menu->addClickEventListener(onClick);
+        addChild(menu);
+    }
+    const char* const barFrames[3] = {"close-menu-tile-2.png", "close-menu-tile-1.png",
+                                      "close-menu-tile-0.png"};
+    const float barOffsets[3] = {16, 0, -16};
+    for (int i = 0; i < 3; ++i) {
+        engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName(barFrames[i]);
+        if (!bar) continue;
+        bar->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        bar->setPosition(MENU_X, buttonY + barOffsets[i]);
+        addChild(bar);
+        menuBars.emplace_back(bar);
+    }
+}
+
+void GameScene::buildBoard() {
+    boardLayer = engine::Layer::create();
+    if (!boardLayer) return;
+    boardLayer->setContentSize(engine::Size(BOARD_SIZE, BOARD_SIZE));
+    boardLayer->setIgnoreAnchorPointForPosition(false);
+    boardLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    boardLayer->setPosition(visibleWidth / 2, boardY);
+    boardLayer->setScale(boardScale);
+    boardLayer->setName(BOARD_LAYER_NAME);
+    addChild(boardLayer.get());
+
+    keySprites.reserve(KEYS);
+    keyLabels.reserve(KEYS);
+    for (int k = 0; k < KEYS; ++k) {
+        const int row = k / COLUMNS;
+        const int column = k % COLUMNS;
+        engine::Sprite* key = engine::Sprite::createWithSpriteFrameName("key-white.png");
+        if (!key) key = engine::Sprite::create();
+        VLabel* letter = VLabel::create("", 86);
+        if (!key || !letter) {
+            keySprites.emplace_back(nullptr);
+            keyLabels.emplace_back(nullptr);
+            continue;
+        }
+        key->setPosition(column * KEY_SPACING + KEY_OFFSET, row * KEY_SPACING + KEY_OFFSET);
+        key->setTag(k);
+        key->setName("key" + std::to_string(k));
+        key->setVisible(false);
+        boardLayer->addChild(key);
+
+        const engine::Size keySize = key->getContentSize();
+        letter->setPosition(keySize.width / 2, keySize.height / 2);
+        letter->setColor(NEUTRAL_LETTER);
+        letter->setScale(0);
+        letter->setName("letter");
+        key->addChild(letter);
+
+        keySprites.emplace_back(key);
+        keyLabels.emplace_back(letter);
+    }
+}
+
+void GameScene::buildWordList() {
+    wordsLayer = engine::Layer::create();
+    if (!wordsLayer) return;
+    wordsLayer->setContentSize(engine::Size(BOARD_SIZE, 200));
+    wordsLayer->setIgnoreAnchorPointForPosition(false);
+    wordsLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    wordsLayer->setPosition(visibleWidth / 2, wordsY);
+    wordsLayer->setScale(boardScale);
+    wordsLayer->setName(WORDS_LAYER_NAME);
+    addChild(wordsLayer.get());
+
+    VGame* game = VGame::getInstance();
+    const std::string font = game && game->isHD() ? "bmfonts/font-56.fnt" : "bmfonts/font-28.fnt";
+    constexpr float SLOT_X[3] = {125, 400, 675};
+    constexpr float SLOT_Y[3] = {155, 100, 45};
+    for (std::size_t n = 0; n < MAX_WORDS; ++n) {
+        engine::Label* slot = engine::Label::createWithBMFont(font, "");
+        if (!slot) slot = engine::Label::create();
+        if (!slot) {
+            wordLabels.emplace_back(nullptr);
+            continue;
+        }
+        slot->setPosition(SLOT_X[n % 3], SLOT_Y[n / 3]);
+        slot->setAnchorPoint(engine::Vec2(0.5f, 0.55f));
+        slot->setVisible(false);
+        wordsLayer->addChild(slot);
+        wordLabels.emplace_back(slot);
+    }
+}
+
+void GameScene::populateGame() {
+    const std::string levelPath = LevelFile::pathFor(categoryName, stage);
+    if (engine::Engine* engine = engine::Engine::current())
+        levelText = engine->fileUtils().getStringFromFile(levelPath);
+
+    scheduleOnce([this](float) { withinThreeMinutes = false; }, THREE_MINUTES, THREE_MINUTES_KEY);
+
+    engine::ValueMap levelStart;
+    levelStart["CATEGORY"] = engine::Value(categoryName);
+    PCTrackEvent("Level Start", GameUtils::valueMapToJSONString(levelStart));
+
+    // The level reader refuses a damaged matrix (not exactly 25 strings) and leaves out non-string
+    // words and words past the nine slots; each refusal is logged here once. A missing file was
+    // already reported by the file lookup and simply loads nothing.
+    const LevelFile level = LevelFile::parse(levelText);
+    if (!levelText.empty())
+        for (const std::string& fault : level.faults)
+            GT_LOGW(TAG, "%s: %s", levelPath.c_str(), fault.c_str());
+    if (!level.hasMatrix()) return;
+
+    LetterMatrix matrix = BoardModel::fromCells(level.matrix);
+    const int turns = engine::randomInt(0, 3);
+    for (int i = 0; i < turns; ++i)
+        rotate90(matrix);
+    for (int k = 0; k < KEYS; ++k)
+        if (keyLabels[k]) keyLabels[k]->setString(matrix[k / COLUMNS][k % COLUMNS]);
+
+    std::vector<std::string> words;
+    for (const std::string& word : level.words) {
+        // A word of nothing but spaces could never be traced, so the stage could never be solved.
+        if (withoutSpaces(word).empty()) {
+            GT_LOGW(TAG, "%s: an empty word is left out", levelPath.c_str());
+            continue;
+        }
+        words.push_back(word);
+    }
+    if (words.size() > MAX_WORDS) words.resize(MAX_WORDS);
+    GameUtils::shuffle(words);
+    for (std::size_t n = 0; n < words.size(); ++n) {
+        const std::string compact = withoutSpaces(words[n]);
+        wordsToFind.push_back(compact);
+        wordFound.push_back(false);
+        if (engine::Label* slot = wordLabels[n].get()) {
+            slot->setString(words[n]);
+            slot->setName(compact);
+        }
+    }
+}
+
+// --- tracing -------------------------------------------------------------------------------------------
+
+int GameScene::keyAt(const engine::Vec2& boardPoint) const {
+    for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
+        const engine::Sprite* key = keySprites[k].get();
+        if (key && key->getBoundingBox().containsPoint(boardPoint)) return k;
+    }
+    return -1;
+}
+
+bool GameScene::isInInnerArea(int key, const engine::Vec2& boardPoint) const {
+    // The key's bounding box as it would be at half scale, without touching the node.
+    const engine::Sprite* sprite = keySprites[key].get();
+    const engine::Size size = sprite->getContentSize();
+    const engine::Vec2 anchor = sprite->getAnchorPoint();
+    const float w = size.width * 0.5f;
+    const float h = size.height * 0.5f;
+    const engine::Vec2 pos = sprite->getPosition();
+    const engine::Rect inner(pos.x - anchor.x * w, pos.y - anchor.y * h, w, h);
+    return inner.containsPoint(boardPoint);
+}
+
+int GameScene::getIndexStatus(int key) const {
+    if (path.empty()) return 0;
+    if (key == path.back()) return 0;
+    auto it = std::find(path.begin(), path.end(), key);
+    if (it != path.end()) {
+        return (path.size() >= 2 && key == path[path.size() - 2]) ? -1 : 0;
+    }
+    return GameUtils::isBondValid(path.back(), key) ? 1 : 0;
+}
+
+engine::Sprite* GameScene::addConnector(engine::Node* from, engine::Node* to) {
+    if (!from || !to || !boardLayer) return nullptr;
+    const engine::Vec2 a = from->getPosition();
+    const engine::Vec2 b = to->getPosition();
+    if (std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f) return nullptr;
+    const ConnectorPlacement placement = connectorFor(a, b);
+    char frame[64];
+    std::snprintf(frame, sizeof frame, "%s_angle%d.png", VGame::CONNECTOR_COLORS[colorIndex].c_str(),
+                  placement.direction);
+    engine::Sprite* piece = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!piece) return nullptr;
+    piece->setPosition(a.x + placement.dx, a.y + placement.dy);
+    piece->setScale(0.8f);
+    boardLayer->addChild(piece, CONNECTOR_Z);
+    connectors.emplace_back(piece);
+    piece->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.05f, 1.0f)}));
+    return piece;
+}
+
+void GameScene::clearConnectors() {
+    for (auto& piece : connectors)
+        if (piece) piece->removeFromParentAndCleanup(true);
+    connectors.clear();
+}
+
+void GameScene::nextColor() {
+    colorIndex = colorIndex >= COLOR_SLOTS - 1 ? 0 : colorIndex + 1;
+}
+
+void GameScene::resetKeys() {
+    for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
+        if (engine::Sprite* key = keySprites[k].get()) {
+            key->stopAllActions();
+            key->setScale(1.0f);
+            key->setColor(NEUTRAL_KEY);
+        }
+        if (VLabel* letter = keyLabels[k].get()) {
+            letter->stopAllActions();
+            letter->setScale(1.0f);
+            letter->setColor(NEUTRAL_LETTER);
+        }
+    }
+}
+
+void GameScene::clearCurrentSelection() {
+    selection.clear();
+    updateWordSelectionLabel();
+    path.clear();
+    for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
+        if (keySprites[k]) keySprites[k]->setColor(NEUTRAL_KEY);
+        if (keyLabels[k]) keyLabels[k]->setColor(NEUTRAL_LETTER);
+    }
+}
+
+void GameScene::updateWordSelectionLabel() {
+    if (!selectionLabel || !selectionBackground) return;
+    if (selection.empty()) {
+        selectionBackground->setVisible(false);
+        selectionLabel->setVisible(false);
+        return;
+    }
+    std::string spaced;
+    for (const std::string& ch : characters(selection)) {
+        if (!spaced.empty()) spaced.push_back(' ');
+        spaced += ch;
+    }
+    selectionLabel->setString(spaced);
+    selectionBackground->setPreferredSize(
+        engine::Size(selectionLabel->getContentSize().width * 1.2f + 120, 76));
+    selectionBackground->setVisible(true);
+    selectionLabel->setVisible(true);
+}
+
+void GameScene::highlightWord(int wordIndex, int colorSlot) {
+    if (wordIndex < 0 || wordIndex >= static_cast<int>(wordLabels.size()) || !wordsLayer) return;
+    engine::Label* slot = wordLabels[wordIndex].get();
+    if (!slot) return;
+    slot->setString(slot->getName());
+    engine::NineSliceSprite* background =
+        engine::NineSliceSprite::createWithSpriteFrameName("word-bg-white.png");
+    if (!background) return;
+    background->setPreferredSize(engine::Size(slot->getContentSize().width + 56, 52));
+    background->setPosition(slot->getPosition());
+    background->setColor(VGame::COLORS_3B[colorSlot]);
+    background->setVisible(true);
+    background->setTag(wordIndex);
+    wordBackgrounds.emplace_back(background);
+    wordsLayer->addChild(background, slot->getLocalZOrder() - 1);
+}
+
+void GameScene::animateKeyHighlighting(const std::vector<int>& keys, int colorSlot) {
+    const engine::Color3B colour = VGame::COLORS_3B[colorSlot];
+    auto pulseAndFlip = [](engine::Node* node, const engine::Color3B& first, const engine::Color3B& last) {
+        node->stopAllActions();
+        node->setScale(1.0f);
+        node->runAction(engine::Sequence::create({
+            engine::TintTo::create(0, first),
+            engine::ScaleTo::create(0.15f, 1.15f),
+            engine::ScaleTo::create(0.15f, 1.0f),
+            engine::DelayTime::create(0.1f),
+            engine::ScaleTo::create(0.175f, 0.0f, 1.0f),
+            engine::TintTo::create(0, last),
+            engine::ScaleTo::create(0.175f, 1.0f, 1.0f),
+        }));
+    };
+    for (int key : keys) {
+        if (key < 0 || key >= static_cast<int>(keySprites.size())) continue;
+        if (keySprites[key]) pulseAndFlip(keySprites[key].get(), colour, NEUTRAL_KEY);
+        if (keyLabels[key]) pulseAndFlip(keyLabels[key].get(), TRACED_LETTER, NEUTRAL_LETTER);
+    }
+}
+
+void GameScene::playGuessCorrectSound() {
+    char file[64];
+    std::snprintf(file, sizeof file, "sounds/Guess_Correct_%d.mp3", correctSoundIndex);
+    playSound(file);
+    correctSoundIndex = correctSoundIndex >= CORRECT_SOUNDS ? 1 : correctSoundIndex + 1;
+}
+
+bool GameScene::onTouchBegan(engine::Touch* touch) {
+    if (touchActive || entryAnimating || hintActive || !boardLayer) return false;
+    const engine::Vec2 point = boardLayer->convertToNodeSpace(touch->getLocation());
+    const int key = keyAt(point);
+    if (key < 0) return false;
+
+    clearConnectors();
+    clearCurrentSelection();
+    resetKeys();
+
+    path.assign(1, keySprites[key]->getTag());
+    const engine::Color3B colour = VGame::COLORS_3B[colorIndex];
+    keySprites[key]->runAction(engine::TintTo::create(TRACE_TINT, colour));
+    if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, TRACED_LETTER));
+    selection = keyLabels[key] ? keyLabels[key]->getString() : std::string();
+    updateWordSelectionLabel();
+
+    touchActive = true;
+    playSound(SOUND_NEW_GUESS);
+    return true;
+}
+
+void GameScene::onTouchMoved(engine::Touch* touch) {
+    if (!touchActive || !boardLayer || path.empty()) return;
+    const engine::Vec2 point = boardLayer->convertToNodeSpace(touch->getLocation());
+    const int key = keyAt(point);
+    if (key < 0 || !isInInnerArea(key, point)) return;
+
+    const int status = getIndexStatus(key);
+    if (status == 1) {
+        const int previous = path.back();
+        path.push_back(key);
+        // A tint still running on the key (from a quick step back) must not outlast this one.
+        keySprites[key]->stopAllActions();
+        if (keyLabels[key]) keyLabels[key]->stopAllActions();
+        keySprites[key]->runAction(engine::TintTo::create(EXTEND_TINT, VGame::COLORS_3B[colorIndex]));
+        if (keyLabels[key]) {
+            keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, TRACED_LETTER));
+            selection += keyLabels[key]->getString();
+        }
+        updateWordSelectionLabel();
+        addConnector(keySprites[previous].get(), keySprites[key].get());
+        playSound(SOUND_TICK);
+    } else if (status == -1) {
+        const int last = path.back();
+        path.pop_back();
+        // The key's own extend tint may still be running; it must not finish after this one.
+        keySprites[last]->stopAllActions();
+        if (keyLabels[last]) keyLabels[last]->stopAllActions();
+        keySprites[last]->runAction(engine::TintTo::create(TRACE_TINT, NEUTRAL_KEY));
+        if (keyLabels[last]) {
+            keyLabels[last]->runAction(engine::TintTo::create(TRACE_TINT, NEUTRAL_LETTER));
+            // The letter that key added (one character for ordinary content).
+            const std::size_t length = std::min(keyLabels[last]->getString().size(), selection.size());
+            selection.erase(selection.size() - length);
+        }
+        updateWordSelectionLabel();
+        if (!connectors.empty()) {
+            if (connectors.back()) connectors.back()->removeFromParentAndCleanup(true);
+            connectors.pop_back();
+        }
+        playSound(SOUND_TICK);
+    }
+}
+
+void GameScene::onTouchEnded(engine::Touch* /*touch*/) {
+    touchActive = false;
+    int match = -1;
+    if (!selection.empty() && !wordsToFind.empty()) {
+        const std::string reversed = reversedCharacters(selection);
+        for (std::size_t i = 0; i < wordsToFind.size(); ++i) {
+            if (wordFound[i]) continue;
+            if (wordsToFind[i] == selection || wordsToFind[i] == reversed) {
+                match = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    if (match >= 0) {
+        wordFound[match] = true;
+        highlightWord(match, colorIndex);
+        clearConnectors();
+        animateKeyHighlighting(path, colorIndex);
+        nextColor();
+        path.clear();
+        playGuessCorrectSound();
+        checkGameComplete();
+    } else {
+        playSound(SOUND_WRONG);
+        clearConnectors();
+        clearCurrentSelection();
+        resetKeys();
+    }
+}
+
+void GameScene::onTouchCancelled() {
+    // A touch the system took away is not a guess: the trace is dropped without a verdict.
+    if (!touchActive) return;
+    touchActive = false;
+    clearConnectors();
+    clearCurrentSelection();
+    resetKeys();
+}
+
+// --- countdown -----------------------------------------------------------------------------------------
+
+void GameScene::updateCountDown(int secs) {
+    if (!countdownLabel) return;
+    if (secs < 0) secs = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d", secs / 60, secs % 60);
+    countdownLabel->setString(text);
+}
+
+bool GameScene::isTimerRunning() const {
+    return isScheduled(TIMER_KEY);
+}
+
+void GameScene::startTimer() {
+    if (timeLeft < 1) {
+        updateCountDown(0);
+        return;
+    }
+    schedule([this](float elapsed) { scheduleTimerUpdate(elapsed); }, TICK_INTERVAL, TIMER_KEY);
+}
+
+void GameScene::stopTimer() {
+    unschedule(TIMER_KEY);
+    if (timeLeft < 0) timeLeft = 0;
+    updateCountDown(timeLeft);
+}
+
+void GameScene::scheduleTimerUpdate(float /*elapsed*/) {
+    if (timeLeft >= 1) {
+        --timeLeft;
+        updateCountDown(timeLeft);
+        return;
+    }
+    stopTimer();
+    if (puzzleCompleted) return;
+    PCTrackEventDDNA("puzzleFailed", puzzlePayloadA(categoryName, stage));
+    engine::SettingsStore* store = settingsStore();
+    const bool videoOffers = store ? keys::read(*store, keys::VIDEO_AD) : keys::VIDEO_AD.defaultValue;
+    if (videoOffers) {
+        if (TimesUpDialog* dialog = TimesUpDialog::createDialog(dimLayer.get(), categoryName)) dialog->show();
+    } else if (VGame* game = VGame::getInstance()) {
+        game->sendCustomEvent(events::EVENT_EXIT_GAME);
+    }
+}
+
+void GameScene::showExtraTimeDialog() {
+    engine::SettingsStore* store = settingsStore();
+    const bool videoOffers = store ? keys::read(*store, keys::VIDEO_AD) : keys::VIDEO_AD.defaultValue;
+    if (stage > 4 && videoOffers) {
+        if (ExtraTimeDialog* dialog = ExtraTimeDialog::createDialog(dimLayer.get(), categoryName)) {
+            dialog->show();
+            return;
+        }
+    }
+    startTimer();
+}
+
+void GameScene::grantExtraTime() {
+    engine::SettingsStore* store = settingsStore();
+    const std::string placement = store ? keys::read(*store, keys::REWARD_PLACEMENT) : std::string();
+    if (placement == MORE_TIME_BEFORE) {
+        timeLeft += EXTRA_TIME;
+        PCTrackEventDDNA("moreTimeBeforePuzzle", puzzlePayloadA(categoryName, stage));
+    } else if (placement == MORE_TIME_AFTER) {
+        timeLeft += EXTRA_TIME;
+        if (timeLeft > 0)
+            schedule([this](float elapsed) { scheduleTimerUpdate(elapsed); }, TICK_INTERVAL, TIMER_KEY);
+        else
+            updateCountDown(0);
+        PCTrackEventDDNA("puzzleContinued", puzzlePayloadA(categoryName, stage));
+    }
+}
+
+// --- completion ----------------------------------------------------------------------------------------
+
+void GameScene::checkGameComplete() {
+    if (std::find(wordFound.begin(), wordFound.end(), false) != wordFound.end()) return;
+    puzzleCompleted = true;
+    stopTimer();
+    playSound(SOUND_COMPLETE);
+    scheduleOnce([this](float) { completePuzzle(); }, COMPLETION_DELAY, COMPLETE_KEY);
+}
+
+void GameScene::completePuzzle() {
+    engine::ValueMap levelEnd;
+    levelEnd["CATEGORY"] = engine::Value(categoryName);
+    PCTrackEvent("Level End", GameUtils::valueMapToJSONString(levelEnd));
+    if (VGame* game = VGame::getInstance()) game->setPosition(categoryName, stage);
+    if (StageCompletedDialog* dialog =
+            StageCompletedDialog::createDialog(dimLayer.get(), categoryName, stage))
+        dialog->show();
+    if (withinThreeMinutes) PCCompleteAchievement(6);
+    PCTrackEventDDNA("puzzleCompleted", puzzlePayloadA(categoryName, stage));
+    PCEngagementWithDecisionPoint("PuzzleComplete", puzzlePayloadB(categoryName, stage));
+}
+
+// --- hint ----------------------------------------------------------------------------------------------
+
+void GameScene::beginHelp() {
+    hintActive = true;
+    if (wordsToFind.empty() || !boardLayer) {
+        GT_LOGW(TAG, "no word to demonstrate; the countdown starts without the hint");
+        hintActive = false;
+        startTimer();
+        return;
+    }
+    const int index = engine::randomInt(0, static_cast<int>(wordsToFind.size()) - 1);
+    std::vector<int> found = GameUtils::findKeyIndexesFromMatrix(wordsToFind[index], keyLabels);
+    const bool onBoard = !found.empty() && std::all_of(found.begin(), found.end(), [this](int key) {
+        return key >= 0 && key < KEYS && keySprites[key];
+    });
+    if (!onBoard) {
+        // Broken content: the word is not on the board. It stays to be found and the hint waits for a
+        // later puzzle (helped is not stored).
+        GT_LOGW(TAG, "\"%s\" is not on the board; the countdown starts without the hint",
+                wordsToFind[index].c_str());
+        hintActive = false;
+        startTimer();
+        return;
+    }
+    hintWordIndex = index;
+    wordFound[index] = true;
+    hintWord = wordsToFind[index];
+    hintStep = 0;
+    hintPath = std::move(found);
+
+    engine::Sprite* hand = engine::Sprite::createWithSpriteFrameName("hand.png");
+    if (!hand) hand = engine::Sprite::create();
+    handSprite = hand;
+    if (hand) {
+        hand->setPosition(keySprites[hintPath[0]]->getPosition());
+        hand->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        hand->setScale(0);
+        hand->setName(HAND_NAME);
+        boardLayer->addChild(hand, HAND_Z);
+        hand->runAction(engine::Sequence::create({
+            engine::ScaleTo::create(HAND_GROW, 1.0f),
+            engine::CallFunc::create([this] {
+                playSound(SOUND_NEW_GUESS);
+                selection = hintWord.substr(0, 1);
+                updateWordSelectionLabel();
+                colourKeyNow(hintPath[0], colorIndex);
+            }),
+        }));
+    }
+    for (std::size_t i = 0; i < hintPath.size(); ++i) {
+        scheduleOnce([this](float) { handStep(); }, static_cast<float>(i + 1) * HAND_STEP,
+                     "hand-animation " + std::to_string(i + 1));
+    }
+}
+
+void GameScene::colourKeyNow(int key, int colorSlot) {
+    if (keySprites[key]) keySprites[key]->setColor(VGame::COLORS_3B[colorSlot]);
+    if (keyLabels[key]) keyLabels[key]->setColor(TRACED_LETTER);
+}
+
+void GameScene::handStep() {
+    const std::size_t k = static_cast<std::size_t>(hintStep);
+    hintStep = static_cast<int>(k + 1);
+    if (k + 1 < hintPath.size()) {
+        if (!handSprite) return;
+        const int from = hintPath[k];
+        const int to = hintPath[k + 1];
+        handSprite->runAction(engine::Sequence::create({
+            engine::MoveTo::create(HAND_MOVE, keySprites[to]->getPosition()),
+            engine::CallFunc::create([this, from, to, k] {
+                playSound(SOUND_TICK);
+                selection += hintWord.substr(k + 1, 1);
+                updateWordSelectionLabel();
+                colourKeyNow(to, colorIndex);
+                addConnector(keySprites[from].get(), keySprites[to].get());
+            }),
+        }));
+    } else if (handSprite) {
+        finishHelp();
+    }
+}
+
+void GameScene::finishHelp() {
+    playGuessCorrectSound();
+    handSprite->removeFromParentAndCleanup(true);
+    handSprite = nullptr;
+    clearConnectors();
+    hintActive = false;
+    animateKeyHighlighting(hintPath, colorIndex);
+    highlightWord(hintWordIndex, colorIndex);
+    if (VGame* game = VGame::getInstance()) game->setHelped(true);
+    startTimer();
+    nextColor();
+}
+
+// --- events and navigation -----------------------------------------------------------------------------
+
+void GameScene::onEnter() {
+    ColorLayer::onEnter();
+    addEvents();
+    animateSinglePlayerEnter();
+}
+
+void GameScene::onExit() {
+    ColorLayer::onExit();
+    if (engine::Engine* engine = engine::Engine::current()) {
+        if (touchListener && touchListener->isRegistered())
+            engine->eventDispatcher().removeEventListener(touchListener.get());
+        engine->eventDispatcher().removeEventListenersForTarget(this);
+    }
+    touchListener = nullptr;
+}
+
+void GameScene::addEvents() {
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine) return;
+    engine::EventDispatcher& dispatcher = engine->eventDispatcher();
+
+    if (auto* keyListener = engine::EventListenerKeyboard::create()) {
+        keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
+            if (key == engine::KeyCode::BACK) onBackKey();
+        };
+        dispatcher.addEventListenerWithSceneGraphPriority(keyListener, this);
+    }
+
+    if (touchListener && touchListener->isRegistered()) dispatcher.removeEventListener(touchListener.get());
+    touchListener = engine::EventListenerTouchOneByOne::create();
+    if (touchListener) {
+        touchListener->setSwallowTouches(true);
+        touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+            return onTouchBegan(touch);
+        };
+        touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { onTouchMoved(touch); };
+        touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { onTouchEnded(touch); };
+        touchListener->onTouchCancelled = [this](engine::Touch*, engine::Event*) { onTouchCancelled(); };
+        dispatcher.addEventListenerWithFixedPriority(touchListener.get(), 15);
+    }
+
+    events::addCustomEventListener(this, [this](const std::string& name) { onCustomEvent(name); });
+}
+
+void GameScene::animateSinglePlayerEnter() {
+    entryAnimating = true;
+
+    for (int i = 0; i < 3; ++i) {
+        scheduleOnce(
+            [this, i](float) {
+                for (int slot : {2 - i, 5 - i, 8 - i}) {
+                    if (slot >= static_cast<int>(wordsToFind.size())) continue;
+                    engine::Label* label = wordLabels[slot].get();
+                    if (!label) continue;
+                    const engine::Vec2 home = label->getPosition();
+                    label->setPosition(home.x - 900, home.y);
+                    label->setLocalZOrder(i + 10);
+                    label->setVisible(true);
+                    label->runAction(engine::Sequence::create({
+                        engine::MoveTo::create(0.16f, engine::Vec2(home.x + 130, home.y)),
+                        engine::MoveTo::create(0.04f, home),
+                    }));
+                }
+            },
+            i * 0.2f, "words-animation " + std::to_string(i));
+    }
+
+    for (int j = 0; j < 5; ++j) {
+        scheduleOnce(
+            [this, j](float) {
+                const int column = 4 - j;
+                for (int key = column; key < KEYS; key += COLUMNS) {
+                    if (engine::Sprite* sprite = keySprites[key].get()) {
+                        const engine::Vec2 home = sprite->getPosition();
+                        sprite->setLocalZOrder(10 - j);
+                        sprite->setPosition(home.x - 1000, home.y);
+                        sprite->setVisible(true);
+                        sprite->runAction(engine::Sequence::create({
+                            engine::DelayTime::create(0.02f),
+                            engine::MoveTo::create(0.16f, engine::Vec2(home.x + 100, home.y)),
+                            engine::MoveTo::create(0.04f, home),
+                        }));
+                    }
+                    if (VLabel* letter = keyLabels[key].get()) {
+                        letter->runAction(engine::Sequence::create({
+                            engine::DelayTime::create(j * 0.01f + 0.24f),
+                            engine::ScaleTo::create(0, 0.7f),
+                            engine::ScaleTo::create(0.1f, 1.3f),
+                            engine::ScaleTo::create(0.05f, 1.0f),
+                        }));
+                    }
+                }
+            },
+            j * 0.12f, "key-animation " + std::to_string(j));
+    }
+
+    scheduleOnce(
+        [this](float) {
+            entryAnimating = false;
+            VGame* game = VGame::getInstance();
+            if (game && game->isHelped())
+                showExtraTimeDialog();
+            else
+                beginHelp();
+        },
+        ENTRY_DURATION, ENTRY_DONE_KEY);
+}
+
+void GameScene::handleClick(engine::Ref* sender) {
+    if (isInputBlocked()) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return;
+    switch (node->getTag()) {
+    case MENU_BUTTON_TAG:
+        slideMenuBarsOut();
+        scheduleOnce(
+            [this](float) {
+                if (SideMenu* menu = SideMenu::createSideMenu(dimLayer.get())) menu->show();
+            },
+            SIDE_MENU_DELAY, SIDE_MENU_KEY);
+        break;
+    case BACK_BUTTON_TAG:
+        if (ExitPuzzleDialog* dialog = ExitPuzzleDialog::createDialog(dimLayer.get(), categoryName))
+            dialog->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void GameScene::slideMenuBarsOut() {
+    const float delays[3] = {0.14f, 0.07f, 0.0f};
+    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
+        menuBars[i]->runAction(engine::Sequence::create({
+            engine::DelayTime::create(delays[i]),
+            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(MENU_BAR_SHIFT, 0)),
+            engine::Hide::create(),
+        }));
+    }
+}
+
+void GameScene::slideMenuBarsIn() {
+    const float delays[3] = {0.2f, 0.1f, 0.0f};
+    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
+        menuBars[i]->runAction(engine::Sequence::create({
+            engine::DelayTime::create(delays[i]),
+            engine::Show::create(),
+            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(-MENU_BAR_SHIFT, 0)),
+        }));
+    }
+}
+
+void GameScene::onBackKey() {
+    if (isInputBlocked() || !dimLayer) return;
+    // An overlay on the dim layer takes the key; on a bare board it asks whether to leave.
+    if (routeBackKeyToOverlay(dimLayer.get())) return;
+    if (ExitPuzzleDialog* dialog = ExitPuzzleDialog::createDialog(dimLayer.get(), categoryName))
+        dialog->show();
+}
+
+void GameScene::replaceWith(engine::Scene* scene, bool slideFromLeft) {
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine || !scene) return;
+    engine->replaceScene(scene, slideFromLeft ? engine::SceneTransition::slideInFromLeft(0.2f)
+                                              : engine::SceneTransition::none());
+}
+
+void GameScene::onCustomEvent(const std::string& name) {
+    if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
+        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer.get())) popup->show();
+        return;
+    }
+    if (isInputBlocked()) return;
+    if (name == events::EVENT_START_TIMER) {
+        startTimer();
+    } else if (name == events::EVENT_REWARD_VIDEO_SUCCESS) {
+        grantExtraTime();
+    } else if (name == events::EVENT_GO_HOME) {
+        replaceWith(HomeScene::createScene(), true);
+    } else if (name == events::EVENT_NEXT_STAGE) {
+        replaceWith(GameScene::createScene(categoryName, stage + 1), false);
+    } else if (name == events::EVENT_SHOW_STAGES) {
+        replaceWith(StageSelectScene::createScene(categoryName), false);
+    } else if (name == events::EVENT_EXIT_GAME) {
+        replaceWith(StageSelectScene::createScene(categoryName), false);
+        PCEngagementWithDecisionPoint("PuzzleExited", puzzlePayloadB(categoryName, stage));
+    } else if (name == events::EVENT_SHOW_DATA_SETTINGS) {
+        if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer.get())) dialog->show();
+    } else if (name == events::EVENT_SIDE_MENU_CLOSED) {
+        slideMenuBarsIn();
+    }
+}
+
+// --- accessors -----------------------------------------------------------------------------------------
+
+engine::Sprite* GameScene::getKeySprite(int key) const {
+    return key >= 0 && key < static_cast<int>(keySprites.size()) ? keySprites[key].get() : nullptr;
+}
+
+VLabel* GameScene::getKeyLabel(int key) const {
+    return key >= 0 && key < static_cast<int>(keyLabels.size()) ? keyLabels[key].get() : nullptr;
+}
+
+engine::Label* GameScene::getWordLabel(int slot) const {
+    return slot >= 0 && slot < static_cast<int>(wordLabels.size()) ? wordLabels[slot].get() : nullptr;
+}
+
+engine::Label* GameScene::getCountdownLabel() const {
+    return countdownLabel.get();
+}
+
+engine::Label* GameScene::getSelectionLabel() const {
+    return selectionLabel.get();
+}
+
+} // namespace game

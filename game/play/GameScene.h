@@ -1,0 +1,206 @@
+#pragma once
+// The play scene: one stage of one category. It lays out the header, the countdown, the selection
+// display, the 5 x 5 board of letter keys and the word list; loads the level onto the board; turns
+// drags across neighbouring keys into found words; runs the countdown, the extra-time offers and the
+// time-out; records a solved stage; shows the one-time hint demonstration; and answers its buttons,
+// the back key and the game's custom events. Everything runs on the engine's main thread.
+#include "game/play/BoardModel.h"
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/ColorLayer.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace engine {
+class EventListenerTouchOneByOne;
+class Label;
+class Layer;
+class NineSliceSprite;
+class Ref;
+class Scene;
+class Sprite;
+class Touch;
+} // namespace engine
+
+namespace game {
+
+class VLabel;
+
+class GameScene : public engine::ColorLayer {
+public:
+    // Seconds allowed for stage 1; each later stage has STAGE_TIME_STEP less.
+    static constexpr int FIRST_STAGE_TIME = 230;
+    static constexpr int STAGE_TIME_STEP = 5;
+    static constexpr int STAGE_COUNT = 25;
+    static constexpr std::size_t MAX_WORDS = 9;
+    // Seconds a granted rewarded video adds to the countdown.
+    static constexpr int EXTRA_TIME = 30;
+    // Node names, for tests, scripts and the scene dump.
+    static constexpr const char* BOARD_LAYER_NAME = "boardLayer";
+    static constexpr const char* WORDS_LAYER_NAME = "wordsLayer";
+    static constexpr const char* DIM_LAYER_NAME = "dimLayer";
+    static constexpr const char* COUNTDOWN_NAME = "countdownLabel";
+    static constexpr const char* SELECTION_NAME = "selectionLabel";
+    static constexpr const char* HAND_NAME = "hand";
+
+    // A new engine scene holding the play scene of `categoryName`, stage `stage` (1-based), already
+    // loaded and with its start reported to analytics.
+    static engine::Scene* createScene(const std::string& categoryName, int stage);
+
+    // --- board model --------------------------------------------------------------------------------
+    static void cyclic_roll(std::string& a, std::string& b, std::string& c, std::string& d) {
+        BoardModel::cyclic_roll(a, b, c, d);
+    }
+    static void rotate90(LetterMatrix& matrix) { BoardModel::rotate90(matrix); }
+
+    // --- loading ------------------------------------------------------------------------------------
+    // Reads data/<category>/level<stage>.json onto the board (called once, by the creation step).
+    void populateGame();
+
+    // --- tracing ------------------------------------------------------------------------------------
+    // 1 extend, -1 step back, 0 ignore, for the finger over `key`; the trace must not be empty.
+    int getIndexStatus(int key) const;
+    // One connector piece from key `from` to the bonded key `to`; null when they are at the same place.
+    engine::Sprite* addConnector(engine::Node* from, engine::Node* to);
+    void clearConnectors();
+    void nextColor();
+    void resetKeys();
+    void clearCurrentSelection();
+    void updateWordSelectionLabel();
+    void highlightWord(int wordIndex, int colorSlot);
+    void animateKeyHighlighting(const std::vector<int>& keys, int colorSlot);
+    void playGuessCorrectSound();
+
+    // --- countdown ----------------------------------------------------------------------------------
+    void updateCountDown(int secs);
+    void startTimer();
+    void stopTimer();
+    void scheduleTimerUpdate(float elapsed);
+    void showExtraTimeDialog();
+
+    // --- completion and hint ------------------------------------------------------------------------
+    void checkGameComplete();
+    void beginHelp();
+
+    // --- events and navigation ----------------------------------------------------------------------
+    void addEvents();
+    void animateSinglePlayerEnter();
+    void handleClick(engine::Ref* sender);
+
+    // --- read-only state (tests, autoplay) ----------------------------------------------------------
+    const std::string& getCategoryName() const { return categoryName; }
+    int getStage() const { return stage; }
+    int getTimeLeft() const { return timeLeft; }
+    int getColorIndex() const { return colorIndex; }
+    int getCorrectSoundIndex() const { return correctSoundIndex; }
+    bool isEntryAnimating() const { return entryAnimating; }
+    bool isHintActive() const { return hintActive; }
+    bool isPuzzleCompleted() const { return puzzleCompleted; }
+    bool isWithinThreeMinutes() const { return withinThreeMinutes; }
+    bool isTimerRunning() const;
+    const std::vector<std::string>& getWordsToFind() const { return wordsToFind; }
+    const std::vector<bool>& getWordFound() const { return wordFound; }
+    const std::vector<int>& getPath() const { return path; }
+    const std::string& getSelection() const { return selection; }
+    const std::vector<int>& getHintPath() const { return hintPath; }
+    engine::Node* getBoardLayer() const { return boardLayer.get(); }
+    engine::Node* getWordsLayer() const { return wordsLayer.get(); }
+    engine::ColorLayer* getDimLayer() const { return dimLayer.get(); }
+    engine::Sprite* getKeySprite(int key) const;
+    VLabel* getKeyLabel(int key) const;
+    engine::Label* getWordLabel(int slot) const;
+    engine::Label* getCountdownLabel() const;
+    engine::Label* getSelectionLabel() const;
+    std::size_t getConnectorCount() const { return connectors.size(); }
+    const std::vector<engine::RefPtr<engine::NineSliceSprite>>& getWordBackgrounds() const {
+        return wordBackgrounds;
+    }
+    engine::Sprite* getHandSprite() const { return handSprite.get(); }
+    const std::array<int, STAGE_COUNT>& getTimeLimits() const { return timeLimits; }
+
+    // --- engine hooks -------------------------------------------------------------------------------
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    GameScene();
+    ~GameScene() override;
+
+private:
+    void readTimeLimits();
+    void buildScreen();
+    void buildHeader(float headerH);
+    void buildBoard();
+    void buildWordList();
+    // The first key, in index order, whose background contains the point (boardLayer space); -1 if none.
+    int keyAt(const engine::Vec2& boardPoint) const;
+    // The point lies in the central half of the key (half its width and height, around its centre).
+    bool isInInnerArea(int key, const engine::Vec2& boardPoint) const;
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled();
+    void onBackKey();
+    void onCustomEvent(const std::string& name);
+    void grantExtraTime();
+    void completePuzzle();
+    void handStep();
+    void finishHelp();
+    // The key's background in colour slot `colorSlot` and its letter white, at once.
+    void colourKeyNow(int key, int colorSlot);
+    bool isInputBlocked() const { return entryAnimating || hintActive; }
+    void slideMenuBarsOut();
+    void slideMenuBarsIn();
+    void replaceWith(engine::Scene* scene, bool slideFromLeft);
+
+    std::string categoryName;
+    int stage = 1;
+    std::array<int, STAGE_COUNT> timeLimits{};
+    int timeLeft = 0;
+    bool touchActive = false;
+    bool withinThreeMinutes = true;
+    bool entryAnimating = false;
+    bool hintActive = false;
+    bool puzzleCompleted = false;
+    std::string levelText;
+    float visibleWidth = 0;
+    float visibleHeight = 0;
+    float uiScale = 1.0f;
+    int screenType = 0;
+    float boardScale = 1.0f;
+    float selectionY = 0;
+    float boardY = 0;
+    float wordsY = 0;
+    int colorIndex = 0;
+    int correctSoundIndex = 1;
+    std::vector<std::string> wordsToFind;
+    std::vector<bool> wordFound;
+    std::vector<int> path;
+    std::string selection;
+    std::vector<engine::RefPtr<engine::Sprite>> keySprites;
+    std::vector<engine::RefPtr<VLabel>> keyLabels;
+    std::vector<engine::RefPtr<engine::Label>> wordLabels;
+    std::vector<engine::RefPtr<engine::NineSliceSprite>> wordBackgrounds;
+    std::vector<engine::RefPtr<engine::Sprite>> connectors;
+    std::vector<engine::RefPtr<engine::Sprite>> menuBars;
+    engine::RefPtr<engine::Layer> boardLayer;
+    engine::RefPtr<engine::Layer> wordsLayer;
+    engine::RefPtr<engine::ColorLayer> dimLayer;
+    engine::RefPtr<engine::NineSliceSprite> selectionBackground;
+    engine::RefPtr<VLabel> selectionLabel;
+    engine::RefPtr<VLabel> countdownLabel;
+    engine::RefPtr<engine::Sprite> handSprite;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
+
+    // Hint demonstration (first puzzle ever).
+    int hintWordIndex = -1;
+    std::string hintWord;
+    std::vector<int> hintPath;
+    int hintStep = 0;
+};
+
+} // namespace game

@@ -1,0 +1,264 @@
+#include "apps/desktop/DesktopApp.h"
+
+#include "apps/desktop/Autoplay.h"
+#include "apps/desktop/DesktopPort.h"
+#include "apps/desktop/SceneDump.h"
+#include "engine/backends/headless/HeadlessAudio.h"
+#include "engine/backends/sdl/SdlAudio.h"
+#include "engine/backends/sdl/SdlPlatform.h"
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/runtime/Engine.h"
+#include "game/core/AppDelegate.h"
+#include "game/core/VGame.h"
+#include "game/platform/Handlers.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace desktop {
+
+namespace {
+
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string findAssets(const std::string& requested) {
+    namespace fs = std::filesystem;
+    if (!requested.empty()) return requested;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    // Installed next to the program, or the source tree the program was built from.
+    for (fs::path dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+        if (fs::exists(dir / "assets" / "data" / "list.json")) return (dir / "assets").string();
+#ifdef GT_DEFAULT_ASSET_DIR
+    return GT_DEFAULT_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(Options options) : options_(std::move(options)) {}
+
+DesktopApp::~DesktopApp() {
+    autoplay_.reset();
+    script_.reset();
+    // The application object writes pending settings; the game context goes before the engine it uses.
+    app_.reset();
+    game::VGame::destroyInstance();
+    game::installPort(nullptr);
+    engine_.reset();
+    port_.reset();
+    audio_.reset();
+    platform_.reset();
+    renderer_.reset();
+    window_.reset();
+    SDL_Quit();
+}
+
+bool DesktopApp::start(std::string& error) {
+    namespace fs = std::filesystem;
+    if (!options_.headless && !engine::SdlWindow::displayAvailable()) {
+        std::printf("glyphtrail: no display found, so the game plays itself headless (--autoplay --headless)\n");
+        options_.headless = true;
+        if (options_.scriptFile.empty()) options_.autoplay = true;
+        if (options_.screenshotsDir.empty()) options_.screenshotsDir = options_.dataDir + "/screenshots";
+    }
+    if (options_.seed) engine::seedRandom(*options_.seed);
+
+    std::error_code ec;
+    fs::create_directories(options_.dataDir, ec);
+    if (ec) {
+        error = "cannot create the data directory " + options_.dataDir;
+        return false;
+    }
+    if (!options_.screenshotsDir.empty()) fs::create_directories(options_.screenshotsDir, ec);
+
+    engine::SdlWindow::Options windowOptions;
+    windowOptions.width = options_.windowWidth;
+    windowOptions.height = options_.windowHeight;
+    windowOptions.offscreen = options_.headless;
+    window_ = engine::SdlWindow::open(windowOptions);
+    if (!window_) {
+        error = "cannot open a window or an off-screen target";
+        return false;
+    }
+    renderer_ = std::make_unique<engine::SdlRenderer>(window_->renderer());
+    renderer_->setPresentOnEndFrame(!window_->isOffscreen());
+    platform_ = std::make_unique<engine::SdlPlatform>(window_->window(), window_->pixelSize());
+    // Scripted and self-playing sessions record links instead of starting a browser.
+    platform_->setLaunchBrowser(!options_.headless && options_.scriptFile.empty() && !options_.autoplay);
+    if (options_.headless) audio_ = std::make_unique<engine::HeadlessAudio>();
+    else audio_ = std::make_unique<engine::SdlAudio>();
+
+    engine_ = std::make_unique<engine::Engine>();
+    engine_->fileUtils().setSearchPaths({findAssets(options_.assetsDir)});
+    engine_->fileUtils().setWritablePath(options_.dataDir);
+    engine_->settings().load(options_.dataDir + "/settings.json");
+    engine_->setRenderer(renderer_.get());
+    engine_->setPlatform(platform_.get());
+    engine_->setFrameSize(window_->pixelSize());
+    engine_->audio().setBackend(audio_.get());
+
+    port_ = std::make_unique<DesktopPort>(*engine_, options_.dataDir + "/analytics.jsonl");
+    game::installPort(port_.get());
+
+    app_ = std::make_unique<game::AppDelegate>();
+    app_->initGLContextAttrs();
+    if (!app_->applicationDidFinishLaunching()) {
+        error = "the game did not start";
+        return false;
+    }
+    if (!options_.scriptFile.empty()) {
+        std::string scriptError;
+        auto runner = ScriptRunner::open(options_.scriptFile, FRAME, scriptError);
+        if (!runner) {
+            error = scriptError;
+            return false;
+        }
+        script_.reset(*runner);
+    }
+    if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*engine_, options_.autoplayStages);
+    return true;
+}
+
+int DesktopApp::run() {
+    std::string error;
+    if (!start(error)) {
+        std::fprintf(stderr, "glyphtrail: %s\n", error.c_str());
+        return 1;
+    }
+    engine::SdlWindow::Callbacks callbacks;
+    callbacks.onBackground = [this] { background(); };
+    callbacks.onForeground = [this] { foreground(); };
+    callbacks.onQuit = [this] { quit_ = true; };
+    nextFrameAt_ = nowSeconds();
+    while (!quit_ && !engine_->isEnded()) {
+        if (!window_->pumpEvents(*engine_, callbacks)) break;
+        bool advance = true;
+        if (script_) {
+            ScriptRunner::Step step = script_->beforeFrame(*this);
+            if (script_->failed()) exitCode_ = 1;
+            if (step == ScriptRunner::Step::Done) {
+                script_.reset();
+                if (!autoplay_) break;
+            } else if (step == ScriptRunner::Step::Hold) {
+                advance = false;
+            }
+        } else if (autoplay_) {
+            if (!autoplay_->beforeFrame()) {
+                if (autoplay_->failed()) exitCode_ = 1;
+                break;
+            }
+        }
+        if (quit_) break;
+        if (advance) engine_->tick(FRAME);
+        paceRealTime();
+    }
+    if (autoplay_ && !options_.screenshotsDir.empty())
+        std::printf("glyphtrail: screenshots are in %s\n", options_.screenshotsDir.c_str());
+    return exitCode_;
+}
+
+void DesktopApp::paceRealTime() {
+    if (options_.headless) return;
+    // Sleep to the next frame; input wakes the loop early so touches are not delayed.
+    nextFrameAt_ += FRAME;
+    double now = nowSeconds();
+    if (nextFrameAt_ < now - 0.25) nextFrameAt_ = now; // after a stall, do not race to catch up
+    double wait = nextFrameAt_ - now;
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+void DesktopApp::touchDown(engine::Vec2 point) { engine_->eventDispatcher().dispatchTouchBegan(0, point); }
+void DesktopApp::touchMove(engine::Vec2 point) { engine_->eventDispatcher().dispatchTouchMoved(0, point); }
+void DesktopApp::touchUp(engine::Vec2 point) { engine_->eventDispatcher().dispatchTouchEnded(0, point); }
+
+void DesktopApp::backKey() {
+    engine_->eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
+    engine_->eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+}
+
+void DesktopApp::screenshot(const std::string& name) {
+    if (options_.screenshotsDir.empty()) {
+        GT_LOGW("desktop", "screenshot %s skipped: no --screenshots directory", name.c_str());
+        return;
+    }
+    bool present = !window_->isOffscreen();
+    renderer_->setPresentOnEndFrame(false);
+    engine_->drawFrame();
+    std::string path = options_.screenshotsDir + "/" + name + ".png";
+    if (renderer_->saveScreenshot(path)) ++screenshotCount_;
+    renderer_->setPresentOnEndFrame(present);
+    if (present) renderer_->present();
+}
+
+void DesktopApp::dump(const std::string& file) {
+    std::string json = dumpScene(*engine_);
+    if (file.empty()) {
+        std::printf("%s\n", json.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    std::ofstream out(file);
+    out << json << '\n';
+    if (!out) GT_LOGE("desktop", "cannot write the dump %s", file.c_str());
+}
+
+void DesktopApp::platform(const std::vector<std::string>& args) {
+    const std::string& what = args[0];
+    if (what == "reward-success") {
+        game::handleRewardVideoSucces();
+    } else if (what == "fb-success") {
+        game::handleFBConnectSuccess();
+    } else if (what == "invite-success") {
+        game::handleInviteFriendsSuccess();
+    } else if (what == "prompt-consent") {
+        game::handlePromptConsent();
+    } else if (what == "text-message" && args.size() == 3) {
+        game::handleDDNATextMessage(args[1].c_str(), args[2].c_str());
+    } else if (what == "params" && args.size() == 2) {
+        std::ifstream in(args[1], std::ios::binary);
+        if (!in) {
+            GT_LOGE("script", "cannot read the parameters file %s", args[1].c_str());
+            exitCode_ = 1;
+            return;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        game::handleGameParameterChanged("", text.str().c_str());
+    } else {
+        GT_LOGE("script", "unknown platform callback: %s", what.c_str());
+        exitCode_ = 1;
+    }
+}
+
+void DesktopApp::deepLink(const std::string& link) { game::handleDDNADeepLink(link.c_str()); }
+
+void DesktopApp::background() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    app_->applicationDidEnterBackground();
+}
+
+void DesktopApp::foreground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    app_->applicationWillEnterForeground();
+}
+
+void DesktopApp::quit() { quit_ = true; }
+
+} // namespace desktop

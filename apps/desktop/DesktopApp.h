@@ -1,0 +1,75 @@
+#pragma once
+// The glyphtrail program: the engine with the SDL backend (a window, or off-screen), the desktop port
+// of the platform layer, the game's application object, and the script and autoplay drivers.
+#include "apps/desktop/Options.h"
+#include "apps/desktop/Script.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class AudioBackend;
+class Engine;
+class SdlPlatform;
+class SdlRenderer;
+class SdlWindow;
+} // namespace engine
+
+namespace game {
+class AppDelegate;
+}
+
+namespace desktop {
+
+class Autoplay;
+class DesktopPort;
+
+class DesktopApp : public ScriptHost {
+public:
+    // One frame of the game clock, in seconds.
+    static constexpr float FRAME = 1.0f / 60.0f;
+
+    explicit DesktopApp(Options options);
+    ~DesktopApp() override;
+
+    // Runs until the player quits, the script or autoplay ends, or the game ends itself; the exit code.
+    int run();
+
+    // ScriptHost
+    void touchDown(engine::Vec2 point) override;
+    void touchMove(engine::Vec2 point) override;
+    void touchUp(engine::Vec2 point) override;
+    void backKey() override;
+    void screenshot(const std::string& name) override;
+    void dump(const std::string& file) override;
+    void platform(const std::vector<std::string>& args) override;
+    void deepLink(const std::string& link) override;
+    void background() override;
+    void foreground() override;
+    void quit() override;
+
+    engine::Engine& engine() { return *engine_; }
+
+private:
+    bool start(std::string& error);
+    void frame();
+    void paceRealTime();
+
+    Options options_;
+    std::unique_ptr<engine::SdlWindow> window_;
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<engine::SdlPlatform> platform_;
+    std::unique_ptr<engine::AudioBackend> audio_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<DesktopPort> port_;
+    std::unique_ptr<game::AppDelegate> app_;
+    std::unique_ptr<ScriptRunner> script_;
+    std::unique_ptr<Autoplay> autoplay_;
+    bool quit_ = false;
+    bool inBackground_ = false;
+    int exitCode_ = 0;
+    int screenshotCount_ = 0;
+    double nextFrameAt_ = 0;
+};
+
+} // namespace desktop

@@ -1,0 +1,224 @@
+#include "apps/desktop/DesktopPort.h"
+
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+#include "game/core/VGame.h"
+#include "game/platform/Handlers.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+namespace desktop {
+
+namespace {
+
+constexpr int OVERLAY_Z = 10000;
+constexpr const char* OVERLAY_NAME = "reward_video_overlay";
+constexpr const char* MAKER_PAGE = "https://www.brisklarkgames.com/";
+
+} // namespace
+
+DesktopPort::DesktopPort(engine::Engine& engine, const std::string& analyticsPath) : engine_(engine) {
+    log_ = std::fopen(analyticsPath.c_str(), "a");
+    if (!log_) GT_LOGE("desktop", "cannot write the analytics log %s", analyticsPath.c_str());
+}
+
+DesktopPort::~DesktopPort() {
+    engine_.scheduler().unscheduleAllForTarget(this);
+    if (log_) std::fclose(log_);
+}
+
+void DesktopPort::record(const char* call, const std::vector<std::string>& args, const std::vector<int>& ints) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("call");
+    out.String(call);
+    out.Key("args");
+    out.StartArray();
+    for (const std::string& arg : args) out.String(arg.c_str(), static_cast<rapidjson::SizeType>(arg.size()));
+    for (int value : ints) out.Int(value);
+    out.EndArray();
+    out.EndObject();
+    if (log_) {
+        std::fputs(buffer.GetString(), log_);
+        std::fputc('\n', log_);
+        std::fflush(log_);
+    }
+}
+
+void DesktopPort::openPage(const std::string& url) {
+    if (engine::Platform* platform = engine_.platform()) platform->openURL(url);
+}
+
+std::string DesktopPort::countryFromLocale(const std::string& locale) {
+    // language[_TERRITORY][.codeset][@modifier]
+    auto underscore = locale.find('_');
+    if (underscore == std::string::npos) return "";
+    std::string territory;
+    for (std::size_t i = underscore + 1; i < locale.size(); ++i) {
+        char c = locale[i];
+        if (c == '.' || c == '@') break;
+        if (c < 'A' || c > 'Z') return "";
+        territory += c;
+    }
+    return territory.size() == 2 ? territory : "";
+}
+
+bool DesktopPort::getOS(int& platformCode) {
+    record("PCGetPlatform", {});
+    platformCode = DESKTOP_PLATFORM_CODE;
+    return true;
+}
+
+bool DesktopPort::getCountryCode(std::string& countryCode) {
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    countryCode.clear();
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            countryCode = countryFromLocale(value);
+            break;
+        }
+    }
+    record("PCGetCountryCode", {});
+    return true;
+}
+
+bool DesktopPort::trackEvent(const std::string& name, const std::string& params) {
+    record("PCTrackEvent", {name, params});
+    return true;
+}
+
+bool DesktopPort::trackEventDDNA(const std::string& name, const std::string& params) {
+    record("PCTrackEventDDNA", {name, params});
+    return true;
+}
+
+bool DesktopPort::engagementWithDecisionPoint(const std::string& decisionPoint, const std::string& params) {
+    record("PCEngagementWithDecisionPoint", {decisionPoint, params});
+    return true;
+}
+
+bool DesktopPort::trackCMShown() {
+    record("PCTrackCMShown", {});
+    return true;
+}
+
+bool DesktopPort::trackCMButtonClick(const std::string& link) {
+    record("PCTrackCMButtonClick", {link});
+    return true;
+}
+
+bool DesktopPort::watchRewardVideo(const std::string& placement) {
+    record("PCWatchRewardVideo", {placement});
+    startRewardVideo();
+    return true;
+}
+
+void DesktopPort::startRewardVideo() {
+    engine::Scene* scene = engine_.getRunningScene();
+    if (!scene || videoPlaying_) return;
+    videoPlaying_ = true;
+    engine::Size size = engine_.getVisibleSize();
+    engine::RefPtr<engine::ColorLayer> overlay =
+        engine::ColorLayer::create(engine::Color4B(0, 0, 0, 230), size.width, size.height);
+    overlay->setName(OVERLAY_NAME);
+    engine::RefPtr<engine::Label> label = engine::Label::createWithTTF(
+        "Rewarded video", "fonts/Roboto-Bold.ttf", 56, engine::Size(0, 0), engine::TextHAlignment::CENTER);
+    if (label) {
+        label->setPosition(size.width / 2, size.height / 2);
+        overlay->addChild(label.get());
+    }
+    scene->addChild(overlay.get(), OVERLAY_Z);
+
+    // A full-screen ad takes every touch while it plays.
+    engine::RefPtr<engine::EventListenerTouchOneByOne> blocker = engine::EventListenerTouchOneByOne::create();
+    blocker->setSwallowTouches(true);
+    blocker->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    engine_.eventDispatcher().addEventListenerWithFixedPriority(blocker.get(), -1000);
+
+    auto secondsLeft = std::make_shared<int>(static_cast<int>(REWARD_VIDEO_SECONDS));
+    auto caption = [label, secondsLeft] {
+        if (label) label->setString("Rewarded video\n" + std::to_string(*secondsLeft));
+    };
+    caption();
+    engine_.scheduler().schedule(
+        [this, overlay, blocker, secondsLeft, caption](float) {
+            if (--*secondsLeft > 0) {
+                caption();
+                return;
+            }
+            engine_.scheduler().unschedule("reward_video", this);
+            engine_.eventDispatcher().removeEventListener(blocker.get());
+            // The scene may have been replaced meanwhile; the overlay then went with it.
+            overlay->removeFromParentAndCleanup(true);
+            videoPlaying_ = false;
+            record("handleRewardVideoSuccess", {});
+            game::handleRewardVideoSucces();
+        },
+        this, 1.0f, false, "reward_video");
+}
+
+bool DesktopPort::connectFB() {
+    record("PCConnectFacebook", {});
+    return true;
+}
+
+bool DesktopPort::inviteFBFriends() {
+    record("PCInviteFriends", {});
+    return true;
+}
+
+bool DesktopPort::shareFB() {
+    record("PCShareOnFacebook", {});
+    return true;
+}
+
+bool DesktopPort::shareEmail() {
+    record("PCShare", {});
+    return true;
+}
+
+bool DesktopPort::moreApps() {
+    record("PCShowMoreApps", {});
+    openPage(MAKER_PAGE);
+    return true;
+}
+
+bool DesktopPort::onRateApp() {
+    record("PCRateApp", {});
+    openPage(MAKER_PAGE);
+    return true;
+}
+
+bool DesktopPort::showAchievements() {
+    record("PCShowAchievements", {});
+    return true;
+}
+
+bool DesktopPort::completeAchievement(int achievementId) {
+    record("PCCompleteAchievement", {}, {achievementId});
+    return true;
+}
+
+bool DesktopPort::notifyConsent(int value) {
+    record("PCNotifyConsent", {}, {value});
+    return true;
+}
+
+bool DesktopPort::requestUserData() {
+    record("PCRequestData", {});
+    return true;
+}
+
+} // namespace desktop

@@ -59,8 +59,8 @@ DesktopApp::~DesktopApp() {
     app_.reset();
     game::VGame::destroyInstance();
     game::installPort(nullptr);
-    engine_.reset();
     port_.reset();
+    engine_.reset();
     audio_.reset();
     platform_.reset();
     renderer_.reset();

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of the sanitizer build for a bounded time on its seed corpus.
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 20). New inputs go to a scratch folder, not the repo.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET [BUILD_FUZZ_DIR]] (default 20 seconds and build/asan/fuzz).
+# New inputs go to a scratch folder, not the repo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
-build="$root/build/asan/fuzz"
+build=${2:-"$root/build/asan/fuzz"}
 if [ ! -d "$build" ]; then
-  echo "fuzz: no fuzz targets built (run the asan preset first)" >&2
+  echo "fuzz: no fuzz targets in $build (run the asan preset first)" >&2
   exit 1
 fi
 scratch=$(mktemp -d)

@@ -31,6 +31,9 @@ struct DownloaderOptions {
     long maxRedirects = 5;
     // Only these schemes are fetched.
     bool allowHttp = true;
+    // When set, a complete body is published only if this accepts the ".part" file holding it; false
+    // fails the task like any other refusal. Runs on the worker thread: it must not touch the engine.
+    std::function<bool(const std::string& partPath)> acceptBody;
 };
 
 class Downloader {

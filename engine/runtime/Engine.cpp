@@ -3,6 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Renderer.h"
+#include "engine/scene/BMFont.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/Scene.h"
 
@@ -41,6 +42,9 @@ Engine::~Engine() {
     scheduler_.unscheduleAll();
     eventDispatcher_.removeAllEventListeners();
     AutoreleasePool::instance().drain();
+    // Fonts were found through this engine's file lookup (search paths, resolution order); the next
+    // engine may resolve the same names elsewhere, and nothing of this one may outlive it.
+    BMFont::purgeCache();
     scheduler_.setPostUpdateHook(nullptr);
     if (currentEngine == this) currentEngine = previous_;
 }

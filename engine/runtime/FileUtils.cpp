@@ -48,7 +48,11 @@ bool isRegularFile(const std::string& path) {
 bool readWholeFile(const std::string& fullPath, std::string& out) {
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Block reads: a character iterator costs a call per byte, which every image and level load pays.
+    std::string data;
+    char block[64 * 1024];
+    while (in.read(block, sizeof(block)) || in.gcount() > 0)
+        data.append(block, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return false;
     out = std::move(data);
     return true;

@@ -8,6 +8,8 @@
 #include "game/core/SettingsKeys.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace game {
@@ -19,6 +21,20 @@ constexpr const char* FLUSH_KEY = "flushCallback";
 constexpr float FLUSH_DELAY_SECONDS = 2.0f;
 constexpr std::size_t FORMATTED_NAME_MAX_CHARS = 12;
 constexpr const char* MESSAGE_IMAGE_FILE = "message.png";
+
+// The popup shows the file as a picture: a body that does not start like a PNG or a JPEG (an error page
+// answered with 200, say) is not one. Runs on the downloader's worker thread.
+bool hasImageSignature(const std::string& path) {
+    static constexpr unsigned char PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr unsigned char JPEG[] = {0xFF, 0xD8, 0xFF};
+    unsigned char head[sizeof(PNG)] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const std::size_t length = std::fread(head, 1, sizeof(head), file);
+    std::fclose(file);
+    return (length >= sizeof(PNG) && std::memcmp(head, PNG, sizeof(PNG)) == 0) ||
+           (length >= sizeof(JPEG) && std::memcmp(head, JPEG, sizeof(JPEG)) == 0);
+}
 
 std::unique_ptr<VGame>& instanceSlot() {
     static std::unique_ptr<VGame> instance;
@@ -67,15 +83,40 @@ VGame::~VGame() {
 
 void VGame::createDownloader() {
     if (downloader) return;
+    createDownloader(messageImageDownloadOptions());
+}
+
+void VGame::createDownloader(const engine::DownloaderOptions& options) {
     engine::Engine* running = engine::Engine::current();
     if (!running) return; // made on first use once an engine runs
-    downloader = std::make_unique<engine::Downloader>(running->scheduler());
+    downloader = std::make_unique<engine::Downloader>(running->scheduler(), options);
     downloader->onTaskProgress = [](const engine::DownloadTask&, int64_t, int64_t) {};
     downloader->onFileTaskSuccess = [](const engine::DownloadTask&) {
         if (VGame* game = VGame::getInstance()) game->sendCustomEvent(events::EVENT_SHOW_MESSAGE_POPUP);
     };
     // A failed image download shows nothing and is not retried.
-    downloader->onTaskError = [](const engine::DownloadTask&, int, int, const std::string&) {};
+    downloader->onTaskError = [](const engine::DownloadTask& task, int code, int status,
+                                 const std::string& message) {
+        GT_LOGW(LOG_TAG, "message image from %s not used: %s (code %d, status %d)", task.requestURL.c_str(),
+                message.c_str(), code, status);
+    };
+}
+
+engine::DownloaderOptions VGame::messageImageDownloadOptions() {
+    engine::DownloaderOptions options;
+    options.connectTimeoutSeconds = 10;
+    options.totalTimeoutSeconds = 30;
+    options.lowSpeedBytes = 1;
+    options.lowSpeedSeconds = 10;
+    options.maxBytes = 2 * 1024 * 1024;
+    options.maxRedirects = 5;
+    options.acceptBody = hasImageSignature;
+    return options;
+}
+
+void VGame::setMessageImageDownloadOptions(const engine::DownloaderOptions& options) {
+    downloader.reset();
+    createDownloader(options);
 }
 
 bool VGame::init(int osCode, int type, float profileScale, bool isHd) {

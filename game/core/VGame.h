@@ -14,6 +14,7 @@
 
 namespace engine {
 class Downloader;
+struct DownloaderOptions;
 class Scheduler;
 class SettingsStore;
 } // namespace engine
@@ -96,8 +97,14 @@ public:
     static void setTimeSource(std::function<int()> source);
 
     // Downloads into "message.png" in the writable directory; on success posts
-    // "EVENT_SHOW_MESSAGE_POPUP", a failure is ignored.
+    // "EVENT_SHOW_MESSAGE_POPUP", a failure is ignored. Only a PNG or JPEG body within the caps of
+    // messageImageDownloadOptions() is published; anything else leaves the earlier file in place.
     void downloadImage(const std::string& url);
+    // The caps of the message image download: 2 MiB, 10 s to connect, 30 s in all, and a stall guard.
+    static engine::DownloaderOptions messageImageDownloadOptions();
+    // Replaces the message image downloader with one of other caps (tests shorten the time-outs).
+    // Downloads still running are cancelled.
+    void setMessageImageDownloadOptions(const engine::DownloaderOptions& options);
     // The full path of the downloaded message image.
     static std::string messageImagePath();
 
@@ -126,6 +133,7 @@ private:
     engine::SettingsStore* settings() const;
     engine::Scheduler* timers() const;
     void createDownloader();
+    void createDownloader(const engine::DownloaderOptions& options);
 
     bool soundEnabled = true;
     bool flushScheduled = false;

@@ -231,6 +231,8 @@ Outcome Downloader::Impl::download(Worker& worker, const std::shared_ptr<TaskSta
     bool closed = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
     closed = std::fclose(file) == 0 && closed;
     if (outcome.success && !closed) outcome = Outcome::refused("cannot write " + partPath);
+    if (outcome.success && options.acceptBody && !options.acceptBody(partPath))
+        outcome = Outcome::refused("the answer is not what was asked for", outcome.httpStatus);
     if (outcome.success && std::rename(partPath.c_str(), task.storagePath.c_str()) != 0)
         outcome = Outcome::refused("cannot move the download to " + task.storagePath);
     if (!outcome.success) std::remove(partPath.c_str());

@@ -1,7 +1,7 @@
 #include "engine/runtime/Downloader.h"
-#include "LoopbackHttpServer.h"
 #include "TempDir.h"
 #include "engine/runtime/Scheduler.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,148 @@
+#include "bench/support/BenchApp.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "game/core/ScreenProfile.h"
+#include "game/core/SettingsKeys.h"
+#include "game/core/VGame.h"
+#include "game/platform/Port.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bench {
+
+namespace {
+
+// A platform layer that has every method and does nothing, so no call logs an error line.
+class SilentPort : public game::Port {
+public:
+    bool getOS(int& platformCode) override {
+        platformCode = 1;
+        return true;
+    }
+    bool getCountryCode(std::string& countryCode) override {
+        countryCode = "US";
+        return true;
+    }
+    bool trackEvent(const std::string&, const std::string&) override { return true; }
+    bool trackEventDDNA(const std::string&, const std::string&) override { return true; }
+    bool engagementWithDecisionPoint(const std::string&, const std::string&) override { return true; }
+    bool trackCMShown() override { return true; }
+    bool trackCMButtonClick(const std::string&) override { return true; }
+    bool watchRewardVideo(const std::string&) override { return true; }
+    bool connectFB() override { return true; }
+    bool inviteFBFriends() override { return true; }
+    bool shareFB() override { return true; }
+    bool shareEmail() override { return true; }
+    bool moreApps() override { return true; }
+    bool onRateApp() override { return true; }
+    bool showAchievements() override { return true; }
+    bool completeAchievement(int) override { return true; }
+    bool notifyConsent(int) override { return true; }
+    bool requestUserData() override { return true; }
+};
+
+// What the splash scene loads before the first frame (textures, fonts, sheets, sounds).
+constexpr const char* TEXTURES[] = {"tut1.png",
+                                    "tut2.png",
+                                    "dialog.png",
+                                    "menu-shadow-tile.png",
+                                    "back.png",
+                                    "menu.png",
+                                    "bmfonts/font-56.png",
+                                    "bmfonts/font-28.png",
+                                    "bmfonts/font-48.png",
+                                    "bmfonts/font-96.png"};
+constexpr const char* SHEETS[] = {"splash-screen.plist", "home.plist", "game.plist", "common.plist",
+                                  "consent.plist"};
+
+std::string makeWritableDir() {
+    char pattern[] = "/tmp/glyphtrail-bench-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    return made ? std::string(made) + "/" : std::string();
+}
+
+} // namespace
+
+std::string BenchApp::assetDir() {
+    if (const char* dir = std::getenv("GT_ASSET_DIR")) return dir;
+    return GT_ASSET_DIR;
+}
+
+BenchApp::BenchApp(engine::Size frame)
+    : platform_(frame), port_(std::make_unique<SilentPort>()), engine_(std::make_unique<engine::Engine>()),
+      writable_(makeWritableDir()) {
+    engine::setLogLevel(engine::LogLevel::Warning);
+    engine::seedRandom(20240601);
+    game::installPort(port_.get());
+    renderer_.setRecording(false);
+    engine::Engine& e = *engine_;
+    e.setRenderer(&renderer_);
+    e.setPlatform(&platform_);
+    e.audio().setBackend(&audio_);
+    e.setFrameSize(frame);
+    const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
+    e.setContentScaleFactor(profile.contentScaleFactor);
+    e.setDesignResolutionSize(profile.designWidth, profile.designHeight);
+    e.fileUtils().setSearchPaths({assetDir()});
+    e.fileUtils().setSearchResolutionsOrder({profile.resolutionDirectory});
+    if (!writable_.empty()) e.fileUtils().setWritablePath(writable_);
+    e.settings().load(writable_ + "settings.json");
+    game::VGame::destroyInstance();
+    game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
+    preloadLikeSplash();
+}
+
+BenchApp::~BenchApp() {
+    game::VGame::destroyInstance();
+    engine_.reset();
+    game::installPort(nullptr);
+    if (!writable_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(writable_, ignored);
+    }
+}
+
+void BenchApp::preloadLikeSplash() {
+    engine::Engine& e = *engine_;
+    for (const char* texture : TEXTURES)
+        e.textureCache().addImage(texture);
+    e.textureCache().addImage(game::VGame::getInstance()->isHD() ? "bmfonts/font-192.png"
+                                                                 : "bmfonts/font-24.png");
+    for (const char* sheet : SHEETS)
+        e.spriteFrameCache().addSpriteFramesWithFile(sheet);
+}
+
+void BenchApp::markTutorialsSeen() {
+    engine::SettingsStore& store = engine_->settings();
+    game::keys::write(store, game::keys::TUT1_SHOWN, true);
+    game::keys::write(store, game::keys::TUT2_SHOWN, true);
+    game::VGame::getInstance()->setHelped(true);
+}
+
+void BenchApp::advance(float seconds) {
+    const long frames = std::lround(seconds / FRAME);
+    for (long i = 0; i < frames; ++i)
+        step();
+}
+
+void BenchApp::show(engine::Scene* scene) {
+    if (!scene) return;
+    if (engine_->getRunningScene())
+        engine_->replaceScene(scene);
+    else
+        engine_->runWithScene(scene);
+    step();
+}
+
+std::vector<engine::Vec2> dragPoints(engine::Vec2 from, engine::Vec2 to, float stepPoints) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(from.distance(to) / stepPoints)));
+    std::vector<engine::Vec2> points;
+    for (int i = 0; i <= steps; ++i)
+        points.push_back(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+    return points;
+}
+
+} // namespace bench

@@ -1,0 +1,65 @@
+#include "game/content/MatrixLevelMaker.h"
+
+#include "game/content/WordList.h"
+#include "game/play/GameUtils.h"
+
+#include <algorithm>
+#include <new>
+
+namespace game {
+
+namespace {
+MatrixLevelMaker*& instanceSlot() {
+    static MatrixLevelMaker* instance = nullptr;
+    return instance;
+}
+} // namespace
+
+MatrixLevelMaker* MatrixLevelMaker::getInstance() {
+    MatrixLevelMaker*& instance = instanceSlot();
+    if (!instance) instance = new (std::nothrow) MatrixLevelMaker();
+    return instance;
+}
+
+void MatrixLevelMaker::destoryInstance() {
+    MatrixLevelMaker*& instance = instanceSlot();
+    delete instance;
+    instance = nullptr;
+}
+
+bool MatrixLevelMaker::begin(const std::string& nameSpace) {
+    WordList list = WordList::load(nameSpace);
+    if (!list.readable) return false;
+    usedWords.clear();
+    clear();
+    wordList = std::move(list.words);
+    std::sort(wordList.begin(), wordList.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return true;
+}
+
+bool MatrixLevelMaker::generate(int count, int reuseLimit, bool keepOrder) {
+    clear();
+    if (keepOrder) {
+        reuseLimit = 0;
+    } else {
+        GameUtils::shuffle(wordList);
+    }
+    if (count <= 0) return true;
+    if (wordList.empty()) return false;
+
+    int placed = 0;
+    for (const std::string& word : wordList) {
+        const std::vector<std::string>& onMatrix = placer.placedWords();
+        if (std::find(onMatrix.begin(), onMatrix.end(), word) != onMatrix.end()) continue;
+        if (std::count(usedWords.begin(), usedWords.end(), word) > reuseLimit) continue;
+        if (plotWord(word)) ++placed;
+        if (placed == count) break;
+    }
+    if (placed < count) return false;
+    const std::vector<std::string>& onMatrix = placer.placedWords();
+    usedWords.insert(usedWords.end(), onMatrix.begin(), onMatrix.end());
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// The offer of extra time for a rewarded video before the countdown starts. However it closes (close
+// button, back key or a watched video) it posts "EVENT_START_TIMER" once it has gone; the play scene
+// grants the time itself.
+#include "game/dialogs/VDialog.h"
+
+#include <string>
+
+namespace game {
+
+class ExtraTimeDialog : public VDialog {
+public:
+    static constexpr int TAG_CLOSE = 0;
+    static constexpr int TAG_WATCH = 1;
+
+    // The category is not used by the dialog; call show() on the result.
+    static ExtraTimeDialog* createDialog(engine::ColorLayer* dimLayer, const std::string& categoryName);
+
+    void onClick(engine::Node* button) override;
+    void onNewCustomEvent(std::string eventName) override;
+    void onDialogDidHide() override;
+    void dismiss() override;
+
+protected:
+    friend class VDialog;
+    ExtraTimeDialog() = default;
+    virtual bool initDialog(engine::ColorLayer* dimLayer, const std::string& categoryName);
+};
+
+} // namespace game

@@ -1,0 +1,245 @@
+#include "game/dialogs/VMessagePopup.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Platform.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Texture.h"
+#include "engine/ui/Button.h"
+#include "game/core/SettingsKeys.h"
+#include "game/core/VGame.h"
+#include "game/dialogs/VDialog.h"
+#include "game/platform/DeepLinks.h"
+#include "game/platform/PC.h"
+#include "game/platform/WebLink.h"
+
+#include <new>
+
+namespace game {
+
+namespace {
+
+constexpr const char* LOG_TAG = "VMessagePopup";
+constexpr const char* SOUND_APPEAR = "sounds/Popup_Appear.mp3";
+constexpr const char* SOUND_DISAPPEAR = "sounds/Popup_Disappear.mp3";
+
+// The panel waits below the screen and slides up by this much (design points).
+constexpr float PANEL_X = 400.0f;
+constexpr float PANEL_START_Y = -500.0f;
+constexpr float SLIDE_DISTANCE = 900.0f;
+constexpr float SHOW_SECONDS = 0.3f;
+constexpr float HIDE_SECONDS = 0.25f;
+constexpr float PANEL_WIDTH = 780.0f;
+constexpr float PANEL_HEIGHT = 320.0f;
+constexpr engine::Color3B PANEL_TINT(37, 143, 217);
+constexpr engine::Color3B BUTTON_TINT(130, 186, 61);
+
+constexpr float TITLE_X_WITH_IMAGE = 500.0f;
+constexpr float TITLE_X_WITHOUT_IMAGE = 390.0f;
+
+// Links of the game itself start with this.
+constexpr std::string_view DEEP_LINK_PREFIX = "gtl";
+
+engine::SettingsStore* settingsStore() {
+    engine::Engine* running = engine::Engine::current();
+    return running ? &running->settings() : nullptr;
+}
+
+// Tints a button's images as well as the button.
+void tintButton(engine::Node* button, const engine::Color3B& tint) {
+    button->setColor(tint);
+    for (const auto& child : button->getChildren())
+        if (dynamic_cast<engine::Sprite*>(child.get())) child->setColor(tint);
+}
+
+void openWebLink(const std::string& url) {
+    if (engine::Application* application = engine::Application::getInstance()) {
+        application->openURL(url);
+        return;
+    }
+    engine::Engine* running = engine::Engine::current();
+    if (running && running->platform()) running->platform()->openURL(url);
+}
+
+} // namespace
+
+VMessagePopup::VMessagePopup() : game(VGame::getInstance()) {}
+
+VMessagePopup* VMessagePopup::createPopup(engine::ColorLayer* dimLayer) {
+    VMessagePopup* popup = new (std::nothrow) VMessagePopup();
+    if (!popup) return nullptr;
+    if (!popup->initWithDimLayer(dimLayer)) {
+        popup->release();
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
+    if (!ScrollView::init() || !dim) return false;
+    // Reported at creation, even if another overlay replaces the popup before it has slid in.
+    PCTrackCMShown();
+
+    dimLayer = dim;
+    clearDimLayer(dimLayer);
+    dimLayer->addChild(this);
+
+    const engine::Size size = dimLayer->getContentSize();
+    setContentSize(size);
+    setInnerContainerSize(size);
+    setBounceEnabled(true);
+    setScrollBarEnabled(false);
+
+    engine::SettingsStore* store = settingsStore();
+    const bool hasImage = store ? keys::read(*store, keys::CM_IMAGE_LINK) : keys::CM_IMAGE_LINK.defaultValue;
+    const std::string title = store ? keys::read(*store, keys::CM_TITLE_TEXT) : std::string();
+    const std::string caption = store ? keys::read(*store, keys::CM_BUTTON_TEXT) : std::string();
+    buttonLink = store ? keys::read(*store, keys::CM_BUTTON_LINK) : std::string();
+    const std::string mediumFont = game ? game->getMediumFont() : std::string();
+
+    panel = engine::NineSliceSprite::createWithSpriteFrameName("round-rect-white.png");
+    if (!panel) return false;
+    panel->setPreferredSize(engine::Size(PANEL_WIDTH, PANEL_HEIGHT));
+    panel->setColor(PANEL_TINT);
+    panel->setPosition(PANEL_X, PANEL_START_Y);
+    addChild(panel, 0);
+
+    if (engine::Button* close = engine::Button::create("back.png")) {
+        close->setPosition(engine::Vec2(727, 272));
+        close->setScale(0.6f);
+        close->setTag(TAG_CLOSE);
+        close->setTouchEnabled(true);
+        close->addClickEventListener([this](engine::Ref* sender) { handleClick(sender); });
+        panel->addChild(close, 0);
+        closeButton = close;
+    }
+
+    if (hasImage) {
+        picture = makePicture();
+        if (picture) {
+            picture->setPosition(150, 160);
+            const engine::Engine* running = engine::Engine::current();
+            picture->setScale((running ? running->getContentScaleFactor() : 1.0f) * 1.5f);
+            panel->addChild(picture, 0);
+        }
+    }
+
+    const float textX = hasImage ? TITLE_X_WITH_IMAGE : TITLE_X_WITHOUT_IMAGE;
+    titleLabel = engine::Label::createWithBMFont(
+        mediumFont, title, hasImage ? engine::TextHAlignment::LEFT : engine::TextHAlignment::CENTER,
+        hasImage ? 510 : 650);
+    if (titleLabel) {
+        titleLabel->setVerticalAlignment(engine::TextVAlignment::CENTER);
+        titleLabel->setScale(0.92f);
+        titleLabel->setPosition(textX, 195);
+        panel->addChild(titleLabel, 0);
+    }
+
+    if (engine::Button* button =
+            engine::Button::create("button-white.png", "button-white.png", "button-white.png",
+                                   engine::Widget::TextureResType::PLIST)) {
+        button->setPosition(engine::Vec2(textX, 84));
+        button->setScale(0.8f);
+        tintButton(button, BUTTON_TINT);
+        button->setTag(TAG_BUTTON);
+        button->setTouchEnabled(true);
+        button->addClickEventListener([this](engine::Ref* sender) { handleClick(sender); });
+        // The caption is a child of its own so the button's pressed look does not reset its scale.
+        if (engine::Label* label = engine::Label::createWithBMFont(mediumFont, caption)) {
+            label->setScale(0.9f);
+            label->setPosition(button->getContentSize().width / 2, button->getContentSize().height / 2);
+            button->addChild(label, 0);
+        }
+        panel->addChild(button, 0);
+        messageButton = button;
+    }
+    return true;
+}
+
+engine::Sprite* VMessagePopup::makePicture() {
+    const std::string path = VGame::messageImagePath();
+    engine::Engine* running = engine::Engine::current();
+    if (running && !path.empty() && running->fileUtils().isFileExist(path)) {
+        // Decoded here rather than through the texture cache: each message brings a new file under the
+        // same name, and a file that is not an image must not be shown.
+        if (engine::Texture* texture =
+                engine::Texture::createWithFileData(running->fileUtils().getDataFromFile(path), path)) {
+            pictureSource = path;
+            return engine::Sprite::createWithTexture(texture);
+        }
+        // (the texture has logged why the file does not decode)
+    }
+    pictureSource = FALLBACK_PICTURE;
+    return engine::Sprite::create(FALLBACK_PICTURE);
+}
+
+bool VMessagePopup::show() {
+    if (isShowing) return false;
+    if (game) game->playSound(SOUND_APPEAR);
+    isShowing = true;
+    panel->runAction(engine::MoveBy::create(SHOW_SECONDS, engine::Vec2(0, SLIDE_DISTANCE)));
+    fadeDimLayer(dimLayer, SHOW_SECONDS, DIM_OPACITY);
+    return true;
+}
+
+bool VMessagePopup::hide() {
+    if (!isShowing) return false;
+    isShowing = false;
+    panel->stopAllActions(); // a slide-in still running would fight the slide-out
+    panel->runAction(engine::Sequence::create({
+        engine::MoveBy::create(HIDE_SECONDS, engine::Vec2(0, -SLIDE_DISTANCE)),
+        engine::CallFunc::create([this] {
+            // The removal may drop the last reference; stay alive until this call has returned.
+            engine::RefPtr<VMessagePopup> keepAlive(this);
+            onPopupHide();
+            removeFromParentAndCleanup(true);
+        }),
+    }));
+    fadeDimLayer(dimLayer, HIDE_SECONDS, 0);
+    if (game) game->playSound(SOUND_DISAPPEAR);
+    return true;
+}
+
+void VMessagePopup::handleClick(engine::Ref* sender) {
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return;
+    switch (node->getTag()) {
+    case TAG_BUTTON:
+        // Also during the slide-out of a close: the link is then still followed at its end.
+        buttonClicked = true;
+        hide();
+        break;
+    case TAG_CLOSE:
+        hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void VMessagePopup::onPopupHide() {
+    if (!buttonClicked) return;
+    PCTrackCMButtonClick(buttonLink);
+    followLink();
+}
+
+void VMessagePopup::followLink() const {
+    if (buttonLink.compare(0, DEEP_LINK_PREFIX.size(), DEEP_LINK_PREFIX) == 0) {
+        handleDDNADeepLink(buttonLink.c_str());
+        return;
+    }
+    // The link comes from a remote service: only web addresses go to the system.
+    if (!isWebLink(buttonLink)) {
+        GT_LOGW(LOG_TAG, "message link refused (not an http or https address): '%s'", buttonLink.c_str());
+        return;
+    }
+    openWebLink(buttonLink);
+}
+
+} // namespace game

@@ -1,0 +1,223 @@
+#include "game/scenes/SplashScene.h"
+
+#include "game/core/SettingsKeys.h"
+#include "game/core/VGame.h"
+#include "game/platform/AnalyticsParams.h"
+#include "game/platform/PC.h"
+#include "game/scenes/HomeScene.h"
+#include "game/scenes/PrivacyScene.h"
+
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+#include <cmath>
+#include <new>
+
+namespace game {
+
+namespace {
+
+const char* const TAG = "SplashScene";
+const char* const HAND_OVER_KEY = "handleGameLoad";
+const char* const AVATAR_DIRECTORY = "avatars/";
+
+constexpr int COHORT_MIN = 1;
+constexpr int COHORT_MAX = 10;
+// Degrees per turn step, and the seconds each gear takes for one step.
+constexpr float GEAR_STEP_DEGREES = 45.0f;
+constexpr float BIG_GEAR_STEP_SECONDS = 1.0f;
+constexpr float SMALL_GEAR_STEP_SECONDS = 0.8f;
+
+// Single pictures, in load order; the last bitmap-font page depends on the HD flag.
+constexpr const char* TEXTURES[] = {
+    "tut1.png",
+    "tut2.png",
+    "dialog.png",
+    "menu-shadow-tile.png",
+    "back.png",
+    "menu.png",
+    "bmfonts/font-56.png",
+    "bmfonts/font-28.png",
+    "bmfonts/font-48.png",
+    "bmfonts/font-96.png",
+};
+const char* const HD_FONT_PAGE = "bmfonts/font-192.png";
+const char* const SD_FONT_PAGE = "bmfonts/font-24.png";
+
+constexpr const char* SHEETS[] = {"home.plist", "game.plist", "common.plist", "consent.plist"};
+
+constexpr const char* SOUNDS[] = {
+    "sounds/Click.mp3",           "sounds/PageTransition.mp3",  "sounds/Popup_Appear.mp3",
+    "sounds/Popup_Disappear.mp3", "sounds/SideBar_Close.mp3",   "sounds/SideBar_Open.mp3",
+    "sounds/StartPuzzle.mp3",     "sounds/PuzzleComplete.mp3",  "sounds/NewGuess.mp3",
+    "sounds/GuessTick.mp3",       "sounds/Guess_Wrong.mp3",     "sounds/Guess_Correct_1.mp3",
+    "sounds/Guess_Correct_2.mp3", "sounds/Guess_Correct_3.mp3", "sounds/Guess_Correct_4.mp3",
+    "sounds/Guess_Correct_5.mp3", "sounds/Guess_Correct_6.mp3", "sounds/Guess_Correct_7.mp3",
+    "sounds/Guess_Correct_8.mp3", "sounds/Guess_Correct_9.mp3",
+};
+
+engine::SettingsStore* settingsStore() {
+    engine::Engine* running = engine::Engine::current();
+    return running ? &running->settings() : nullptr;
+}
+
+void flushSettingsNow() {
+    if (VGame* game = VGame::getInstance()) game->flushNow();
+}
+
+engine::Action* turnForever(float stepSeconds) {
+    return engine::RepeatForever::create(engine::RotateBy::create(stepSeconds, GEAR_STEP_DEGREES));
+}
+
+} // namespace
+
+engine::Scene* SplashScene::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene) return nullptr;
+    SplashScene* layer = engine::createAutoreleased<SplashScene>();
+    if (!layer) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+bool SplashScene::init() {
+    if (!initWithColor(engine::Color4B(224, 12, 12, 255))) return false;
+    PCEngagementWithDecisionPoint("AppLaunch", "");
+    trackFirstStart();
+    buildLayout();
+    preloadTexturesAndSheets();
+    preloadSounds();
+    ensureAvatarDirectory();
+    updateDayStreak();
+    flushSettingsNow();
+    scheduleOnce([this](float) { handleGameLoad(); }, HAND_OVER_DELAY, HAND_OVER_KEY);
+    return true;
+}
+
+void SplashScene::trackFirstStart() {
+    engine::SettingsStore* store = settingsStore();
+    if (!store || keys::read(*store, keys::NEW_PLAYER_EVENT_TRACKED)) return;
+    // The flag is stored before the event goes out, so the event is sent once even if the call fails.
+    keys::write(*store, keys::NEW_PLAYER_EVENT_TRACKED, true);
+    flushSettingsNow();
+    const std::string country = PCGetCountryCode();
+    const int cohort = engine::randomInt(COHORT_MIN, COHORT_MAX);
+    PCTrackEventDDNA("newPlayer", newPlayerParams(cohort, country));
+}
+
+void SplashScene::buildLayout() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    running->spriteFrameCache().addSpriteFramesWithFile("splash-screen.plist");
+    const engine::Size visible = running->getVisibleSize();
+
+    engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("brisklark.png");
+    if (logo) {
+        logo->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+        addChild(logo);
+    }
+    engine::Sprite* brain = engine::Sprite::createWithSpriteFrameName("brain.png");
+    if (!brain) return;
+    const float logoHeight = logo ? logo->getContentSize().height : 0.0f;
+    brain->setPosition(visible.width * 0.5f, std::trunc(logoHeight * 1.5f + visible.height * 0.5f));
+    addChild(brain);
+
+    const engine::Size brainSize = brain->getContentSize();
+    if (engine::Sprite* bigGear = engine::Sprite::createWithSpriteFrameName("big-gear.png")) {
+        bigGear->setPosition(brainSize.width * 0.75f, brainSize.height * 0.3f);
+        brain->addChild(bigGear);
+        bigGear->runAction(turnForever(BIG_GEAR_STEP_SECONDS));
+    }
+    if (engine::Sprite* smallGear = engine::Sprite::createWithSpriteFrameName("small-gear.png")) {
+        smallGear->setPosition(brainSize.width * 0.65f, brainSize.height * 0.625f);
+        brain->addChild(smallGear);
+        smallGear->runAction(turnForever(SMALL_GEAR_STEP_SECONDS));
+    }
+}
+
+void SplashScene::preloadTexturesAndSheets() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    // A missing file is reported by the cache; the splash goes on without it.
+    for (const char* texture : TEXTURES)
+        running->textureCache().addImage(texture);
+    const VGame* game = VGame::getInstance();
+    running->textureCache().addImage(game && game->isHD() ? HD_FONT_PAGE : SD_FONT_PAGE);
+    for (const char* sheet : SHEETS)
+        running->spriteFrameCache().addSpriteFramesWithFile(sheet);
+}
+
+void SplashScene::preloadSounds() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    for (const char* sound : SOUNDS)
+        running->audio().preloadEffect(sound);
+}
+
+void SplashScene::ensureAvatarDirectory() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    const std::string directory = running->fileUtils().getWritablePath() + AVATAR_DIRECTORY;
+    if (running->fileUtils().isDirectoryExist(directory)) return;
+    if (!running->fileUtils().createDirectory(directory))
+        GT_LOGE(TAG, "could not create %s", directory.c_str());
+}
+
+void SplashScene::updateDayStreak() {
+    engine::SettingsStore* store = settingsStore();
+    if (!store) return;
+    const int now = VGame::getCurrentTimeInSec();
+    const int last = keys::read(*store, keys::LAST_APP_OPENED_TIME);
+    if (last == 0) {
+        keys::write(*store, keys::LAST_APP_OPENED_TIME, now);
+        keys::write(*store, keys::APP_OPENED_CONSECUTIVE_DAYS,
+                    keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS) + 1);
+        return;
+    }
+    // In 64 bits: the difference of two 32-bit times may not fit in 32.
+    const long long elapsed = static_cast<long long>(now) - static_cast<long long>(last);
+    if (elapsed >= ONE_DAY && elapsed < TWO_DAYS) {
+        const int days = keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS) + 1;
+        keys::write(*store, keys::LAST_APP_OPENED_TIME, now);
+        keys::write(*store, keys::APP_OPENED_CONSECUTIVE_DAYS, days);
+        if (days == STREAK_FOR_ACHIEVEMENT) PCCompleteAchievement(STREAK_ACHIEVEMENT_ID);
+    } else if (elapsed >= TWO_DAYS) {
+        // A day was missed: this start does not count; the next one begins a new streak.
+        keys::write(*store, keys::LAST_APP_OPENED_TIME, 0);
+        keys::write(*store, keys::APP_OPENED_CONSECUTIVE_DAYS, 0);
+    }
+    // Less than a day, or a clock set back: nothing changes.
+}
+
+void SplashScene::handleGameLoad() {
+    engine::Engine* running = engine::Engine::current();
+    VGame* game = VGame::getInstance();
+    if (!running || !game) return;
+
+    engine::SettingsStore* store = settingsStore();
+    const bool consentRequested = game->getConsentPromptPending() == 1;
+    const bool termsDue = store && keys::read(*store, keys::SHOW_TERMS);
+    if (consentRequested || termsDue) {
+        game->setConsentPromptPending(0);
+        if (engine::Scene* terms = PrivacyScene::createScene(false)) {
+            running->replaceScene(terms);
+            return;
+        }
+        // Without a terms page the player would stay on the splash for good; the board follows, and
+        // "show_terms" stays set so the next start tries again.
+        GT_LOGE(TAG, "the terms page could not be opened; going to the category board");
+    }
+    if (engine::Scene* board = HomeScene::createScene()) {
+        game->setGameLoaded(1);
+        running->replaceScene(board);
+    } else {
+        GT_LOGE(TAG, "the category board could not be created");
+    }
+}
+
+} // namespace game

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (the "bench" preset: Release, bench/ on, tests off), runs every program in
+# bench/ with its results as JSON in <build>/results/<name>.json, measures the desktop program's idle
+# CPU (scripts/idle-cpu.sh, when xvfb-run is there) and prints a short table.
+#
+# Usage: scripts/bench.sh              everything
+#        scripts/bench.sh --callgrind  the frame benchmarks for a fixed number of frames under
+#                                      valgrind's callgrind: instructions per frame (only the timed
+#                                      frames are instrumented)
+# Environment: GT_BENCH_DIR (build directory, default build/bench through the preset),
+#              GT_BENCH_JOBS (parallel compile jobs, default the number of cores),
+#              GT_BENCH_FRAMES (frames per benchmark in --callgrind mode, default 600).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mode=run
+case "${1:-}" in
+  "") ;;
+  --callgrind) mode=callgrind ;;
+  -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "bench.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+esac
+
+build=${GT_BENCH_DIR:-$root/build/bench}
+jobs=${GT_BENCH_JOBS:-$(nproc)}
+if [ -z "${GT_BENCH_DIR:-}" ]; then
+  cmake --preset bench >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGT_BUILD_BENCH=ON -DGT_BUILD_TESTS=OFF >/dev/null
+fi
+echo "== build ($build)"
+cmake --build "$build" --target benchmarks -j "$jobs"
+
+results=$build/results
+mkdir -p "$results"
+export SDL_AUDIODRIVER=dummy
+programs=$(find "$build/bench" -maxdepth 1 -type f -executable -name '*Bench' | sort)
+
+# One row per benchmark: its time and its own counters (frame times in microseconds and so on).
+print_table() {
+  jq -r '
+    .benchmarks[] | select(.run_type == "iteration") |
+    ([.name | sub("/iterations:[0-9]+"; "") | sub("/manual_time"; "")] +
+     [((.real_time * 1000 | round) / 1000 | tostring) + " " + .time_unit] +
+     [to_entries[] | select(.value | type == "number") |
+      select(.key | IN("family_index","per_family_instance_index","repetitions","repetition_index",
+                       "threads","iterations","real_time","cpu_time") | not) |
+      "\(.key)=\(if .value >= 100 then (.value | round) else ((.value * 100 | round) / 100) end)"] +
+     [.label // empty]) | join("  ")' "$@"
+}
+
+if [ "$mode" = callgrind ]; then
+  command -v valgrind >/dev/null || { echo "bench.sh: valgrind is not installed" >&2; exit 2; }
+  frames=${GT_BENCH_FRAMES:-600}
+  out=$results/callgrind
+  mkdir -p "$out"
+  echo "== instructions per frame under callgrind ($frames frames each; only the timed frames counted)"
+  printf '%-28s %14s %12s\n' benchmark instructions per_frame
+  for program in $(echo "$programs" | grep '/Frame'); do
+    for name in $("$program" --benchmark_list_tests | sed 's|/.*||' | sort -u); do
+      file=$out/$name.callgrind
+      GT_BENCH_FRAMES=$frames valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$file" \
+        "$program" --benchmark_filter="^$name/" >/dev/null 2>"$out/$name.log"
+      total=$(awk '/^(summary|totals):/ {print $2; exit}' "$file")
+      awk -v n="$name" -v t="$total" -v f="$frames" 'BEGIN { printf "%-28s %14d %12d\n", n, t, t / f }'
+    done
+  done
+  exit 0
+fi
+
+echo "== run"
+for program in $programs; do
+  name=$(basename "$program")
+  echo "-- $name"
+  "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json >"$results/$name.txt" 2>&1 ||
+    echo "   $name failed: see $results/$name.txt"
+done
+
+echo "== idle"
+if command -v xvfb-run >/dev/null; then
+  GT_BENCH_DIR=$build "$root/scripts/idle-cpu.sh" "$build/apps/desktop/glyphtrail" 10 | tee "$results/idle.txt" || true
+else
+  echo "xvfb-run is not installed: idle CPU not measured"
+fi
+
+echo "== results (JSON in $results)"
+for json in "$results"/*.json; do print_table "$json"; done

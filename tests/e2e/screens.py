@@ -1,0 +1,157 @@
+"""A tour of every screen of the real glyphtrail, with a screenshot of each, at one window size.
+
+Usage: screens.py GLYPHTRAIL OUTDIR [WxH] [--check]
+It walks: splash, the terms and consent pages, the board and stage tutorials, the guided demonstration
+(a trace in progress), the exit, stage-completed, extra-time and time's-up dialogs, the side menu, the
+data-settings dialog, the message popup, the board and the statistics. With --check it also checks that
+each screen was reached and each screenshot holds a picture (a smoke test of every screen).
+"""
+import json
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glyphtrail_driver as gt  # noqa: E402
+
+
+def main():
+    binary, outdir = sys.argv[1], sys.argv[2]
+    size = next((a for a in sys.argv[3:] if "x" in a and not a.startswith("--")), "540x960")
+    checking = "--check" in sys.argv
+    os.makedirs(outdir, exist_ok=True)
+    failures, passed = [], []
+
+    def check(condition, message):
+        print(("ok   " if condition else "FAIL ") + message)
+        (passed if condition else failures).append(message)
+
+    work = tempfile.mkdtemp()
+    try:
+        data = os.path.join(work, "data")
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
+        game = gt.Game(binary, data, outdir, ["--headless", "--seed", "3", "--window", size], env)
+        shots = []
+
+        def shot(name, scene=None):
+            shots.append(name)
+            game.screenshot(name)
+            if scene:
+                dump = game.dump()
+                check(dump["scene"] == scene, "%s shows %s (got %s)" % (name, scene, dump["scene"]))
+                return dump
+            return None
+
+        def tap_node(dump, predicate, what):
+            node = next((n for n in dump["nodes"] if predicate(n) and n["visible"]), None)
+            check(node is not None, "found " + what)
+            if node:
+                game.send("tap %.1f %.1f" % gt.centre(node))
+            return node
+
+        def by_name(name):
+            return lambda n: n["name"] == name
+
+        def by_text(text):
+            return lambda n: n.get("text") == text
+
+        game.wait(1.0)
+        shot("01-splash", "SplashScene")
+        game.send("platform prompt-consent")  # the splash then hands over to the terms page
+        game.wait(3.5)
+        dump = shot("02-terms", "PrivacyScene")
+        tap_node(dump, by_name("terms_accept"), "the terms accept button")
+        game.wait(0.5)
+        dump = shot("03-consent", "PrivacyScene")
+        tap_node(dump, by_name("accept"), "the consent accept button")
+        game.wait(1.0)
+        dump = shot("04-home-tutorial", "HomeScene")
+        tap_node(dump, by_name("animals"), "the animals tile")
+        game.wait(2.5)
+        dump = shot("05-stages-tutorial", "StageSelectScene")
+        tap_node(dump, by_text("1"), "stage 1")
+        game.wait(4.0)
+        shot("06-puzzle-demonstration", "GameScene")
+        game.wait(9.0)
+        game.send("key back")
+        game.wait(0.5)
+        dump = shot("07-exit-dialog", "GameScene")
+        tap_node(dump, by_text("Keep Playing"), "Keep Playing")
+        game.wait(0.5)
+        for _ in range(10):
+            dump = game.dump()
+            words = gt.hidden_words(dump)
+            if not words:
+                break
+            keys = gt.board(dump)
+            path = gt.path_of(words[0], keys)
+            if not path:
+                break
+            game.send(gt.drag_line([keys[k][1] for k in path]))
+            game.wait(0.8)
+        game.wait(1.0)
+        dump = shot("08-stage-completed", "GameScene")
+        tap_node(dump, by_text("Next Stage"), "Next Stage")
+        game.wait(2.0)
+        dump = shot("09-extra-time", "GameScene")
+        tap_node(dump, lambda n: n.get("frame") == "dialog-close.png", "the extra-time close button")
+        game.wait(1.0)
+        dump = game.dump()
+        keys = gt.board(dump)
+        words = gt.hidden_words(dump)
+        if words:
+            path = gt.path_of(words[0], keys)
+            if path and len(path) > 2:
+                # A trace in progress would need a held finger; a found word shows the trace colours.
+                game.send(gt.drag_line([keys[k][1] for k in path]))
+                shot("10-puzzle-found-word", "GameScene")
+        game.wait(240)
+        dump = shot("11-times-up", "GameScene")
+        tap_node(dump, lambda n: n.get("frame") == "dialog-close.png", "the time's-up close button")
+        game.wait(1.5)
+        dump = shot("12-stages", "StageSelectScene")
+        tap_node(dump, by_name("menu"), "the menu button")
+        game.wait(1.0)
+        dump = shot("13-side-menu", "StageSelectScene")
+        tap_node(dump, by_text("Data Settings"), "the data settings row")
+        game.wait(1.0)
+        shot("14-data-settings", "StageSelectScene")
+        game.send("key back")
+        game.wait(1.0)
+        params = os.path.join(work, "message.json")
+        with open(params, "w") as f:
+            json.dump({"showCustomMessage": True, "cmTitleText": "Daily puzzle pack",
+                       "cmButtonText": "Play now", "cmButtonLink": "gtl://stats"}, f)
+        game.send("platform params " + params)
+        game.wait(1.0)
+        shot("15-message-popup", "StageSelectScene")
+        game.send("key back")
+        game.wait(1.0)
+        game.send("key back")
+        game.wait(1.5)
+        shot("16-home", "HomeScene")
+        game.send("deeplink gtl://stats")
+        game.wait(2.0)
+        shot("17-stats", "StatsScene")
+        code = game.quit()
+        check(code == 0, "glyphtrail exits cleanly (exit code %s)" % code)
+
+        for name in shots:
+            path = os.path.join(outdir, name + ".png")
+            if not os.path.exists(path):
+                check(False, name + ".png was written")
+                continue
+            if checking:
+                width, height, rows = gt.read_png(path)
+                colours = {rows[y][x] for y in range(0, height, max(1, height // 24))
+                           for x in range(0, width, max(1, width // 16))}
+                check(len(colours) > 3, "%s.png holds a picture (%d colours sampled)" % (name, len(colours)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed" % (len(passed), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,290 @@
+// The splash scene: launch analytics, the first-start event, preloading, the day streak and the
+// hand-over to the terms page or the category board.
+#include "ScenesFixture.h"
+
+#include "game/core/SettingsKeys.h"
+#include "game/platform/Handlers.h"
+#include "game/scenes/HomeScene.h"
+#include "game/scenes/PrivacyScene.h"
+#include "game/scenes/SplashScene.h"
+
+#include "engine/base/Random.h"
+#include "engine/scene/Sprite.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace scenes_test {
+namespace {
+
+using game::SplashScene;
+namespace keys = game::keys;
+
+constexpr int DAY = 86400;
+
+class SplashSceneTest : public ScenesFixture {
+protected:
+    // One start of the game: a new splash scene on screen (the settings store persists across starts).
+    SplashScene* start() {
+        show(SplashScene::createScene());
+        return current<SplashScene>();
+    }
+    int streakDays() { return keys::read(settings(), keys::APP_OPENED_CONSECUTIVE_DAYS); }
+    int lastOpened() { return keys::read(settings(), keys::LAST_APP_OPENED_TIME); }
+    std::size_t achievementCalls() { return port.callsOf("completeAchievement").size(); }
+    std::string settingsFileText() {
+        std::ifstream file(settings().path());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    engine::Sprite* spriteShowing(const std::string& frame) {
+        for (engine::Node* node : app.allNodes())
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(node);
+                sprite && sprite->getResourceName() == frame)
+                return sprite;
+        return nullptr;
+    }
+};
+
+TEST_F(SplashSceneTest, LaysOutTheLogoAndTheBrainWithTurningGears) {
+    SplashScene* splash = start();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->getColor(), engine::Color3B(224, 12, 12));
+    EXPECT_EQ(splash->getOpacity(), 255);
+
+    const engine::Size visible = app.engine().getVisibleSize();
+    engine::Sprite* logo = spriteShowing("brisklark.png");
+    engine::Sprite* brain = spriteShowing("brain.png");
+    engine::Sprite* bigGear = spriteShowing("big-gear.png");
+    engine::Sprite* smallGear = spriteShowing("small-gear.png");
+    ASSERT_TRUE(logo && brain && bigGear && smallGear);
+    EXPECT_EQ(logo->getPosition(), engine::Vec2(visible.width / 2, visible.height / 2));
+    EXPECT_EQ(brain->getPositionX(), visible.width / 2);
+    EXPECT_EQ(brain->getPositionY(), std::trunc(logo->getContentSize().height * 1.5f + visible.height / 2));
+    EXPECT_EQ(bigGear->getParent(), brain);
+    EXPECT_EQ(smallGear->getParent(), brain);
+    const engine::Size brainSize = brain->getContentSize();
+    EXPECT_EQ(bigGear->getPosition(), engine::Vec2(brainSize.width * 0.75f, brainSize.height * 0.3f));
+    EXPECT_EQ(smallGear->getPosition(), engine::Vec2(brainSize.width * 0.65f, brainSize.height * 0.625f));
+
+    // 45 degrees a second for the big gear, 45 degrees every 0.8 s for the small one.
+    const float bigBefore = bigGear->getRotation();
+    const float smallBefore = smallGear->getRotation();
+    app.advance(2.0f);
+    EXPECT_NEAR(bigGear->getRotation() - bigBefore, 90.0f, 1.0f);
+    EXPECT_NEAR(smallGear->getRotation() - smallBefore, 112.5f, 1.0f);
+}
+
+TEST_F(SplashSceneTest, PreloadsTexturesSheetsAndSoundsInOrder) {
+    start();
+    engine::Engine& e = app.engine();
+    for (const char* texture : {"tut1.png", "tut2.png", "dialog.png", "menu-shadow-tile.png", "back.png",
+                                "menu.png", "bmfonts/font-56.png", "bmfonts/font-28.png",
+                                "bmfonts/font-48.png", "bmfonts/font-96.png", "bmfonts/font-24.png"})
+        EXPECT_NE(e.textureCache().getTextureForKey(texture), nullptr) << texture;
+    // Not HD: the largest font page is left out.
+    EXPECT_EQ(e.textureCache().getTextureForKey("bmfonts/font-192.png"), nullptr);
+    for (const char* sheet :
+         {"splash-screen.plist", "home.plist", "game.plist", "common.plist", "consent.plist"})
+        EXPECT_TRUE(e.spriteFrameCache().isSpriteFramesWithFileLoaded(sheet)) << sheet;
+    EXPECT_NE(e.spriteFrameCache().getSpriteFrameByName("round-rect-white.png"), nullptr);
+
+    std::vector<std::string> sounds = {
+        "sounds/Click.mp3",           "sounds/PageTransition.mp3", "sounds/Popup_Appear.mp3",
+        "sounds/Popup_Disappear.mp3", "sounds/SideBar_Close.mp3",  "sounds/SideBar_Open.mp3",
+        "sounds/StartPuzzle.mp3",     "sounds/PuzzleComplete.mp3", "sounds/NewGuess.mp3",
+        "sounds/GuessTick.mp3",       "sounds/Guess_Wrong.mp3"};
+    for (int i = 1; i <= 9; ++i)
+        sounds.push_back("sounds/Guess_Correct_" + std::to_string(i) + ".mp3");
+    EXPECT_EQ(app.audio().preloaded(), sounds);
+    EXPECT_TRUE(app.soundsPlayed().empty());
+}
+
+TEST_F(SplashSceneTest, MakesTheAvatarDirectory) {
+    const std::string avatars = app.writableDir() + "avatars/";
+    ASSERT_FALSE(std::filesystem::exists(avatars));
+    start();
+    EXPECT_TRUE(std::filesystem::is_directory(avatars));
+    start(); // already there: nothing fails
+    EXPECT_TRUE(std::filesystem::is_directory(avatars));
+}
+
+TEST_F(SplashSceneTest, ReportsEveryLaunchAndTheFirstStartOnce) {
+    start();
+    start();
+    EXPECT_EQ(callsNamed("engagementWithDecisionPoint", "AppLaunch").size(), 2u);
+    EXPECT_EQ(callsNamed("engagementWithDecisionPoint", "AppLaunch")[0].args,
+              (std::vector<std::string>{"AppLaunch", ""}));
+
+    const auto newPlayer = callsNamed("trackEventDDNA", "newPlayer");
+    ASSERT_EQ(newPlayer.size(), 1u);
+    std::smatch match;
+    const std::regex shape(R"(\{"cohortNumber":(\d+),"userCountry":"US"\})");
+    ASSERT_TRUE(std::regex_match(newPlayer[0].args[1], match, shape)) << newPlayer[0].args[1];
+    const int cohort = std::stoi(match[1]);
+    EXPECT_GE(cohort, 1);
+    EXPECT_LE(cohort, 10);
+    // The flag is on disk, so a restart of the process would not send the event again either.
+    EXPECT_TRUE(keys::read(settings(), keys::NEW_PLAYER_EVENT_TRACKED));
+    EXPECT_NE(settingsFileText().find("\"newPlayerEventTracked\":true"), std::string::npos)
+        << settingsFileText();
+}
+
+TEST_F(SplashSceneTest, CohortsCoverOneToTen) {
+    std::set<int> cohorts;
+    for (int seed = 0; seed < 200; ++seed) {
+        engine::seedRandom(static_cast<uint32_t>(seed));
+        settings().setBoolForKey(keys::NEW_PLAYER_EVENT_TRACKED.name, false);
+        port.clear();
+        start();
+        const auto newPlayer = callsNamed("trackEventDDNA", "newPlayer");
+        ASSERT_EQ(newPlayer.size(), 1u);
+        const std::string& params = newPlayer[0].args[1];
+        cohorts.insert(std::stoi(params.substr(params.find(':') + 1)));
+    }
+    EXPECT_EQ(cohorts, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(SplashSceneTest, FirstStartWithoutACountryStillSendsTheEventOnce) {
+    port.setMissing("getCountryCode");
+    start();
+    start();
+    const auto newPlayer = callsNamed("trackEventDDNA", "newPlayer");
+    ASSERT_EQ(newPlayer.size(), 1u);
+    EXPECT_NE(newPlayer[0].args[1].find("\"userCountry\":\"\""), std::string::npos) << newPlayer[0].args[1];
+}
+
+TEST_F(SplashSceneTest, AnOddCountryCodeStillGivesValidJson) {
+    port.countryCode = "U\"S";
+    start();
+    const auto newPlayer = callsNamed("trackEventDDNA", "newPlayer");
+    ASSERT_EQ(newPlayer.size(), 1u);
+    EXPECT_NE(newPlayer[0].args[1].find(R"("userCountry":"U\"S")"), std::string::npos)
+        << newPlayer[0].args[1];
+}
+
+TEST_F(SplashSceneTest, FirstStartEverBeginsTheStreak) {
+    start();
+    EXPECT_EQ(lastOpened(), clock);
+    EXPECT_EQ(streakDays(), 1);
+    EXPECT_NE(settingsFileText().find("\"app_opened_consecutive_days\":1"), std::string::npos);
+}
+
+struct StreakCase {
+    const char* what;
+    long long elapsed; // seconds since the start that last extended the streak
+    bool counts;       // the count goes up and the time is stored
+    bool breaks;       // both values become 0
+};
+
+class SplashStreakTest : public SplashSceneTest, public ::testing::WithParamInterface<StreakCase> {};
+
+TEST_P(SplashStreakTest, SecondStart) {
+    const StreakCase& c = GetParam();
+    const int first = clock;
+    start();
+    ASSERT_EQ(streakDays(), 1);
+    clock = static_cast<int>(first + c.elapsed);
+    start();
+    if (c.counts) {
+        EXPECT_EQ(streakDays(), 2);
+        EXPECT_EQ(lastOpened(), clock);
+    } else if (c.breaks) {
+        EXPECT_EQ(streakDays(), 0);
+        EXPECT_EQ(lastOpened(), 0);
+        // The start after a broken streak begins a new one.
+        clock += 3600;
+        start();
+        EXPECT_EQ(streakDays(), 1);
+        EXPECT_EQ(lastOpened(), clock);
+    } else {
+        EXPECT_EQ(streakDays(), 1);
+        EXPECT_EQ(lastOpened(), first);
+    }
+    EXPECT_EQ(achievementCalls(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elapsed, SplashStreakTest,
+                         ::testing::Values(StreakCase{"SameMoment", 0, false, false},
+                                           StreakCase{"TwentyThreeHours", 82800, false, false},
+                                           StreakCase{"OneSecondShortOfADay", 86399, false, false},
+                                           StreakCase{"ExactlyADay", 86400, true, false},
+                                           StreakCase{"OneSecondShortOfTwoDays", 172799, true, false},
+                                           StreakCase{"ExactlyTwoDays", 172800, false, true},
+                                           StreakCase{"AWeek", 7 * 86400, false, true},
+                                           StreakCase{"ClockSetBackAnHour", -3600, false, false},
+                                           StreakCase{"ClockSetBackTwoDays", -172800, false, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SplashSceneTest, StreakCountsFromTheStartThatLastExtendedIt) {
+    const int first = clock;
+    start();
+    clock = first + 23 * 3600; // the same day: not counted, and the reference time stays
+    start();
+    clock = first + DAY;
+    start();
+    EXPECT_EQ(streakDays(), 2);
+    EXPECT_EQ(lastOpened(), first + DAY);
+}
+
+TEST_F(SplashSceneTest, FifthConsecutiveDayGrantsAchievementThreeOnce) {
+    const int first = clock;
+    for (int day = 0; day < 7; ++day) {
+        clock = first + day * DAY;
+        start();
+        EXPECT_EQ(streakDays(), day + 1);
+        EXPECT_EQ(achievementCalls(), day + 1 >= 5 ? 1u : 0u) << "after day " << day + 1;
+    }
+    EXPECT_EQ(port.callsOf("completeAchievement")[0].args, (std::vector<std::string>{"3"}));
+}
+
+TEST_F(SplashSceneTest, HandsOverToTheBoardAfterFourSeconds) {
+    start();
+    app.advance(3.9f);
+    EXPECT_NE(current<SplashScene>(), nullptr);
+    EXPECT_EQ(vgame().getGameLoaded(), 0);
+    app.advance(0.15f);
+    EXPECT_EQ(current<SplashScene>(), nullptr);
+    EXPECT_NE(current<game::HomeScene>(), nullptr);
+    EXPECT_EQ(vgame().getGameLoaded(), 1);
+    EXPECT_EQ(vgame().getConsentPromptPending(), 0);
+}
+
+TEST_F(SplashSceneTest, TermsDueGoToTheTermsPageEveryStart) {
+    keys::write(settings(), keys::SHOW_TERMS, true);
+    for (int run = 0; run < 2; ++run) {
+        start();
+        app.advance(4.05f);
+        EXPECT_NE(current<game::PrivacyScene>(), nullptr) << "start " << run + 1;
+        EXPECT_EQ(vgame().getGameLoaded(), 0);
+    }
+}
+
+TEST_F(SplashSceneTest, ConsentRequestedDuringTheSplashGoesToTheTermsPage) {
+    ASSERT_FALSE(keys::read(settings(), keys::SHOW_TERMS));
+    start();
+    app.advance(1.0f);
+    game::handlePromptConsent(); // the platform asks while the splash is up
+    EXPECT_EQ(vgame().getConsentPromptPending(), 1);
+    EXPECT_NE(current<SplashScene>(), nullptr); // nothing is pushed over the splash
+    app.advance(3.05f);
+    EXPECT_NE(current<game::PrivacyScene>(), nullptr);
+    EXPECT_EQ(vgame().getConsentPromptPending(), 0);
+    EXPECT_EQ(vgame().getGameLoaded(), 0);
+}
+
+TEST_F(SplashSceneTest, PendingConsentAloneGoesToTheTermsPage) {
+    start();
+    vgame().setConsentPromptPending(1);
+    app.advance(4.05f);
+    EXPECT_NE(current<game::PrivacyScene>(), nullptr);
+    EXPECT_EQ(vgame().getConsentPromptPending(), 0);
+}
+
+} // namespace
+} // namespace scenes_test

@@ -58,6 +58,7 @@ DesktopApp::~DesktopApp() {
     // The application object writes pending settings; the game context goes before the engine it uses.
     app_.reset();
     game::VGame::destroyInstance();
+    game::VGame::setTimeSource({});
     game::installPort(nullptr);
     port_.reset();
     engine_.reset();
@@ -115,6 +116,12 @@ bool DesktopApp::start(std::string& error) {
     port_ = std::make_unique<DesktopPort>(*engine_, options_.dataDir + "/analytics.jsonl");
     game::installPort(port_.get());
 
+    if (options_.clock) {
+        int64_t start = *options_.clock;
+        engine::Engine* clockEngine = engine_.get();
+        game::VGame::setTimeSource(
+            [start, clockEngine] { return static_cast<int>(start + static_cast<int64_t>(clockEngine->getTotalTime())); });
+    }
     app_ = std::make_unique<game::AppDelegate>();
     app_->initGLContextAttrs();
     if (!app_->applicationDidFinishLaunching()) {

@@ -38,6 +38,7 @@ std::string usageText() {
            "  --data-dir DIR        settings, analytics log and downloads (default: $XDG_DATA_HOME/glyphtrail)\n"
            "  --assets DIR          the asset tree (default: the one installed next to the program)\n"
            "  --seed N              seed the game's random generator (repeatable sessions)\n"
+           "  --clock SECONDS       start the game's wall clock at SECONDS since 1970 (repeatable sessions)\n"
            "  --window WxH          window size in pixels (default 540x960); picks the screen profile\n"
            "  --headless            no window; the game clock runs as fast as it can\n"
            "  --screenshots DIR     where 'screenshot NAME' and autoplay put PNG files\n"
@@ -81,6 +82,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             options.seed = static_cast<uint32_t>(seed);
+        } else if (arg == "--clock") {
+            if (!value(text)) return std::nullopt;
+            char* end = nullptr;
+            long long seconds = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || seconds < 0 || seconds > 2147483647LL) {
+                error = "--clock takes seconds since 1970, from 0 to 2147483647";
+                return std::nullopt;
+            }
+            options.clock = seconds;
         } else if (arg == "--window") {
             if (!value(text)) return std::nullopt;
             if (!parseSize(text, options.windowWidth, options.windowHeight)) {

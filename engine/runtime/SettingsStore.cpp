@@ -14,6 +14,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -21,6 +22,8 @@ namespace engine {
 namespace {
 
 const char* const TAG = "SettingsStore";
+// Set-aside copies of damaged files kept next to the settings file; the last name is reused after that.
+constexpr int MAX_DAMAGED_COPIES = 20;
 
 // The numeric reading of a bool or number value; false for strings and containers.
 bool numericValue(const Value& value, double& out) {
@@ -182,7 +185,11 @@ void SettingsStore::load(const std::string& path) {
         if (parse(text, values_)) return;
         break;
     }
-    const std::string damagedPath = path + ".damaged";
+    // An earlier set-aside copy may hold the only record of the player's progress: never replace it.
+    std::string damagedPath = path + ".damaged";
+    struct stat existing {};
+    for (int n = 1; ::stat(damagedPath.c_str(), &existing) == 0 && n <= MAX_DAMAGED_COPIES; ++n)
+        damagedPath = path + ".damaged." + std::to_string(n);
     if (std::rename(path.c_str(), damagedPath.c_str()) == 0)
         GT_LOGW(TAG, "damaged settings file moved to %s; using defaults", damagedPath.c_str());
     else

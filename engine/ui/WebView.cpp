@@ -2,10 +2,21 @@
 
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Platform.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/scene/Label.h"
+
+#include <algorithm>
 
 namespace engine {
 
 namespace {
+// The stand-in panel's look: a light card with grey text, like a page that has not loaded yet.
+constexpr Color4B OFFER_BACKGROUND{240, 240, 243, 255};
+constexpr Color3B OFFER_TEXT{90, 90, 90};
+constexpr float OFFER_FONT_SIZE = 26;
+constexpr float OFFER_MARGIN = 40;
+constexpr const char* OFFER_FONT = "fonts/Roboto-Bold.ttf";
+
 Platform* currentPlatform() {
     Engine* engine = Engine::current();
     return engine ? engine->platform() : nullptr;
@@ -33,6 +44,7 @@ WebView::~WebView() {
 
 void WebView::loadURL(const std::string& url) {
     url_ = url;
+    updateBrowserOffer();
     if (platformId_ == 0) return;
     if (Platform* platform = currentPlatform()) platform->webViewLoadURL(platformId_, url);
 }
@@ -51,7 +63,11 @@ void WebView::onEnter() {
     Platform* platform = currentPlatform();
     if (!platform || platformId_ != 0) return;
     platformId_ = platform->createWebView();
-    if (platformId_ == 0) return; // this front end has no web view: the area stays empty
+    if (platformId_ == 0) {
+        // This front end has no embedded web view: offer the page in the browser instead.
+        showBrowserOffer();
+        return;
+    }
     frameSent_ = false;
     if (!url_.empty()) platform->webViewLoadURL(platformId_, url_);
     const Size& size = getContentSize();
@@ -65,6 +81,32 @@ void WebView::onExit() {
         platformId_ = 0;
     }
     Widget::onExit();
+}
+
+void WebView::showBrowserOffer() {
+    if (offer_) return;
+    ColorLayer* panel = ColorLayer::create(OFFER_BACKGROUND, getContentSize().width, getContentSize().height);
+    Label* text = Label::createWithTTF("", OFFER_FONT, OFFER_FONT_SIZE, Size(0, 0), TextHAlignment::CENTER);
+    if (!panel || !text) return;
+    text->setName("offer");
+    text->setColor(OFFER_TEXT);
+    text->setMaxLineWidth(std::max(1.0f, getContentSize().width - OFFER_MARGIN * 2));
+    text->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    panel->addChild(text);
+    addChild(panel, -1);
+    offer_ = panel;
+    updateBrowserOffer();
+    setTouchEnabled(true);
+    addClickEventListener([this](Ref*) {
+        Platform* platform = currentPlatform();
+        if (platform && !url_.empty()) platform->openURL(url_);
+    });
+}
+
+void WebView::updateBrowserOffer() {
+    if (!offer_) return;
+    if (auto* text = offer_->getChildByName<Label>("offer"))
+        text->setString(url_.empty() ? "" : "This page opens in your browser:\n" + url_ + "\n\nTap here to open it.");
 }
 
 void WebView::visit(DrawContext& context, const AffineTransform& parentToWorld, uint8_t parentOpacity) {

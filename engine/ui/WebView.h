@@ -1,6 +1,7 @@
 #pragma once
 // An embedded web page. The front end's Platform supplies the real view; headless it only records
-// what it was asked to load. On desktop the page is offered to the browser.
+// what it was asked to load. A platform without embedded views (the desktop) gets a panel in the view's
+// place that names the page and opens it in the browser when tapped.
 #include "engine/ui/Widget.h"
 
 #include <functional>
@@ -44,6 +45,9 @@ protected:
 private:
     // Tells the platform where the page is, when that changed.
     void updateFrame(const Rect& worldRect, bool visible);
+    // The stand-in panel for platforms without embedded views.
+    void showBrowserOffer();
+    void updateBrowserOffer();
 
     std::string url_;
     ShouldStartLoadingCallback onShouldStartLoading_;
@@ -53,6 +57,7 @@ private:
     bool frameSent_ = false;
     bool lastVisible_ = false;
     Rect lastFrame_;
+    Node* offer_ = nullptr; // child panel, or null
 };
 
 } // namespace engine

@@ -56,24 +56,4 @@ bool SdlPlatform::openURL(const std::string& url) {
     return true;
 }
 
-int SdlPlatform::createWebView() {
-    int id = nextWebView_++;
-    webViews_[id] = {};
-    return id;
-}
-
-void SdlPlatform::webViewLoadURL(int id, const std::string& url) {
-    auto it = webViews_.find(id);
-    if (it != webViews_.end()) it->second.url = url;
-}
-
-void SdlPlatform::webViewSetFrame(int id, const Rect& worldRect, bool visible) {
-    auto it = webViews_.find(id);
-    if (it == webViews_.end()) return;
-    it->second.frame = worldRect;
-    it->second.visible = visible;
-}
-
-void SdlPlatform::destroyWebView(int id) { webViews_.erase(id); }
-
 } // namespace engine

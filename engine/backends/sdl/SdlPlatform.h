@@ -1,11 +1,10 @@
 #pragma once
 // Desktop platform services: the message box (a native dialog when there is a window, a log line
-// otherwise), opening web links in the browser (http and https only, without a shell), and web views
-// recorded so the front end can offer their page in the browser.
+// otherwise) and opening web links in the browser (http and https only, without a shell). There are no
+// embedded web views: engine::WebView then offers its page in the browser.
 #include "engine/runtime/Platform.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,26 +14,15 @@ namespace engine {
 
 class SdlPlatform : public Platform {
 public:
-    struct WebViewState {
-        std::string url;
-        Rect frame;
-        bool visible = false;
-    };
-
     SdlPlatform(SDL_Window* window, Size frameSize) : window_(window), frameSize_(frameSize) {}
 
     Size getFrameSize() const override { return frameSize_; }
     void messageBox(const std::string& message, const std::string& title) override;
     bool openURL(const std::string& url) override;
-    int createWebView() override;
-    void webViewLoadURL(int id, const std::string& url) override;
-    void webViewSetFrame(int id, const Rect& worldRect, bool visible) override;
-    void destroyWebView(int id) override;
 
     // When false (scripts, autoplay, tests), links are logged and recorded but no browser starts.
     void setLaunchBrowser(bool launch) { launchBrowser_ = launch; }
     const std::vector<std::string>& openedURLs() const { return opened_; }
-    const std::map<int, WebViewState>& webViews() const { return webViews_; }
     // Called for every message box (the desktop port logs them).
     std::function<void(const std::string& message, const std::string& title)> onMessageBox;
 
@@ -43,8 +31,6 @@ private:
     Size frameSize_;
     bool launchBrowser_ = true;
     std::vector<std::string> opened_;
-    std::map<int, WebViewState> webViews_;
-    int nextWebView_ = 1;
 };
 
 // True for "http://..." and "https://..." addresses (case-insensitive scheme) with a host.

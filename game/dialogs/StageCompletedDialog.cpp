@@ -1,12 +1,11 @@
 #include "game/dialogs/StageCompletedDialog.h"
 
+#include "game/play/PuzzlePayload.h"
+
 #include "engine/scene/Label.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
-
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <string>
 
@@ -33,13 +32,7 @@ StageCompletedDialog* StageCompletedDialog::createDialog(engine::ColorLayer* dim
 }
 
 std::string StageCompletedDialog::categoryCompletedParams(const std::string& categoryName) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("categoryName");
-    writer.String(categoryName.c_str(), static_cast<rapidjson::SizeType>(categoryName.size()));
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return categoryCompletedPayload(categoryName);
 }
 
 bool StageCompletedDialog::initDialog(engine::ColorLayer* dim, const std::string& categoryName, int stage) {

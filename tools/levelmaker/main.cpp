@@ -184,8 +184,11 @@ int runCheck(const Options& options) {
     });
     for (const std::string& fault : report.faults)
         std::fprintf(stderr, "%s%s\n", root.c_str(), fault.c_str());
-    std::printf("levelmaker check: %d categories, %d word lists, %d levels, %zu fault%s\n", report.categories,
-                report.wordLists, report.levels, report.faults.size(), report.faults.size() == 1 ? "" : "s");
+    auto plural = [](std::size_t n) { return n == 1 ? "" : "s"; };
+    std::printf("levelmaker check: %d categor%s, %d word list%s, %d level%s, %zu fault%s\n",
+                report.categories, report.categories == 1 ? "y" : "ies", report.wordLists,
+                plural(report.wordLists), report.levels, plural(report.levels), report.faults.size(),
+                plural(report.faults.size()));
     return report.faults.empty() ? EXIT_OK : EXIT_FAULT;
 }
 

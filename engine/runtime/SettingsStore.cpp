@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 namespace engine {

@@ -8,6 +8,7 @@ namespace engine {
 class ProgressRing : public Node {
 public:
     static ProgressRing* create(Sprite* sprite);
+    using Node::init;
     bool init(Sprite* sprite);
 
     // 0..100, clamped.

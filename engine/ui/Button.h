@@ -14,6 +14,7 @@ class Button : public Widget {
 public:
     static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
                           const std::string& disableImage = "", TextureResType type = TextureResType::LOCAL);
+    using Widget::init;
     bool init(const std::string& normalImage, const std::string& selectedImage,
               const std::string& disableImage, TextureResType type);
 

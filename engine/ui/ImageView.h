@@ -11,6 +11,7 @@ class Sprite;
 class ImageView : public Widget {
 public:
     static ImageView* create(const std::string& image, TextureResType type = TextureResType::LOCAL);
+    using Widget::init;
     bool init(const std::string& image, TextureResType type);
     void loadTexture(const std::string& image, TextureResType type = TextureResType::LOCAL);
     Sprite* getRenderer() const { return sprite_; }

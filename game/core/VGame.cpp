@@ -114,6 +114,10 @@ engine::DownloaderOptions VGame::messageImageDownloadOptions() {
     return options;
 }
 
+void VGame::waitForMessageImage() {
+    if (downloader) downloader->waitForIdle();
+}
+
 void VGame::setMessageImageDownloadOptions(const engine::DownloaderOptions& options) {
     downloader.reset();
     createDownloader(options);

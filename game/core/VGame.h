@@ -105,6 +105,9 @@ public:
     // Replaces the message image downloader with one of other caps (tests shorten the time-outs).
     // Downloads still running are cancelled.
     void setMessageImageDownloadOptions(const engine::DownloaderOptions& options);
+    // Blocks until a message image download that is running has ended; its result is then delivered
+    // on the next tick (tests and shutdown).
+    void waitForMessageImage();
     // The full path of the downloaded message image.
     static std::string messageImagePath();
 

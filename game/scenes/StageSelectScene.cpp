@@ -38,7 +38,6 @@ namespace game {
 
 namespace {
 
-const char* const TAG = "StageSelectScene";
 const char* const CLICK_SOUND = "sounds/Click.mp3";
 const char* const KEY_ANIMATION_PREFIX = "key-animation ";
 const char* const LIGHT_KEY = "light-stages";

@@ -116,7 +116,7 @@ TEST(LevelmakerCli, CheckNamesEveryFaultOfABrokenTreeOnItsOwnLine) {
     EXPECT_EQ(run.out.find("data/nolevels/"), std::string::npos);
     // 3 list faults, 5 word-list faults and 1 + 3 + 2 + 1 + 21 level faults, then the summary line.
     EXPECT_EQ(countLines(run.out), 3 + 5 + 28 + 1) << run.out;
-    EXPECT_NE(run.out.find("1 categories, 1 word lists, 4 levels, 36 faults"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 category, 1 word list, 4 levels, 36 faults"), std::string::npos) << run.out;
 }
 
 TEST(LevelmakerCli, CheckOfAMissingTreeFails) {

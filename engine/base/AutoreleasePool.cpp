@@ -23,6 +23,11 @@ void AutoreleasePool::drain() {
         object->release();
 }
 
+AutoreleasePool::~AutoreleasePool() {
+    // At process exit: whatever was handed over and never drained (work done outside a frame loop) goes now.
+    while (!objects_.empty()) drain();
+}
+
 bool AutoreleasePool::contains(const Ref* object) const {
     return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }

@@ -11,6 +11,7 @@ class AutoreleasePool {
 public:
     // The process-wide pool used by Ref::autorelease().
     static AutoreleasePool& instance();
+    ~AutoreleasePool();
 
     void add(Ref* object);
     // Releases every object added since the last drain (objects added while draining are kept for the next).

@@ -24,6 +24,7 @@ public:
     static LoggingScene* create(std::vector<std::string>* log, const std::string& name) {
         return createAutoreleased<LoggingScene>(log, name);
     }
+    using Scene::init;
     bool init(std::vector<std::string>* log, const std::string& name) {
         log_ = log;
         setName(name);

@@ -51,8 +51,8 @@ TEST(SpriteSheetParseTest, RejectsDamagedSheets) {
         "not xml at all <<<",
         "<plist><dict><key>metadata</key><dict></dict></dict></plist>",
         "<plist><dict><key>frames</key><dict></dict></dict></plist>", // no texture file
-        "<plist><dict><key>frames</key><string>x</string><key>metadata</key><dict><key>textureFileName</key>"
-        "<string>a.png</string></dict></dict></plist>",
+        ("<plist><dict><key>frames</key><string>x</string><key>metadata</key><dict><key>textureFileName</key>"
+         "<string>a.png</string></dict></dict></plist>"),
     };
     LogCapture log;
     for (const char* text : bad) {

@@ -11,12 +11,13 @@ import zlib
 
 
 class Game:
-    def __init__(self, binary, data_dir, screenshots, extra_args=(), env=None):
+    def __init__(self, binary, data_dir, screenshots, extra_args=(), env=None, stderr=None):
+        """stderr: an open file that takes the program's log (default: this process's standard error)."""
         self.screenshots = screenshots
         self.data_dir = data_dir
         args = [binary, "--data-dir", data_dir, "--screenshots", screenshots, "--script", "-", *extra_args]
-        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env,
-                                     bufsize=1)
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr,
+                                     text=True, env=env, bufsize=1)
 
     def send(self, line):
         self.proc.stdin.write(line + "\n")

@@ -2,9 +2,11 @@
 
 Usage: screens.py GLYPHTRAIL OUTDIR [WxH] [--check]
 It walks: splash, the terms and consent pages, the board and stage tutorials, the guided demonstration
-(a trace in progress), the exit, stage-completed, extra-time and time's-up dialogs, the side menu, the
-data-settings dialog, the message popup, the board and the statistics. With --check it also checks that
-each screen was reached and each screenshot holds a picture (a smoke test of every screen).
+(a trace in progress), the exit, stage-completed and time's-up dialogs, the side menu, the data-settings
+dialog, the message popup, the board and the statistics; then a second session on the same data dir, with
+stages 1 to 4 solved and the demonstration seen, opens stage 5 for the extra-time offer. With --check it
+also checks that each screen was reached and each screenshot holds a picture (a smoke test of every screen).
+Every session must log no error (a missing image or font logs one).
 """
 import json
 import os
@@ -28,10 +30,26 @@ def main():
         (passed if condition else failures).append(message)
 
     work = tempfile.mkdtemp()
+    logs = []
     try:
         data = os.path.join(work, "data")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
-        game = gt.Game(binary, data, outdir, ["--headless", "--seed", "3", "--window", size], env)
+
+        def start(session):
+            log = open(os.path.join(work, "session%d.log" % session), "w+")
+            logs.append(log)
+            return gt.Game(binary, data, outdir, ["--headless", "--seed", str(session + 2), "--window", size], env,
+                           stderr=log)
+
+        def check_log(session):
+            log = logs[session - 1]
+            log.seek(0)
+            errors = [line.rstrip() for line in log if line.startswith("[error]")]
+            for line in errors[:10]:
+                print("     " + line)
+            check(not errors, "session %d logs no error (%d logged)" % (session, len(errors)))
+
+        game = start(1)
         shots = []
 
         def shot(name, scene=None):
@@ -93,10 +111,7 @@ def main():
         game.wait(1.0)
         dump = shot("08-stage-completed", "GameScene")
         tap_node(dump, by_text("Next Stage"), "Next Stage")
-        game.wait(2.0)
-        dump = shot("09-extra-time", "GameScene")
-        tap_node(dump, lambda n: n.get("frame") == "dialog-close.png", "the extra-time close button")
-        game.wait(1.0)
+        game.wait(3.0)
         dump = game.dump()
         keys = gt.board(dump)
         words = gt.hidden_words(dump)
@@ -136,6 +151,34 @@ def main():
         shot("17-stats", "StatsScene")
         code = game.quit()
         check(code == 0, "glyphtrail exits cleanly (exit code %s)" % code)
+        check_log(1)
+
+        # Second session: stages 1 to 4 of animals solved and the demonstration seen, so stage 5 opens with
+        # the extra-time offer before its countdown.
+        settings_path = os.path.join(data, "settings.json")
+        with open(settings_path) as f:
+            settings = json.load(f)
+        settings.update({"animals_pos": 4, "helped": True, "tut1_shown": True, "tut2_shown": True})
+        with open(settings_path, "w") as f:
+            json.dump(settings, f)
+        game = start(2)
+        game.wait(4.5)
+        dump = game.dump()
+        check(dump["scene"] == "HomeScene", "the second session opens on the board (got %s)" % dump["scene"])
+        tap_node(dump, by_name("animals"), "the animals tile")
+        game.wait(2.5)
+        dump = game.dump()
+        tap_node(dump, by_text("5"), "stage 5")
+        game.wait(4.0)
+        dump = shot("09-extra-time", "GameScene")
+        tap_node(dump, lambda n: n.get("frame") == "dialog-close.png", "the extra-time close button")
+        game.wait(1.0)
+        dump = game.dump()
+        check(not any(n.get("frame") == "dialog-close.png" and n["visible"] for n in dump["nodes"]),
+              "the extra-time offer closes")
+        code = game.quit()
+        check(code == 0, "glyphtrail exits cleanly after the second session (exit code %s)" % code)
+        check_log(2)
 
         for name in shots:
             path = os.path.join(outdir, name + ".png")
@@ -148,6 +191,8 @@ def main():
                            for x in range(0, width, max(1, width // 16))}
                 check(len(colours) > 3, "%s.png holds a picture (%d colours sampled)" % (name, len(colours)))
     finally:
+        for log in logs:
+            log.close()
         shutil.rmtree(work, ignore_errors=True)
     print("%d passed, %d failed" % (len(passed), len(failures)))
     return 1 if failures else 0

@@ -5,20 +5,37 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
 
 namespace {
 constexpr int QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
+// How far (in pixels) a corner may be off for a quad to count as an upright rectangle.
+constexpr float UPRIGHT_TOLERANCE = 0.01f;
+
+bool near(float a, float b) {
+    return std::fabs(a - b) <= UPRIGHT_TOLERANCE;
 }
+
+// A texture coordinate in whole pixels, or -1 when it falls between pixels.
+int wholePixel(float uv, int size) {
+    const float pixel = uv * static_cast<float>(size);
+    const float rounded = std::round(pixel);
+    return std::fabs(pixel - rounded) <= UPRIGHT_TOLERANCE ? static_cast<int>(rounded) : -1;
+}
+} // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [id, texture] : textures_) SDL_DestroyTexture(texture);
+    for (auto& [id, texture] : textures_)
+        SDL_DestroyTexture(texture);
 }
 
 void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
@@ -37,13 +54,17 @@ void SdlRenderer::endFrame() {
     if (present_) SDL_RenderPresent(renderer_);
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+void SdlRenderer::present() {
+    SDL_RenderPresent(renderer_);
+}
 
-TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba, const std::string& debugName) {
+TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
+                                     const std::string& debugName) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
-        GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height, SDL_GetError());
+        GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height,
+                SDL_GetError());
         return 0;
     }
     SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
@@ -67,13 +88,59 @@ SDL_Texture* SdlRenderer::lookup(TextureId id) const {
     return it == textures_.end() ? nullptr : it->second;
 }
 
+bool SdlRenderer::copyUpright(SDL_Texture* texture, const Vertex corners[4], const float* xy) {
+    // Corners run bottom-left, bottom-right, top-right, top-left of the node; xy is in output pixels.
+    const float x0 = xy[0], y0 = xy[1], x1 = xy[2], y1 = xy[3], x2 = xy[4], y2 = xy[5], x3 = xy[6],
+                y3 = xy[7];
+    if (!near(x0, x3) || !near(x1, x2) || !near(y0, y1) || !near(y2, y3)) return false;
+    const Vec2 &uv0 = corners[0].uv, &uv1 = corners[1].uv, &uv2 = corners[2].uv, &uv3 = corners[3].uv;
+    if (uv0.x != uv3.x || uv1.x != uv2.x || uv0.y != uv1.y || uv2.y != uv3.y) return false;
+    for (int i = 1; i < 4; ++i) {
+        const Color4B& a = corners[0].color;
+        const Color4B& b = corners[i].color;
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return false;
+    }
+    int texW = 0, texH = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0) return false;
+    const int uA = wholePixel(std::min(uv0.x, uv1.x), texW), uB = wholePixel(std::max(uv0.x, uv1.x), texW);
+    const int vA = wholePixel(std::min(uv0.y, uv3.y), texH), vB = wholePixel(std::max(uv0.y, uv3.y), texH);
+    if (uA < 0 || uB < 0 || vA < 0 || vB < 0 || uB <= uA || vB <= vA) return false;
+
+    // Whole output pixels, rounded edge by edge, so that neighbouring pieces (nine-slice, glyphs) meet
+    // without gaps or overlaps.
+    const float left = std::round(std::min(x0, x1)), right = std::round(std::max(x0, x1));
+    const float top = std::round(std::min(y0, y3)), bottom = std::round(std::max(y0, y3));
+    if (right <= left || bottom <= top) return true; // nothing to cover
+    int flip = SDL_FLIP_NONE;
+    if ((x1 > x0) != (uv1.x > uv0.x)) flip |= SDL_FLIP_HORIZONTAL;
+    if ((y3 < y0) != (uv3.y < uv0.y)) flip |= SDL_FLIP_VERTICAL;
+
+    const SDL_Rect src{uA, vA, uB - uA, vB - vA};
+    const SDL_FRect dst{left, top, right - left, bottom - top};
+    const Color4B& c = corners[0].color;
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return true;
+}
+
 void SdlRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& /*debugName*/) {
     scratchXY_.resize(8);
     for (int i = 0; i < 4; ++i) {
         scratchXY_[i * 2] = corners[i].position.x * scaleX_;
         scratchXY_[i * 2 + 1] = (designHeight_ - corners[i].position.y) * scaleY_;
     }
-    SDL_RenderGeometryRaw(renderer_, lookup(texture), scratchXY_.data(), sizeof(float) * 2,
+    // SDL's software triangle filler overflows on large textures (it garbles the picture, or reads out of
+    // bounds): upright textured quads, nearly all of them, go through its blitter instead.
+    SDL_Texture* sdlTexture = lookup(texture);
+    if (software_ && sdlTexture && copyUpright(sdlTexture, corners, scratchXY_.data())) {
+        ++drawCalls_;
+        return;
+    }
+    SDL_RenderGeometryRaw(renderer_, sdlTexture, scratchXY_.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(&corners[0].color), sizeof(Vertex),
                           reinterpret_cast<const float*>(&corners[0].uv), sizeof(Vertex), 4, QUAD_INDICES, 6,
                           sizeof(int));
@@ -90,7 +157,8 @@ void SdlRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int c
     }
     SDL_RenderGeometryRaw(renderer_, lookup(texture), scratchXY_.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(&vertices[0].color), sizeof(Vertex),
-                          reinterpret_cast<const float*>(&vertices[0].uv), sizeof(Vertex), count, nullptr, 0, 0);
+                          reinterpret_cast<const float*>(&vertices[0].uv), sizeof(Vertex), count, nullptr, 0,
+                          0);
     ++drawCalls_;
 }
 
@@ -121,8 +189,8 @@ bool SdlRenderer::saveScreenshot(const std::string& path) const {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     if (!readPixels(width, height, pixels)) return false;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     if (!surface) return false;
     bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) GT_LOGE("sdl", "cannot write screenshot %s: %s", path.c_str(), IMG_GetError());

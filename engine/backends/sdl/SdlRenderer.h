@@ -1,6 +1,7 @@
 #pragma once
 // Draws the engine's quads and triangles with SDL_RenderGeometry onto an SDL_Renderer (a window or an
-// off-screen surface). The design area is stretched over the whole output.
+// off-screen surface); on the software renderer upright textured quads are blitted instead. The design
+// area is stretched over the whole output.
 #include "engine/runtime/Renderer.h"
 
 #include <string>
@@ -20,10 +21,12 @@ public:
 
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
     void endFrame() override;
-    TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& debugName) override;
+    TextureId createTexture(int width, int height, const uint8_t* rgba,
+                            const std::string& debugName) override;
     void destroyTexture(TextureId id) override;
     void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
-    void drawTriangles(TextureId texture, const Vertex* vertices, int count, const std::string& debugName) override;
+    void drawTriangles(TextureId texture, const Vertex* vertices, int count,
+                       const std::string& debugName) override;
     void setClip(const Rect* worldRect) override;
 
     // Reads the output as straight RGBA8 (row 0 at the top); call after drawing, before presenting.
@@ -38,6 +41,8 @@ public:
 
 private:
     SDL_Texture* lookup(TextureId id) const;
+    // Draws an upright, evenly coloured textured quad with a blit; false when the quad is not one.
+    bool copyUpright(SDL_Texture* texture, const Vertex corners[4], const float* xy);
 
     SDL_Renderer* renderer_;
     std::unordered_map<TextureId, SDL_Texture*> textures_;
@@ -45,6 +50,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
     bool present_ = true;
+    bool software_ = false; // SDL's software renderer (off-screen surfaces, windows without OpenGL)
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     std::vector<float> scratchXY_; // vertex positions in output pixels
 };

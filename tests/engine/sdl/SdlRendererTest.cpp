@@ -1,0 +1,129 @@
+// The SDL renderer on an off-screen software surface: what a quad covers, read back pixel by pixel.
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/backends/sdl/SdlWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using engine::Color4B;
+using engine::Vec2;
+using engine::Vertex;
+
+constexpr int OUT_W = 1080;
+constexpr int OUT_H = 1000;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// An image of four flat quadrants: red top-left, green top-right, blue bottom-left, black bottom-right.
+std::vector<uint8_t> quadrants(int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            const bool right = x >= w / 2, bottom = y >= h / 2;
+            p[0] = (!right && !bottom) ? 255 : 0;
+            p[1] = (right && !bottom) ? 255 : 0;
+            p[2] = (!right && bottom) ? 255 : 0;
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
+        ASSERT_NE(window, nullptr);
+        renderer = std::make_unique<engine::SdlRenderer>(window->renderer());
+        renderer->setPresentOnEndFrame(false);
+        // Design points equal output pixels; y runs up from the bottom.
+        renderer->beginFrame(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
+    }
+
+    // The quad of a whole texture over the design rectangle (x, y) .. (x + w, y + h), y up.
+    void drawImage(engine::TextureId texture, float x, float y, float w, float h, bool flipX = false) {
+        const float u0 = flipX ? 1.0f : 0.0f, u1 = flipX ? 0.0f : 1.0f;
+        const Color4B white(255, 255, 255, 255);
+        const Vertex corners[4] = {
+            {Vec2(x, y), Vec2(u0, 1), white},
+            {Vec2(x + w, y), Vec2(u1, 1), white},
+            {Vec2(x + w, y + h), Vec2(u1, 0), white},
+            {Vec2(x, y + h), Vec2(u0, 0), white},
+        };
+        renderer->drawQuad(texture, corners, "test");
+    }
+
+    // The colour at output pixel (x, y), row 0 at the top.
+    Rgb pixel(int x, int y) {
+        if (pixels.empty()) renderer->readPixels(width, height, pixels);
+        const uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    std::unique_ptr<engine::SdlWindow> window;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+constexpr Rgb RED{255, 0, 0}, GREEN{0, 255, 0}, BLUE{0, 0, 255}, BLACK{0, 0, 0}, WHITE{255, 255, 255};
+
+// A texture as large as the HD extra-time picture, drawn at its on-screen size at an off-pixel place:
+// SDL's software triangle filler garbled (or crashed on) exactly this.
+TEST_F(SdlRendererTest, LargeTextureKeepsItsQuadrantsInPlace) {
+    const std::vector<uint8_t> image = quadrants(1200, 1120);
+    const engine::TextureId texture = renderer->createTexture(1200, 1120, image.data(), "large");
+    ASSERT_NE(texture, 0u);
+    // Output rectangle: x 100.3 .. 910.3, rows 100.7 .. 856.7 from the top.
+    drawImage(texture, 100.3f, OUT_H - 856.7f, 810.0f, 756.0f);
+
+    struct Probe {
+        int x, y;
+        Rgb expected;
+    };
+    const Probe probes[] = {
+        {150, 150, RED},   {850, 150, GREEN}, {150, 800, BLUE},  {850, 800, BLACK}, {480, 450, RED},
+        {530, 450, GREEN}, {480, 500, BLUE},  {530, 500, BLACK}, {50, 50, WHITE},   {950, 900, WHITE},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(pixel(p.x, p.y), p.expected) << "at " << p.x << ", " << p.y;
+}
+
+TEST_F(SdlRendererTest, MirroredQuadSwapsLeftAndRight) {
+    const std::vector<uint8_t> image = quadrants(64, 64);
+    const engine::TextureId texture = renderer->createTexture(64, 64, image.data(), "small");
+    drawImage(texture, 200, OUT_H - 400, 200, 200, true);
+    EXPECT_EQ(pixel(220, 220), GREEN);
+    EXPECT_EQ(pixel(380, 220), RED);
+    EXPECT_EQ(pixel(220, 380), BLACK);
+    EXPECT_EQ(pixel(380, 380), BLUE);
+}
+
+// Neighbouring pieces (a nine-slice panel, a row of glyphs) that meet between pixels leave no gap.
+TEST_F(SdlRendererTest, PiecesMeetingBetweenPixelsLeaveNoGap) {
+    std::vector<uint8_t> black(16 * 16 * 4, 0);
+    for (std::size_t i = 3; i < black.size(); i += 4)
+        black[i] = 255;
+    const engine::TextureId texture = renderer->createTexture(16, 16, black.data(), "black");
+    const float edges[] = {10.9f, 51.1f, 90.6f, 130.4f, 170.5f};
+    for (std::size_t i = 0; i + 1 < std::size(edges); ++i)
+        drawImage(texture, edges[i], OUT_H - 60.0f, edges[i + 1] - edges[i], 40.0f);
+    for (int x = 12; x < 169; ++x)
+        EXPECT_EQ(pixel(x, 40), BLACK) << "column " << x;
+    EXPECT_EQ(pixel(5, 40), WHITE);
+    EXPECT_EQ(pixel(175, 40), WHITE);
+}
+
+} // namespace

@@ -26,11 +26,18 @@ constexpr int SETTLE_FRAMES = 20;
 constexpr int STUCK_FRAMES = 600;
 constexpr float DRAG_STEP = 8.0f;
 constexpr int STAGES_PER_CATEGORY = 25;
+// Keys on the board (5 x 5), tagged 0..24 in key-index order.
+constexpr int BOARD_KEYS = 25;
 
 bool visibleOnScreen(const engine::Node* node) {
     for (; node; node = node->getParent())
         if (!node->isVisible()) return false;
     return true;
+}
+
+void pressBackKey(engine::EventDispatcher& events) {
+    events.dispatchKeyPressed(engine::KeyCode::BACK);
+    events.dispatchKeyReleased(engine::KeyCode::BACK);
 }
 
 engine::Vec2 worldCentre(const engine::Node* node) {
@@ -71,13 +78,12 @@ engine::Node* findFrame(engine::Node* root, const std::string& frame) {
 
 Autoplay::Autoplay(engine::Engine& engine, int maxStages) : engine_(engine), maxStages_(maxStages) {}
 
-void Autoplay::waitFrames(int frames) { inputs_.push_back({Input::Kind::Wait, {}, frames}); }
+void Autoplay::waitFrames(int frames) {
+    inputs_.push_back({Input::Kind::Wait, {}, frames});
+}
 
 void Autoplay::tapAt(engine::Vec2 point) {
-    inputs_.push_back({Input::Kind::Down, point, 0});
-    waitFrames(1);
-    inputs_.push_back({Input::Kind::Up, point, 0});
-    waitFrames(SETTLE_FRAMES);
+    dragThrough({point}); // a drag that stays on its one point
 }
 
 void Autoplay::dragThrough(const std::deque<engine::Vec2>& points) {
@@ -101,9 +107,15 @@ bool Autoplay::beforeFrame() {
     while (!inputs_.empty()) {
         Input& next = inputs_.front();
         switch (next.kind) {
-        case Input::Kind::Down: engine_.eventDispatcher().dispatchTouchBegan(0, next.point); break;
-        case Input::Kind::Move: engine_.eventDispatcher().dispatchTouchMoved(0, next.point); break;
-        case Input::Kind::Up: engine_.eventDispatcher().dispatchTouchEnded(0, next.point); break;
+        case Input::Kind::Down:
+            engine_.eventDispatcher().dispatchTouchBegan(0, next.point);
+            break;
+        case Input::Kind::Move:
+            engine_.eventDispatcher().dispatchTouchMoved(0, next.point);
+            break;
+        case Input::Kind::Up:
+            engine_.eventDispatcher().dispatchTouchEnded(0, next.point);
+            break;
         case Input::Kind::Wait:
             if (--next.frames > 0) return true;
             inputs_.pop_front();
@@ -153,7 +165,9 @@ void Autoplay::decide() {
 
     // An overlay on the dim layer: answer it the way a player who wants to keep playing would.
     engine::Node* dim = findByName(root, game::GameScene::DIM_LAYER_NAME);
-    if (!dim) dim = findNode(root, [](engine::Node* n) { return n->getLocalZOrder() >= 100 && n->getChildrenCount() > 0; });
+    if (!dim)
+        dim = findNode(
+            root, [](engine::Node* n) { return n->getLocalZOrder() >= 100 && n->getChildrenCount() > 0; });
     if (dim && dim->getChildrenCount() > 0) {
         engine::Node* overlay = dim->getChildren().back().get();
         std::string overlayClass = className(*overlay);
@@ -174,8 +188,7 @@ void Autoplay::decide() {
         if (engine::Node* keep = findCaption(overlay, "Keep Playing")) return tapNode(keep);
         if (engine::Node* close = findFrame(overlay, "dialog-close.png")) return tapNode(close);
         // Side menu, message popup and anything else: the back key closes it.
-        engine_.eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
-        engine_.eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+        pressBackKey(engine_.eventDispatcher());
         waitFrames(SETTLE_FRAMES * 2);
         return;
     }
@@ -189,29 +202,35 @@ void Autoplay::decide() {
         engine::Node* words = findByName(root, game::GameScene::WORDS_LAYER_NAME);
         if (!board || !words) return waitFrames(SETTLE_FRAMES);
         // The letters as displayed on the keys, in key-index order.
-        std::vector<std::string> letters(25);
-        std::vector<engine::Node*> keys(25, nullptr);
+        std::vector<std::string> letters(BOARD_KEYS);
+        std::vector<engine::Node*> keys(BOARD_KEYS, nullptr);
         for (const auto& child : board->getChildren()) {
             int tag = child->getTag();
-            if (tag < 0 || tag >= 25 || !dynamic_cast<engine::Sprite*>(child.get())) continue;
+            if (tag < 0 || tag >= BOARD_KEYS || !dynamic_cast<engine::Sprite*>(child.get())) continue;
             keys[tag] = child.get();
             for (const auto& grandchild : child->getChildren())
-                if (auto* label = dynamic_cast<engine::Label*>(grandchild.get())) letters[tag] = label->getString();
+                if (auto* label = dynamic_cast<engine::Label*>(grandchild.get()))
+                    letters[tag] = label->getString();
         }
         // A word is still hidden while no coloured background sits under its slot.
         std::vector<engine::Label*> slots;
         std::vector<engine::Vec2> backgrounds;
         for (const auto& child : words->getChildren()) {
-            if (auto* label = dynamic_cast<engine::Label*>(child.get())) slots.push_back(label);
-            else if (dynamic_cast<engine::NineSliceSprite*>(child.get())) backgrounds.push_back(worldCentre(child.get()));
+            if (auto* label = dynamic_cast<engine::Label*>(child.get()))
+                slots.push_back(label);
+            else if (dynamic_cast<engine::NineSliceSprite*>(child.get()))
+                backgrounds.push_back(worldCentre(child.get()));
         }
         std::vector<bool> marked(slots.size(), false);
-        for (std::size_t slot = 0; slot < slots.size(); ++slot)
+        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+            const engine::Vec2 slotCentre = worldCentre(slots[slot]);
             for (engine::Vec2 centre : backgrounds)
-                if (centre.distance(worldCentre(slots[slot])) < 8.0f) marked[slot] = true;
+                if (centre.distance(slotCentre) < 8.0f) marked[slot] = true;
+        }
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
             if (marked[slot] || !visibleOnScreen(slots[slot]) || slots[slot]->getName().empty()) continue;
-            std::vector<int> path = game::GameUtils::findKeyIndexesFromMatrix(slots[slot]->getName(), letters);
+            std::vector<int> path =
+                game::GameUtils::findKeyIndexesFromMatrix(slots[slot]->getName(), letters);
             if (path.empty() || path.front() < 0) {
                 GT_LOGE("autoplay", "cannot find %s on the board", slots[slot]->getName().c_str());
                 failed_ = true;
@@ -277,8 +296,7 @@ void Autoplay::decide() {
     }
 
     // Statistics or anything else: go back to the board.
-    engine_.eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
-    engine_.eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+    pressBackKey(engine_.eventDispatcher());
     waitFrames(SETTLE_FRAMES * 3);
 }
 

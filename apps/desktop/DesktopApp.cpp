@@ -39,7 +39,8 @@ std::string findAssets(const std::string& requested) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     // Installed next to the program, or the source tree the program was built from.
-    for (fs::path dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+    for (fs::path dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.root_path();
+         dir = dir.parent_path())
         if (fs::exists(dir / "assets" / "data" / "list.json")) return (dir / "assets").string();
 #ifdef GT_DEFAULT_ASSET_DIR
     return GT_DEFAULT_ASSET_DIR;
@@ -72,7 +73,8 @@ DesktopApp::~DesktopApp() {
 bool DesktopApp::start(std::string& error) {
     namespace fs = std::filesystem;
     if (!options_.headless && !engine::SdlWindow::displayAvailable()) {
-        std::printf("glyphtrail: no display found, so the game plays itself headless (--autoplay --headless)\n");
+        std::printf(
+            "glyphtrail: no display found, so the game plays itself headless (--autoplay --headless)\n");
         options_.headless = true;
         if (options_.scriptFile.empty()) options_.autoplay = true;
         if (options_.screenshotsDir.empty()) options_.screenshotsDir = options_.dataDir + "/screenshots";
@@ -101,8 +103,10 @@ bool DesktopApp::start(std::string& error) {
     platform_ = std::make_unique<engine::SdlPlatform>(window_->window(), window_->pixelSize());
     // Scripted and self-playing sessions record links instead of starting a browser.
     platform_->setLaunchBrowser(!options_.headless && options_.scriptFile.empty() && !options_.autoplay);
-    if (options_.headless) audio_ = std::make_unique<engine::HeadlessAudio>();
-    else audio_ = std::make_unique<engine::SdlAudio>();
+    if (options_.headless)
+        audio_ = std::make_unique<engine::HeadlessAudio>();
+    else
+        audio_ = std::make_unique<engine::SdlAudio>();
 
     engine_ = std::make_unique<engine::Engine>();
     engine_->fileUtils().setSearchPaths({findAssets(options_.assetsDir)});
@@ -119,8 +123,9 @@ bool DesktopApp::start(std::string& error) {
     if (options_.clock) {
         int64_t start = *options_.clock;
         engine::Engine* clockEngine = engine_.get();
-        game::VGame::setTimeSource(
-            [start, clockEngine] { return static_cast<int>(start + static_cast<int64_t>(clockEngine->getTotalTime())); });
+        game::VGame::setTimeSource([start, clockEngine] {
+            return static_cast<int>(start + static_cast<int64_t>(clockEngine->getTotalTime()));
+        });
     }
     app_ = std::make_unique<game::AppDelegate>();
     app_->initGLContextAttrs();
@@ -135,7 +140,7 @@ bool DesktopApp::start(std::string& error) {
             error = scriptError;
             return false;
         }
-        script_.reset(*runner);
+        script_ = std::move(runner);
     }
     if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*engine_, options_.autoplayStages);
     return true;
@@ -181,7 +186,8 @@ int DesktopApp::run() {
 
 void DesktopApp::paceRealTime() {
     if (options_.headless) return;
-    // Sleep to the next frame; input wakes the loop early so touches are not delayed.
+    // Sleep to the next frame: the game clock keeps real time. Input waits in SDL's queue meanwhile (at
+    // most one frame); waking early for it would run the clock ahead.
     nextFrameAt_ += FRAME;
     double now = nowSeconds();
     if (nextFrameAt_ < now - 0.25) nextFrameAt_ = now; // after a stall, do not race to catch up
@@ -189,9 +195,15 @@ void DesktopApp::paceRealTime() {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
-void DesktopApp::touchDown(engine::Vec2 point) { engine_->eventDispatcher().dispatchTouchBegan(0, point); }
-void DesktopApp::touchMove(engine::Vec2 point) { engine_->eventDispatcher().dispatchTouchMoved(0, point); }
-void DesktopApp::touchUp(engine::Vec2 point) { engine_->eventDispatcher().dispatchTouchEnded(0, point); }
+void DesktopApp::touchDown(engine::Vec2 point) {
+    engine_->eventDispatcher().dispatchTouchBegan(0, point);
+}
+void DesktopApp::touchMove(engine::Vec2 point) {
+    engine_->eventDispatcher().dispatchTouchMoved(0, point);
+}
+void DesktopApp::touchUp(engine::Vec2 point) {
+    engine_->eventDispatcher().dispatchTouchEnded(0, point);
+}
 
 void DesktopApp::backKey() {
     engine_->eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
@@ -207,7 +219,7 @@ void DesktopApp::screenshot(const std::string& name) {
     renderer_->setPresentOnEndFrame(false);
     engine_->drawFrame();
     std::string path = options_.screenshotsDir + "/" + name + ".png";
-    if (renderer_->saveScreenshot(path)) ++screenshotCount_;
+    renderer_->saveScreenshot(path); // logs when it cannot write
     renderer_->setPresentOnEndFrame(present);
     if (present) renderer_->present();
 }
@@ -252,7 +264,9 @@ void DesktopApp::platform(const std::vector<std::string>& args) {
     }
 }
 
-void DesktopApp::deepLink(const std::string& link) { game::handleDDNADeepLink(link.c_str()); }
+void DesktopApp::deepLink(const std::string& link) {
+    game::handleDDNADeepLink(link.c_str());
+}
 
 void DesktopApp::background() {
     if (inBackground_) return;
@@ -266,6 +280,8 @@ void DesktopApp::foreground() {
     app_->applicationWillEnterForeground();
 }
 
-void DesktopApp::quit() { quit_ = true; }
+void DesktopApp::quit() {
+    quit_ = true;
+}
 
 } // namespace desktop

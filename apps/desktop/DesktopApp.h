@@ -52,7 +52,6 @@ public:
 
 private:
     bool start(std::string& error);
-    void frame();
     void paceRealTime();
 
     Options options_;
@@ -68,7 +67,6 @@ private:
     bool quit_ = false;
     bool inBackground_ = false;
     int exitCode_ = 0;
-    int screenshotCount_ = 0;
     double nextFrameAt_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "apps/desktop/DesktopPort.h"
 
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/base/Log.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/ColorLayer.h"
@@ -37,7 +37,8 @@ DesktopPort::~DesktopPort() {
     if (log_) std::fclose(log_);
 }
 
-void DesktopPort::record(const char* call, const std::vector<std::string>& args, const std::vector<int>& ints) {
+void DesktopPort::record(const char* call, const std::vector<std::string>& args,
+                         const std::vector<int>& ints) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
     out.StartObject();
@@ -45,8 +46,10 @@ void DesktopPort::record(const char* call, const std::vector<std::string>& args,
     out.String(call);
     out.Key("args");
     out.StartArray();
-    for (const std::string& arg : args) out.String(arg.c_str(), static_cast<rapidjson::SizeType>(arg.size()));
-    for (int value : ints) out.Int(value);
+    for (const std::string& arg : args)
+        out.String(arg.c_str(), static_cast<rapidjson::SizeType>(arg.size()));
+    for (int value : ints)
+        out.Int(value);
     out.EndArray();
     out.EndObject();
     if (log_) {

@@ -1,7 +1,6 @@
 #include "apps/desktop/Options.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace desktop {
 
@@ -21,6 +20,15 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// A whole number from 0 to max, all of `text`.
+bool parseWhole(const std::string& text, long long max, long long& out) {
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > max) return false;
+    out = value;
+    return true;
+}
+
 } // namespace
 
 std::string defaultDataDir() {
@@ -35,7 +43,8 @@ std::string usageText() {
            "Plays Glyph Trail, a word-search puzzle game, in a portrait window.\n"
            "\n"
            "  --help                show this text\n"
-           "  --data-dir DIR        settings, analytics log and downloads (default: $XDG_DATA_HOME/glyphtrail)\n"
+           "  --data-dir DIR        settings, analytics log and downloads (default: "
+           "$XDG_DATA_HOME/glyphtrail)\n"
            "  --assets DIR          the asset tree (default: the one installed next to the program)\n"
            "  --seed N              seed the game's random generator (repeatable sessions)\n"
            "  --clock SECONDS       start the game's wall clock at SECONDS since 1970 (repeatable sessions)\n"
@@ -67,6 +76,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             return true;
         };
         std::string text;
+        long long number = 0;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--data-dir") {
@@ -75,22 +85,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(options.assetsDir)) return std::nullopt;
         } else if (arg == "--seed") {
             if (!value(text)) return std::nullopt;
-            char* end = nullptr;
-            unsigned long long seed = std::strtoull(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || seed > 0xffffffffull) {
+            if (!parseWhole(text, 0xffffffffLL, number)) {
                 error = "--seed takes a whole number from 0 to 4294967295";
                 return std::nullopt;
             }
-            options.seed = static_cast<uint32_t>(seed);
+            options.seed = static_cast<uint32_t>(number);
         } else if (arg == "--clock") {
             if (!value(text)) return std::nullopt;
-            char* end = nullptr;
-            long long seconds = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || seconds < 0 || seconds > 2147483647LL) {
+            if (!parseWhole(text, 2147483647LL, number)) {
                 error = "--clock takes seconds since 1970, from 0 to 2147483647";
                 return std::nullopt;
             }
-            options.clock = seconds;
+            options.clock = number;
         } else if (arg == "--window") {
             if (!value(text)) return std::nullopt;
             if (!parseSize(text, options.windowWidth, options.windowHeight)) {
@@ -107,7 +113,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             options.autoplay = true;
         } else if (arg == "--autoplay-stages") {
             if (!value(text)) return std::nullopt;
-            options.autoplayStages = std::atoi(text.c_str());
+            if (!parseWhole(text, 2147483647LL, number)) {
+                error = "--autoplay-stages takes a whole number of stages (0 = all)";
+                return std::nullopt;
+            }
+            options.autoplayStages = static_cast<int>(number);
         } else {
             error = "unknown option " + arg + " (see --help)";
             return std::nullopt;

@@ -7,8 +7,8 @@
 namespace desktop {
 
 struct Options {
-    std::string dataDir;    // settings, analytics log, downloads
-    std::string assetsDir;  // the asset tree
+    std::string dataDir;   // settings, analytics log, downloads
+    std::string assetsDir; // the asset tree
     std::optional<uint32_t> seed;
     // Pins the game's wall clock: seconds since 1970 at start, then advancing with the game clock.
     std::optional<int64_t> clock;

@@ -69,10 +69,14 @@ struct Walker {
             out.String(label->getString().c_str());
         }
         std::string frame;
-        if (auto* sprite = dynamic_cast<const engine::Sprite*>(&n)) frame = sprite->getResourceName();
-        else if (auto* slice = dynamic_cast<const engine::NineSliceSprite*>(&n)) frame = slice->getResourceName();
-        else if (auto* image = dynamic_cast<const engine::ImageView*>(&n)) frame = image->getResourceName();
-        else if (auto* button = dynamic_cast<const engine::Button*>(&n)) frame = button->getNormalImageName();
+        if (auto* sprite = dynamic_cast<const engine::Sprite*>(&n))
+            frame = sprite->getResourceName();
+        else if (auto* slice = dynamic_cast<const engine::NineSliceSprite*>(&n))
+            frame = slice->getResourceName();
+        else if (auto* image = dynamic_cast<const engine::ImageView*>(&n))
+            frame = image->getResourceName();
+        else if (auto* button = dynamic_cast<const engine::Button*>(&n))
+            frame = button->getNormalImageName();
         if (!frame.empty()) {
             out.Key("frame");
             out.String(frame.c_str());
@@ -81,7 +85,8 @@ struct Walker {
 
         // Drawing order: children with z < 0 come before their parent on screen, but a dump lists the
         // parent first so every node's parent precedes it; within siblings the order is the drawing order.
-        for (const auto& child : n.getChildren()) node(*child, id, visible);
+        for (const auto& child : n.getChildren())
+            node(*child, id, visible);
     }
 };
 
@@ -91,7 +96,7 @@ std::string className(const engine::Node& node) {
     const char* mangled = typeid(node).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                       std::free);
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);

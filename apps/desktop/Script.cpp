@@ -22,8 +22,10 @@ std::vector<std::string> splitWords(const std::string& line, std::string& error)
     for (std::size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (quoted) {
-            if (c == '"') quoted = false;
-            else current += c;
+            if (c == '"')
+                quoted = false;
+            else
+                current += c;
             continue;
         }
         if (c == '#') break;
@@ -143,14 +145,15 @@ ScriptRunner::~ScriptRunner() {
     if (stream_ && stream_ != stdin) std::fclose(stream_);
 }
 
-std::optional<ScriptRunner*> ScriptRunner::open(const std::string& file, float frameSeconds, std::string& error) {
-    if (file == "-") return new ScriptRunner(stdin, true, frameSeconds);
+std::unique_ptr<ScriptRunner> ScriptRunner::open(const std::string& file, float frameSeconds,
+                                                 std::string& error) {
+    if (file == "-") return std::make_unique<ScriptRunner>(stdin, true, frameSeconds);
     std::FILE* stream = std::fopen(file.c_str(), "r");
     if (!stream) {
         error = "cannot read the script " + file;
-        return std::nullopt;
+        return nullptr;
     }
-    return new ScriptRunner(stream, false, frameSeconds);
+    return std::make_unique<ScriptRunner>(stream, false, frameSeconds);
 }
 
 bool ScriptRunner::readLine(std::string& line, bool& wouldBlock) {
@@ -185,7 +188,8 @@ bool ScriptRunner::readLine(std::string& line, bool& wouldBlock) {
     char buffer[8192];
     if (!std::fgets(buffer, sizeof buffer, stream_)) return false;
     line = buffer;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     return true;
 }
 
@@ -195,12 +199,7 @@ void ScriptRunner::expand(const ScriptCommand& command, ScriptHost& host, bool& 
     case K::Wait:
         waitLeft_ = command.seconds;
         break;
-    case K::Tap:
-        micro_.push_back({Micro::Kind::Down, command.points[0]});
-        micro_.push_back({Micro::Kind::Frame, {}});
-        micro_.push_back({Micro::Kind::Up, command.points[0]});
-        micro_.push_back({Micro::Kind::Frame, {}});
-        break;
+    case K::Tap: // a drag that stays on its one point
     case K::Drag: {
         micro_.push_back({Micro::Kind::Down, command.points[0]});
         micro_.push_back({Micro::Kind::Frame, {}});
@@ -256,10 +255,17 @@ ScriptRunner::Step ScriptRunner::beforeFrame(ScriptHost& host) {
             Micro next = micro_.front();
             micro_.pop_front();
             switch (next.kind) {
-            case Micro::Kind::Down: host.touchDown(next.point); break;
-            case Micro::Kind::Move: host.touchMove(next.point); break;
-            case Micro::Kind::Up: host.touchUp(next.point); break;
-            case Micro::Kind::Frame: return Step::Tick;
+            case Micro::Kind::Down:
+                host.touchDown(next.point);
+                break;
+            case Micro::Kind::Move:
+                host.touchMove(next.point);
+                break;
+            case Micro::Kind::Up:
+                host.touchUp(next.point);
+                break;
+            case Micro::Kind::Frame:
+                return Step::Tick;
             }
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,19 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Drag, KeyBack, Screenshot, Dump, Platform, DeepLink, Background, Foreground, Quit };
+    enum class Kind {
+        Wait,
+        Tap,
+        Drag,
+        KeyBack,
+        Screenshot,
+        Dump,
+        Platform,
+        DeepLink,
+        Background,
+        Foreground,
+        Quit
+    };
     Kind kind = Kind::Wait;
     float seconds = 0;                // Wait
     std::vector<engine::Vec2> points; // Tap (one), Drag (two or more)
@@ -52,7 +65,11 @@ public:
     // Takes ownership of the stream; `interactive` (standard input) waits for lines without blocking.
     ScriptRunner(std::FILE* stream, bool interactive, float frameSeconds);
     ~ScriptRunner();
-    static std::optional<ScriptRunner*> open(const std::string& file, float frameSeconds, std::string& error);
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+    // A runner for FILE ("-" for standard input); null with `error` filled when it cannot be read.
+    static std::unique_ptr<ScriptRunner> open(const std::string& file, float frameSeconds,
+                                              std::string& error);
 
     // Runs whatever is due before the next frame.
     Step beforeFrame(ScriptHost& host);

@@ -25,7 +25,8 @@ void AutoreleasePool::drain() {
 
 AutoreleasePool::~AutoreleasePool() {
     // At process exit: whatever was handed over and never drained (work done outside a frame loop) goes now.
-    while (!objects_.empty()) drain();
+    while (!objects_.empty())
+        drain();
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

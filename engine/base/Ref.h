@@ -44,7 +44,21 @@ template <class T, class... Args> T* createAutoreleased(Args&&... args) {
     return object;
 }
 
+// The same with a named initialiser, e.g. createAutoreleasedWith<Sprite>(&Sprite::initWithFile, file).
+template <class T, class Init, class... Args> T* createAutoreleasedWith(Init init, Args&&... args) {
+    T* object = new (std::nothrow) T();
+    if (!object) return nullptr;
+    if (!(object->*init)(std::forward<Args>(args)...)) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 } // namespace engine
 
-// Put in the body of a class whose constructor is protected so that createAutoreleased can build it.
-#define GT_CREATE_FRIEND template <class T_, class... A_> friend T_* ::engine::createAutoreleased(A_&&...)
+// Put in the body of a class whose constructor is protected so that the two factories above can build it.
+#define GT_CREATE_FRIEND                                                                                     \
+    template <class T_, class... A_> friend T_* ::engine::createAutoreleased(A_&&...);                       \
+    template <class T_, class I_, class... A_> friend T_* ::engine::createAutoreleasedWith(I_, A_&&...)

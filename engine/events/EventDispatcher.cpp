@@ -54,6 +54,12 @@ bool EventDispatcher::registerListener(EventListener* listener, Node* node, int 
     return true;
 }
 
+void EventDispatcher::markRemoved(Entry& entry) {
+    entry.removed = true;
+    entry.listener->registered_ = false;
+    entry.listener->node_ = nullptr;
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!node) {
         GT_LOGE("EventDispatcher", "scene-graph listener without a node");
@@ -73,13 +79,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener) return;
     auto mark = [listener](std::vector<Entry>& list) {
-        for (Entry& entry : list) {
-            if (!entry.removed && entry.listener.get() == listener) {
-                entry.removed = true;
-                listener->registered_ = false;
-                listener->node_ = nullptr;
-            }
-        }
+        for (Entry& entry : list)
+            if (!entry.removed && entry.listener.get() == listener) markRemoved(entry);
     };
     mark(entries_);
     mark(added_);
@@ -92,11 +93,8 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
         for (Entry& entry : list) {
             EventListener* listener = entry.listener.get();
             if (entry.removed || !listener->node_) continue;
-            if (listener->node_ == node || (recursive && isDescendantOf(listener->node_, node))) {
-                entry.removed = true;
-                listener->registered_ = false;
-                listener->node_ = nullptr;
-            }
+            if (listener->node_ == node || (recursive && isDescendantOf(listener->node_, node)))
+                markRemoved(entry);
         }
     };
     mark(entries_);
@@ -105,13 +103,9 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (std::vector<Entry>* list : {&entries_, &added_}) {
-        for (Entry& entry : *list) {
-            entry.removed = true;
-            entry.listener->registered_ = false;
-            entry.listener->node_ = nullptr;
-        }
-    }
+    for (std::vector<Entry>* list : {&entries_, &added_})
+        for (Entry& entry : *list)
+            markRemoved(entry);
     if (dispatching_ == 0) touches_.clear();
     compactIfIdle();
 }
@@ -239,7 +233,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
     endDispatch();
 }
 
-void EventDispatcher::dispatchKeyPressed(KeyCode key) {
+void EventDispatcher::dispatchKey(KeyCode key, bool released) {
     if (!inputEnabled_) return;
     ++inputEvents_;
     beginDispatch();
@@ -250,27 +244,19 @@ void EventDispatcher::dispatchKeyPressed(KeyCode key) {
         if (!isActive(entries_[index])) continue;
         RefPtr<EventListener> keep = entries_[index].listener;
         auto* listener = static_cast<EventListenerKeyboard*>(keep.get());
-        if (listener->onKeyPressed) listener->onKeyPressed(key, &event);
+        const auto& callback = released ? listener->onKeyReleased : listener->onKeyPressed;
+        if (callback) callback(key, &event);
         if (event.isStopped()) break;
     }
     endDispatch();
 }
 
+void EventDispatcher::dispatchKeyPressed(KeyCode key) {
+    dispatchKey(key, false);
+}
+
 void EventDispatcher::dispatchKeyReleased(KeyCode key) {
-    if (!inputEnabled_) return;
-    ++inputEvents_;
-    beginDispatch();
-    std::vector<std::size_t>& order = scratch();
-    collect(static_cast<int>(EventListener::Type::KEYBOARD), nullptr, order);
-    Event event(Event::Type::KEYBOARD);
-    for (std::size_t index : order) {
-        if (!isActive(entries_[index])) continue;
-        RefPtr<EventListener> keep = entries_[index].listener;
-        auto* listener = static_cast<EventListenerKeyboard*>(keep.get());
-        if (listener->onKeyReleased) listener->onKeyReleased(key, &event);
-        if (event.isStopped()) break;
-    }
-    endDispatch();
+    dispatchKey(key, true);
 }
 
 // --- touches -------------------------------------------------------------------------------------------

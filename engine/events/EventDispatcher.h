@@ -67,6 +67,8 @@ private:
     enum class Phase { MOVED, ENDED, CANCELLED };
 
     bool registerListener(EventListener* listener, Node* node, int fixedPriority);
+    // Unregisters the entry's listener; the entry itself goes at the next compaction.
+    static void markRemoved(Entry& entry);
     // Fills `out` with indices into entries_ of the active listeners of `type`, in delivery order.
     void collect(int type, const std::string* customName, std::vector<std::size_t>& out);
     void collectSceneGraph(Node* node, std::vector<std::size_t>& candidates, std::vector<std::size_t>& out);
@@ -78,6 +80,7 @@ private:
     void compactIfIdle();
     TouchState* findTouch(int id);
     void dispatchTouchPhase(int id, const Vec2& location, Phase phase);
+    void dispatchKey(KeyCode key, bool released);
 
     std::vector<Entry> entries_;
     std::vector<Entry> added_; // registered during a dispatch; they join when it ends

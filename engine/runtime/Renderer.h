@@ -26,14 +26,16 @@ public:
     virtual void endFrame() = 0;
 
     // Uploads straight RGBA8 pixels (row 0 at the top); returns a non-zero handle.
-    virtual TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& debugName) = 0;
+    virtual TextureId createTexture(int width, int height, const uint8_t* rgba,
+                                    const std::string& debugName) = 0;
     virtual void destroyTexture(TextureId id) = 0;
 
     // A textured, colour-modulated quad; corners in order bottom-left, bottom-right, top-right, top-left.
     // texture 0 draws the vertex colours alone (solid rectangles).
     virtual void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) = 0;
     // Triangles (3 vertices each), for the progress ring.
-    virtual void drawTriangles(TextureId texture, const Vertex* vertices, int count, const std::string& debugName) = 0;
+    virtual void drawTriangles(TextureId texture, const Vertex* vertices, int count,
+                               const std::string& debugName) = 0;
 
     // Clipping in world design points; nullptr clears it.
     virtual void setClip(const Rect* worldRect) = 0;

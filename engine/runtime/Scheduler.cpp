@@ -11,15 +11,20 @@ constexpr float TIME_EPSILON = 1e-4f;
 } // namespace
 
 Scheduler::Timer* Scheduler::find(const std::string& key, void* target) {
-    for (Timer& timer : timers_)
-        if (!timer.removed && timer.target == target && timer.key == key) return &timer;
-    for (Timer& timer : added_)
-        if (!timer.removed && timer.target == target && timer.key == key) return &timer;
+    for (std::vector<Timer>* list : {&timers_, &added_})
+        for (Timer& timer : *list)
+            if (!timer.removed && timer.target == target && timer.key == key) return &timer;
     return nullptr;
 }
 
 const Scheduler::Timer* Scheduler::find(const std::string& key, void* target) const {
     return const_cast<Scheduler*>(this)->find(key, target);
+}
+
+template <class F> void Scheduler::forEachTimerOf(void* target, F&& f) {
+    for (std::vector<Timer>* list : {&timers_, &added_})
+        for (Timer& timer : *list)
+            if (timer.target == target) f(timer);
 }
 
 void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
@@ -45,18 +50,14 @@ void Scheduler::unschedule(const std::string& key, void* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    for (Timer& timer : timers_)
-        if (timer.target == target) timer.removed = true;
-    for (Timer& timer : added_)
-        if (timer.target == target) timer.removed = true;
+    forEachTimerOf(target, [](Timer& timer) { timer.removed = true; });
     compactIfIdle();
 }
 
 void Scheduler::unscheduleAll() {
-    for (Timer& timer : timers_)
-        timer.removed = true;
-    for (Timer& timer : added_)
-        timer.removed = true;
+    for (std::vector<Timer>* list : {&timers_, &added_})
+        for (Timer& timer : *list)
+            timer.removed = true;
     compactIfIdle();
 }
 
@@ -65,17 +66,11 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
 }
 
 void Scheduler::pauseTarget(void* target) {
-    for (Timer& timer : timers_)
-        if (timer.target == target) timer.paused = true;
-    for (Timer& timer : added_)
-        if (timer.target == target) timer.paused = true;
+    forEachTimerOf(target, [](Timer& timer) { timer.paused = true; });
 }
 
 void Scheduler::resumeTarget(void* target) {
-    for (Timer& timer : timers_)
-        if (timer.target == target) timer.paused = false;
-    for (Timer& timer : added_)
-        if (timer.target == target) timer.paused = false;
+    forEachTimerOf(target, [](Timer& timer) { timer.paused = false; });
 }
 
 void Scheduler::performFunctionInMainThread(std::function<void()> function) {

@@ -61,6 +61,8 @@ private:
     };
     Timer* find(const std::string& key, void* target);
     const Timer* find(const std::string& key, void* target) const;
+    // Runs f on every timer of the target, running or added during this update.
+    template <class F> void forEachTimerOf(void* target, F&& f);
     // Fires the timer as often as its elapsed time allows; marks it removed when its repeats are used up.
     void advance(Timer& timer, float dt);
     // Drops removed timers unless an update is walking the list.

@@ -1,8 +1,8 @@
 #pragma once
 // The key-value settings store: bool, int, float and string values by key, kept in memory and written
 // to one JSON file (a flat object) by flush(). flush() is atomic: temp file, fsync, rename. A damaged
-// file is set aside (renamed with a ".damaged" suffix, or ".damaged.N" when earlier copies exist, so no
-// copy is replaced; one log line) and the store reads as defaults.
+// file is set aside (renamed with a ".damaged" suffix, or ".damaged.N" when earlier copies exist, so
+// earlier copies are kept, up to 20; one log line) and the store reads as defaults.
 //
 // The file is one flat JSON object, key -> bool, number or string; anything else (not JSON, not an
 // object, a null, array or object value, a NUL byte, more than MAX_FILE_BYTES) is a damaged file.

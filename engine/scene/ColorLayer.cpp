@@ -9,25 +9,14 @@ namespace engine {
 ColorLayer::ColorLayer() = default;
 
 ColorLayer* ColorLayer::create(const Color4B& color) {
-    ColorLayer* layer = new (std::nothrow) ColorLayer();
-    if (!layer) return nullptr;
-    if (!layer->initWithColor(color)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    using InitWithColor = bool (ColorLayer::*)(const Color4B&);
+    return createAutoreleasedWith<ColorLayer>(static_cast<InitWithColor>(&ColorLayer::initWithColor), color);
 }
 
 ColorLayer* ColorLayer::create(const Color4B& color, float width, float height) {
-    ColorLayer* layer = new (std::nothrow) ColorLayer();
-    if (!layer) return nullptr;
-    if (!layer->initWithColor(color, width, height)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    using InitWithColorAndSize = bool (ColorLayer::*)(const Color4B&, float, float);
+    return createAutoreleasedWith<ColorLayer>(static_cast<InitWithColorAndSize>(&ColorLayer::initWithColor),
+                                              color, width, height);
 }
 
 bool ColorLayer::init() {

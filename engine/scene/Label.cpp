@@ -240,17 +240,24 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     relayout();
 }
 
+// The setters below lay out again (and re-rasterise a TrueType text) only when something changes.
+
 void Label::setDimensions(float width, float height) {
-    dimensions_ = Size(std::max(0.0f, width), std::max(0.0f, height));
+    const Size dimensions(std::max(0.0f, width), std::max(0.0f, height));
+    if (dimensions == dimensions_) return;
+    dimensions_ = dimensions;
     relayout();
 }
 
 void Label::setMaxLineWidth(float width) {
-    maxLineWidth_ = std::max(0.0f, width);
+    width = std::max(0.0f, width);
+    if (width == maxLineWidth_) return;
+    maxLineWidth_ = width;
     relayout();
 }
 
 void Label::setLineSpacing(float spacing) {
+    if (spacing == lineSpacing_) return;
     lineSpacing_ = spacing;
     relayout();
 }

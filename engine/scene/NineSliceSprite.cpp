@@ -38,25 +38,11 @@ NineSliceSprite::NineSliceSprite() {
 }
 
 NineSliceSprite* NineSliceSprite::create(const std::string& file) {
-    NineSliceSprite* sprite = new (std::nothrow) NineSliceSprite();
-    if (!sprite) return nullptr;
-    if (!sprite->initWithFile(file)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return createAutoreleasedWith<NineSliceSprite>(&NineSliceSprite::initWithFile, file);
 }
 
 NineSliceSprite* NineSliceSprite::createWithSpriteFrameName(const std::string& frameName) {
-    NineSliceSprite* sprite = new (std::nothrow) NineSliceSprite();
-    if (!sprite) return nullptr;
-    if (!sprite->initWithSpriteFrameName(frameName)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return createAutoreleasedWith<NineSliceSprite>(&NineSliceSprite::initWithSpriteFrameName, frameName);
 }
 
 bool NineSliceSprite::init() {

@@ -112,6 +112,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         child->parent_ = nullptr;
     }
     childrenDirty_ = false;
+    if (!removed.empty()) markSceneChanged();
 }
 
 void Node::removeFromParent() {

@@ -16,36 +16,15 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& file) {
-    Sprite* sprite = new (std::nothrow) Sprite();
-    if (!sprite) return nullptr;
-    if (!sprite->initWithFile(file)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return createAutoreleasedWith<Sprite>(&Sprite::initWithFile, file);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-    Sprite* sprite = new (std::nothrow) Sprite();
-    if (!sprite) return nullptr;
-    if (!sprite->initWithSpriteFrameName(frameName)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return createAutoreleasedWith<Sprite>(&Sprite::initWithSpriteFrameName, frameName);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    Sprite* sprite = new (std::nothrow) Sprite();
-    if (!sprite) return nullptr;
-    if (!sprite->initWithSpriteFrame(frame)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return createAutoreleasedWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture) {

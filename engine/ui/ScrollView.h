@@ -19,7 +19,8 @@ public:
     Node* getInnerContainer() const { return inner_; }
     void setBounceEnabled(bool enabled) { bounce_ = enabled; }
     bool isBounceEnabled() const { return bounce_; }
-    void setScrollBarEnabled(bool enabled) { scrollBar_ = enabled; }
+    // No scroll bar is drawn; the call is accepted so that callers may ask for none.
+    void setScrollBarEnabled(bool /*enabled*/) {}
     void setClippingEnabled(bool enabled) { clipping_ = enabled; }
     bool isClippingEnabled() const { return clipping_; }
     void jumpToTop();
@@ -27,7 +28,7 @@ public:
     // Inner container offset (its position).
     Vec2 getInnerContainerPosition() const;
     void setInnerContainerPosition(const Vec2& position);
-    // Something is moving (a drag or a bounce or inertia).
+    // Something is moving: a drag or the bounce back.
     bool isScrolling() const;
 
     void addChild(Node* child) override;
@@ -67,7 +68,6 @@ private:
     Node* inner_ = nullptr; // child
     Direction direction_ = Direction::VERTICAL;
     bool bounce_ = false;
-    bool scrollBar_ = true;
     bool clipping_ = true;
     bool dragging_ = false;
     Vec2 dragOrigin_; // inner container position the current drag is measured from

@@ -106,7 +106,8 @@ void WebView::showBrowserOffer() {
 void WebView::updateBrowserOffer() {
     if (!offer_) return;
     if (auto* text = offer_->getChildByName<Label>("offer"))
-        text->setString(url_.empty() ? "" : "This page opens in your browser:\n" + url_ + "\n\nTap here to open it.");
+        text->setString(
+            url_.empty() ? "" : "This page opens in your browser:\n" + url_ + "\n\nTap here to open it.");
 }
 
 void WebView::visit(DrawContext& context, const AffineTransform& parentToWorld, uint8_t parentOpacity) {

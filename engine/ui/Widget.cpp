@@ -109,7 +109,6 @@ bool visibleWithParents(const Node* node) {
 
 bool Widget::onTouchBegan(Touch* touch) {
     dragHandedTo_ = nullptr;
-    dragged_ = false;
     if (!enabled_ || !visibleWithParents(this) || !hitTest(touch->getLocation())) return false;
     setHighlighted(true);
     return true;
@@ -120,11 +119,9 @@ void Widget::onTouchMoved(Touch* touch) {
         static_cast<Widget*>(dragHandedTo_)->onTouchMoved(touch);
         return;
     }
-    if (dragged_) return;
     // Inside a scroll view a finger that travels is scrolling: the click is off and the view drags.
     if (ScrollView* scroll = enclosingScrollView()) {
         if (touch->getLocation().distance(touch->getStartLocation()) > CLICK_SLOP) {
-            dragged_ = true;
             setHighlighted(false);
             RefPtr<Node> keep(scroll);
             scroll->takeOverTouch(touch);
@@ -143,7 +140,7 @@ void Widget::onTouchEnded(Touch* touch) {
         static_cast<Widget*>(scroll)->onTouchEnded(touch);
         return;
     }
-    const bool click = !dragged_ && highlighted_ && enabled_ && hitTest(touch->getLocation());
+    const bool click = highlighted_ && enabled_ && hitTest(touch->getLocation());
     setHighlighted(false);
     if (click) fireClick();
 }

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-class EventListenerTouchOneByOne;
 class ScrollView;
 class Touch;
 
@@ -29,7 +28,7 @@ public:
     bool isEnabled() const { return enabled_; }
     void setSwallowTouches(bool swallow);
     void addClickEventListener(const ClickCallback& callback) { clickCallback_ = callback; }
-    // Pressed look: buttons scale up slightly while held (zoom), off for plain widgets.
+    // True while a touch that began on the widget is held over it (a button then shows its pressed look).
     bool isHighlighted() const { return highlighted_; }
 
     // Point in world space inside the bounding box (and inside every clipping ancestor).
@@ -57,17 +56,17 @@ private:
     friend class ScrollView;
     void updateListener();
     void setHighlighted(bool highlighted);
-    // The nearest touch-enabled scroll view this widget lies in, or null.
+    // The nearest scroll view this widget lies in, when that view is touch-enabled; otherwise null.
     ScrollView* enclosingScrollView() const;
 
     bool touchEnabled_ = false;
     bool enabled_ = true;
     bool swallow_ = true;
     bool highlighted_ = false;
-    bool dragged_ = false;
     ClickCallback clickCallback_;
     RefPtr<EventListenerTouchOneByOne> listener_; // registered while the widget is on screen
-    ScrollView* dragHandedTo_ = nullptr;          // the scroll view that took over the current touch
+    // The scroll view that took over the current touch (the finger travelled: no click).
+    ScrollView* dragHandedTo_ = nullptr;
 };
 
 } // namespace engine

@@ -11,8 +11,14 @@ class HeadlessAudio : public AudioBackend {
 public:
     bool preload(const std::string& fullPath) override;
     unsigned play(const std::string& fullPath, bool loop, float volume) override;
-    void pauseAll() override { paused_ = true; ++pauseCount_; }
-    void resumeAll() override { paused_ = false; ++resumeCount_; }
+    void pauseAll() override {
+        paused_ = true;
+        ++pauseCount_;
+    }
+    void resumeAll() override {
+        paused_ = false;
+        ++resumeCount_;
+    }
     void stopAll() override {}
     void shutdown() override { shutDown_ = true; }
 

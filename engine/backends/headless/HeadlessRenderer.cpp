@@ -25,7 +25,7 @@ void HeadlessRenderer::beginFrame(const Size&, const Color4B&) {
 }
 
 void HeadlessRenderer::endFrame() {
-    // Swap keeps both buffers' capacity: no allocation per frame once warmed up.
+    // Swap keeps both buffers' capacity: the record lists stop growing once warmed up.
     lastFrame_.swap(current_);
     current_.clear();
     lastCount_ = count_;

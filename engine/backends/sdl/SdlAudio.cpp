@@ -28,7 +28,9 @@ SdlAudio::SdlAudio() {
     open_ = true;
 }
 
-SdlAudio::~SdlAudio() { shutdown(); }
+SdlAudio::~SdlAudio() {
+    shutdown();
+}
 
 Mix_Chunk* SdlAudio::chunk(const std::string& fullPath) {
     auto it = chunks_.find(fullPath);
@@ -39,7 +41,9 @@ Mix_Chunk* SdlAudio::chunk(const std::string& fullPath) {
     return loaded;
 }
 
-bool SdlAudio::preload(const std::string& fullPath) { return !open_ || chunk(fullPath) != nullptr; }
+bool SdlAudio::preload(const std::string& fullPath) {
+    return !open_ || chunk(fullPath) != nullptr;
+}
 
 unsigned SdlAudio::play(const std::string& fullPath, bool loop, float volume) {
     if (!open_) return 0;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -14,11 +15,15 @@ namespace engine {
 
 bool isHttpUrl(const std::string& url) {
     std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : url.substr(0, 8))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::size_t hostStart = 0;
-    if (lower.rfind("http://", 0) == 0) hostStart = 7;
-    else if (lower.rfind("https://", 0) == 0) hostStart = 8;
-    else return false;
+    if (lower.rfind("http://", 0) == 0)
+        hostStart = 7;
+    else if (lower.rfind("https://", 0) == 0)
+        hostStart = 8;
+    else
+        return false;
     if (url.size() <= hostStart) return false;
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x20 || c == ' ') return false;
@@ -28,7 +33,8 @@ bool isHttpUrl(const std::string& url) {
 void SdlPlatform::messageBox(const std::string& message, const std::string& title) {
     if (onMessageBox) onMessageBox(message, title);
     GT_LOGI("platform", "message box \"%s\": %s", title.c_str(), message.c_str());
-    if (window_) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_);
+    if (window_)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_);
 }
 
 bool SdlPlatform::openURL(const std::string& url) {
@@ -50,9 +56,11 @@ bool SdlPlatform::openURL(const std::string& url) {
         GT_LOGW("platform", "cannot start xdg-open for %s", url.c_str());
         return false;
     }
-    // Reap it without blocking the frame loop for long: xdg-open hands off to the browser and exits.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // xdg-open hands off to the browser and exits soon; reap it off the frame loop so no zombie stays.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }
 

@@ -30,15 +30,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
         }
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        result->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                           options.width, options.height, SDL_WINDOW_SHOWN);
+        result->window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, SDL_WINDOW_SHOWN);
         if (!result->window_) {
             GT_LOGE("sdl", "cannot open a window: %s", SDL_GetError());
             return nullptr;
         }
         result->renderer_ =
             SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!result->renderer_) result->renderer_ = SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!result->renderer_)
+            result->renderer_ = SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_SOFTWARE);
     } else {
         result->surface_ =
             SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -70,14 +72,9 @@ Size SdlWindow::pixelSize() const {
 bool SdlWindow::pumpEvents(Engine& engine, const Callbacks& callbacks) {
     if (isOffscreen()) return !quit_;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event, engine, callbacks);
+    while (SDL_PollEvent(&event))
+        handle(event, engine, callbacks);
     return !quit_;
-}
-
-void SdlWindow::waitForEvent(int milliseconds) {
-    if (isOffscreen()) return;
-    if (milliseconds <= 0) return;
-    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& callbacks) {
@@ -92,6 +89,7 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
         float sy = wh > 0 ? pixels.height / wh : 1.0f;
         return fromPixels(x * sx, y * sy);
     };
+    // Delivered input needs no redraw request: the engine redraws after any event a listener heard.
     switch (event.type) {
     case SDL_QUIT:
         quit_ = true;
@@ -101,20 +99,17 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
             mouseDown_ = true;
             dispatcher.dispatchTouchBegan(MOUSE_TOUCH_ID, fromWindow(event.button.x, event.button.y));
-            engine.setNeedsRedraw();
         }
         break;
     case SDL_MOUSEMOTION:
         if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
             dispatcher.dispatchTouchMoved(MOUSE_TOUCH_ID, fromWindow(event.motion.x, event.motion.y));
-            engine.setNeedsRedraw();
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ && event.button.which != SDL_TOUCH_MOUSEID) {
             mouseDown_ = false;
             dispatcher.dispatchTouchEnded(MOUSE_TOUCH_ID, fromWindow(event.button.x, event.button.y));
-            engine.setNeedsRedraw();
         }
         break;
     case SDL_FINGERDOWN:
@@ -122,10 +117,12 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
     case SDL_FINGERUP: {
         int id = FINGER_ID_BASE + static_cast<int>(event.tfinger.fingerId % 1000);
         Vec2 point = fromPixels(event.tfinger.x * pixels.width, event.tfinger.y * pixels.height);
-        if (event.type == SDL_FINGERDOWN) dispatcher.dispatchTouchBegan(id, point);
-        else if (event.type == SDL_FINGERMOTION) dispatcher.dispatchTouchMoved(id, point);
-        else dispatcher.dispatchTouchEnded(id, point);
-        engine.setNeedsRedraw();
+        if (event.type == SDL_FINGERDOWN)
+            dispatcher.dispatchTouchBegan(id, point);
+        else if (event.type == SDL_FINGERMOTION)
+            dispatcher.dispatchTouchMoved(id, point);
+        else
+            dispatcher.dispatchTouchEnded(id, point);
         break;
     }
     case SDL_KEYDOWN:
@@ -137,7 +134,6 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
             } else {
                 dispatcher.dispatchKeyReleased(KeyCode::BACK);
             }
-            engine.setNeedsRedraw();
         }
         break;
     }
@@ -145,7 +141,8 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
         if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
             minimized_ = true;
             if (callbacks.onBackground) callbacks.onBackground();
-        } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) &&
+        } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    event.window.event == SDL_WINDOWEVENT_SHOWN) &&
                    minimized_) {
             minimized_ = false;
             if (callbacks.onForeground) callbacks.onForeground();

@@ -45,8 +45,6 @@ public:
 
     // Handles every pending event; returns false once the user asked to quit.
     bool pumpEvents(Engine& engine, const Callbacks& callbacks);
-    // Sleeps until an event arrives or `milliseconds` pass (0 returns at once).
-    void waitForEvent(int milliseconds);
 
 private:
     SdlWindow() = default;

@@ -177,6 +177,7 @@ void Autoplay::decide() {
                 std::printf("autoplay: %s stage %d solved with %d s left\n", play->getCategoryName().c_str(),
                             play->getStage(), play->getTimeLeft());
                 std::fflush(stdout);
+                if (onStageSolved) onStageSolved(play->getCategoryName(), play->getStage());
             }
             if (maxStages_ > 0 && stagesSolved_ >= maxStages_) {
                 finished_ = true;

@@ -5,6 +5,7 @@
 #include "engine/base/Vec2.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -22,6 +23,8 @@ public:
     // Gives the input due before the next frame; false when the autoplay has finished.
     bool beforeFrame();
     bool failed() const { return failed_; }
+    // Called once per solved stage, while its completed dialog is up.
+    std::function<void(const std::string& category, int stage)> onStageSolved;
     int stagesSolved() const { return stagesSolved_; }
 
 private:

@@ -76,7 +76,14 @@ bool DesktopApp::start(std::string& error) {
         std::printf(
             "glyphtrail: no display found, so the game plays itself headless (--autoplay --headless)\n");
         options_.headless = true;
-        if (options_.scriptFile.empty()) options_.autoplay = true;
+        if (options_.scriptFile.empty()) {
+            options_.autoplay = true;
+            if (options_.autoplayStages == 0) {
+                options_.autoplayStages = NO_DISPLAY_AUTOPLAY_STAGES;
+                std::printf("glyphtrail: playing the first %d stages (--autoplay-stages N plays more)\n",
+                            NO_DISPLAY_AUTOPLAY_STAGES);
+            }
+        }
         if (options_.screenshotsDir.empty()) options_.screenshotsDir = options_.dataDir + "/screenshots";
     }
     if (options_.seed) engine::seedRandom(*options_.seed);
@@ -142,7 +149,14 @@ bool DesktopApp::start(std::string& error) {
         }
         script_ = std::move(runner);
     }
-    if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*engine_, options_.autoplayStages);
+    if (options_.autoplay) {
+        autoplay_ = std::make_unique<Autoplay>(*engine_, options_.autoplayStages);
+        // Each solved stage is kept as a picture of its completed dialog over the board.
+        if (!options_.screenshotsDir.empty())
+            autoplay_->onStageSolved = [this](const std::string& category, int stage) {
+                screenshot("autoplay-" + category + "-" + std::to_string(stage));
+            };
+    }
     return true;
 }
 

@@ -28,6 +28,8 @@ class DesktopApp : public ScriptHost {
 public:
     // One frame of the game clock, in seconds.
     static constexpr float FRAME = 1.0f / 60.0f;
+    // Without a display the program shows what it can do by playing this many stages by itself.
+    static constexpr int NO_DISPLAY_AUTOPLAY_STAGES = 5;
 
     explicit DesktopApp(Options options);
     ~DesktopApp() override;

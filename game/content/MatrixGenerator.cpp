@@ -11,14 +11,15 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <new>
 
 namespace game {
 
 namespace {
 
-MatrixGenerator*& instanceSlot() {
-    static MatrixGenerator* instance = nullptr;
+std::unique_ptr<MatrixGenerator>& instanceSlot() {
+    static std::unique_ptr<MatrixGenerator> instance;
     return instance;
 }
 
@@ -33,15 +34,13 @@ void writeString(rapidjson::Writer<rapidjson::StringBuffer>& writer, const std::
 } // namespace
 
 MatrixGenerator* MatrixGenerator::getInstance() {
-    MatrixGenerator*& instance = instanceSlot();
-    if (!instance) instance = new (std::nothrow) MatrixGenerator();
-    return instance;
+    std::unique_ptr<MatrixGenerator>& instance = instanceSlot();
+    if (!instance) instance.reset(new (std::nothrow) MatrixGenerator());
+    return instance.get();
 }
 
 void MatrixGenerator::destoryInstance() {
-    MatrixGenerator*& instance = instanceSlot();
-    delete instance;
-    instance = nullptr;
+    instanceSlot().reset();
 }
 
 bool MatrixGenerator::generate(const std::string& nameSpace) {

@@ -4,27 +4,26 @@
 #include "game/play/GameUtils.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace game {
 
 namespace {
-MatrixLevelMaker*& instanceSlot() {
-    static MatrixLevelMaker* instance = nullptr;
+std::unique_ptr<MatrixLevelMaker>& instanceSlot() {
+    static std::unique_ptr<MatrixLevelMaker> instance;
     return instance;
 }
 } // namespace
 
 MatrixLevelMaker* MatrixLevelMaker::getInstance() {
-    MatrixLevelMaker*& instance = instanceSlot();
-    if (!instance) instance = new (std::nothrow) MatrixLevelMaker();
-    return instance;
+    std::unique_ptr<MatrixLevelMaker>& instance = instanceSlot();
+    if (!instance) instance.reset(new (std::nothrow) MatrixLevelMaker());
+    return instance.get();
 }
 
 void MatrixLevelMaker::destoryInstance() {
-    MatrixLevelMaker*& instance = instanceSlot();
-    delete instance;
-    instance = nullptr;
+    instanceSlot().reset();
 }
 
 bool MatrixLevelMaker::begin(const std::string& nameSpace) {

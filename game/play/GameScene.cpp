@@ -4,29 +4,26 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/DataSettingsDialog.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
 #include "game/dialogs/ExtraTimeDialog.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/TimesUpDialog.h"
 #include "game/dialogs/VDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/platform/PC.h"
 #include "game/play/GameUtils.h"
 #include "game/play/PuzzlePayload.h"
 #include "game/play/VLabel.h"
 #include "game/scenes/HomeScene.h"
-#include "game/scenes/SideMenu.h"
+#include "game/scenes/SceneOverlays.h"
 #include "game/scenes/StageSelectScene.h"
+#include "game/scenes/TopBar.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/Hide.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/actions/Show.h"
 #include "engine/actions/TintTo.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -39,7 +36,6 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/Button.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,9 +76,6 @@ constexpr float HAND_STEP = 1.1f;
 constexpr float HAND_MOVE = 0.8f;
 constexpr float TRACE_TINT = 0.05f;
 constexpr float EXTEND_TINT = 0.1f;
-constexpr float SIDE_MENU_DELAY = 0.25f;
-constexpr float MENU_BAR_MOVE = 0.1f;
-constexpr float MENU_BAR_SHIFT = 100.0f;
 
 // Timer keys.
 const char* const TIMER_KEY = "scheduleTimerUpdate";
@@ -285,8 +278,7 @@ void GameScene::readTimeLimits() {
 }
 
 void GameScene::buildScreen() {
-    const float headerH = visibleHeight * (screenType == 0 ? 0.13f : 0.1f);
-    buildHeader(headerH);
+    buildHeader(TopBar::forScreen(screenType, engine::Size(visibleWidth, visibleHeight)));
 
     selectionBackground = engine::NineSliceSprite::createWithSpriteFrameName("selected-word-bg-white.png");
     if (selectionBackground) {
@@ -307,38 +299,15 @@ void GameScene::buildScreen() {
     buildBoard();
     buildWordList();
 
-    dimLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleWidth, visibleHeight);
-    if (dimLayer) {
-        // The anchor is honoured so the layer covers the whole screen around its centre.
-        dimLayer->setIgnoreAnchorPointForPosition(false);
-        dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        dimLayer->setPosition(visibleWidth / 2, visibleHeight / 2);
-        dimLayer->setName(DIM_LAYER_NAME);
-        addChild(dimLayer.get(), DIM_LAYER_Z);
-    }
+    dimLayer = addDimLayer(this, engine::Size(visibleWidth, visibleHeight), DIM_LAYER_Z, DIM_LAYER_NAME);
 }
 
-void GameScene::buildHeader(float headerH) {
+void GameScene::buildHeader(const TopBar& header) {
     const float W = visibleWidth;
-    const float H = visibleHeight;
-    if (auto* header = engine::ColorLayer::create(engine::Color4B(63, 39, 91, 255), W, headerH)) {
-        header->setIgnoreAnchorPointForPosition(false);
-        header->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        header->setPosition(W / 2, H);
-        header->setName("header");
-        addChild(header);
-    }
-
-    const float buttonY = screenType == 0 ? H - headerH * 0.65f : H - headerH * 0.5f;
+    header.addTo(this, "header");
+    const float buttonY = header.buttonY;
     auto onClick = [this](engine::Ref* sender) { handleClick(sender); };
-    if (auto* back = engine::Button::create("back.png")) {
-        back->setPosition(70, buttonY);
-        back->setTag(BACK_BUTTON_TAG);
-        back->setName("backButton");
-        back->setTouchEnabled(true);
-        back->addClickEventListener(onClick);
-        addChild(back);
-    }
+    header.addButton(this, "back.png", 70, "backButton", BACK_BUTTON_TAG, onClick);
     if (auto* icon = engine::Sprite::createWithSpriteFrameName("count_down.png")) {
         icon->setPosition(W * 0.435f, buttonY);
         icon->setScale(uiScale);
@@ -352,25 +321,8 @@ void GameScene::buildHeader(float headerH) {
         updateCountDown(timeLeft);
     }
     constexpr float MENU_X = 690;
-    if (auto* menu = engine::Button::create("menu.png")) {
-        menu->setPosition(MENU_X, buttonY);
-        menu->setTag(MENU_BUTTON_TAG);
-        menu->setName("menuButton");
-        menu->setTouchEnabled(true);
-        menu->addClickEventListener(onClick);
-        addChild(menu);
-    }
-    const char* const barFrames[3] = {"close-menu-tile-2.png", "close-menu-tile-1.png",
-                                      "close-menu-tile-0.png"};
-    const float barOffsets[3] = {16, 0, -16};
-    for (int i = 0; i < 3; ++i) {
-        engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName(barFrames[i]);
-        if (!bar) continue;
-        bar->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        bar->setPosition(MENU_X, buttonY + barOffsets[i]);
-        addChild(bar);
-        menuBars.emplace_back(bar);
-    }
+    header.addButton(this, "menu.png", MENU_X, "menuButton", MENU_BUTTON_TAG, onClick);
+    menuBars.create(this, engine::Vec2(MENU_X, buttonY));
 }
 
 void GameScene::buildBoard() {
@@ -447,6 +399,7 @@ void GameScene::buildWordList() {
 
 void GameScene::populateGame() {
     const std::string levelPath = LevelFile::pathFor(categoryName, stage);
+    std::string levelText;
     if (engine::Engine* engine = engine::Engine::current())
         levelText = engine->fileUtils().getStringFromFile(levelPath);
 
@@ -1058,12 +1011,9 @@ void GameScene::handleClick(engine::Ref* sender) {
     if (!node) return;
     switch (node->getTag()) {
     case MENU_BUTTON_TAG:
-        slideMenuBarsOut();
-        scheduleOnce(
-            [this](float) {
-                if (SideMenu* menu = SideMenu::createSideMenu(dimLayer.get())) menu->show();
-            },
-            SIDE_MENU_DELAY, SIDE_MENU_KEY);
+        if (!menuBars.slideOut()) break;
+        scheduleOnce([this](float) { openSideMenu(dimLayer.get()); }, MenuBars::SIDE_MENU_DELAY,
+                     SIDE_MENU_KEY);
         break;
     case BACK_BUTTON_TAG:
         if (ExitPuzzleDialog* dialog = ExitPuzzleDialog::createDialog(dimLayer.get(), categoryName))
@@ -1071,28 +1021,6 @@ void GameScene::handleClick(engine::Ref* sender) {
         break;
     default:
         break;
-    }
-}
-
-void GameScene::slideMenuBarsOut() {
-    const float delays[3] = {0.14f, 0.07f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(MENU_BAR_SHIFT, 0)),
-            engine::Hide::create(),
-        }));
-    }
-}
-
-void GameScene::slideMenuBarsIn() {
-    const float delays[3] = {0.2f, 0.1f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::Show::create(),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(-MENU_BAR_SHIFT, 0)),
-        }));
     }
 }
 
@@ -1112,11 +1040,9 @@ void GameScene::replaceWith(engine::Scene* scene, bool slideFromLeft) {
 }
 
 void GameScene::onCustomEvent(const std::string& name) {
-    if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
-        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer.get())) popup->show();
-        return;
-    }
-    if (isInputBlocked()) return;
+    // The message popup is shown even during the entry animation and the hint; nothing else is.
+    if (isInputBlocked() && name != events::EVENT_SHOW_MESSAGE_POPUP) return;
+    if (answerSharedEvent(name, dimLayer.get(), menuBars)) return;
     if (name == events::EVENT_START_TIMER) {
         startTimer();
     } else if (name == events::EVENT_REWARD_VIDEO_SUCCESS) {
@@ -1130,10 +1056,6 @@ void GameScene::onCustomEvent(const std::string& name) {
     } else if (name == events::EVENT_EXIT_GAME) {
         replaceWith(StageSelectScene::createScene(categoryName), false);
         PCEngagementWithDecisionPoint("PuzzleExited", puzzlePayloadB(categoryName, stage));
-    } else if (name == events::EVENT_SHOW_DATA_SETTINGS) {
-        if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer.get())) dialog->show();
-    } else if (name == events::EVENT_SIDE_MENU_CLOSED) {
-        slideMenuBarsIn();
     }
 }
 

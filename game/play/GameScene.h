@@ -5,6 +5,7 @@
 // time-out; records a solved stage; shows the one-time hint demonstration; and answers its buttons,
 // the back key and the game's custom events. Everything runs on the engine's main thread.
 #include "game/play/BoardModel.h"
+#include "game/scenes/MenuBars.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
@@ -28,6 +29,7 @@ class Touch;
 namespace game {
 
 class VLabel;
+struct TopBar;
 
 class GameScene : public engine::ColorLayer {
 public:
@@ -133,7 +135,7 @@ protected:
 private:
     void readTimeLimits();
     void buildScreen();
-    void buildHeader(float headerH);
+    void buildHeader(const TopBar& header);
     void buildBoard();
     void buildWordList();
     // The first key, in index order, whose background contains the point (boardLayer space); -1 if none.
@@ -153,8 +155,6 @@ private:
     // The key's background in colour slot `colorSlot` and its letter white, at once.
     void colourKeyNow(int key, int colorSlot);
     bool isInputBlocked() const { return entryAnimating || hintActive; }
-    void slideMenuBarsOut();
-    void slideMenuBarsIn();
     void replaceWith(engine::Scene* scene, bool slideFromLeft);
 
     std::string categoryName;
@@ -166,7 +166,6 @@ private:
     bool entryAnimating = false;
     bool hintActive = false;
     bool puzzleCompleted = false;
-    std::string levelText;
     float visibleWidth = 0;
     float visibleHeight = 0;
     float uiScale = 1.0f;
@@ -186,7 +185,7 @@ private:
     std::vector<engine::RefPtr<engine::Label>> wordLabels;
     std::vector<engine::RefPtr<engine::NineSliceSprite>> wordBackgrounds;
     std::vector<engine::RefPtr<engine::Sprite>> connectors;
-    std::vector<engine::RefPtr<engine::Sprite>> menuBars;
+    MenuBars menuBars;
     engine::RefPtr<engine::Layer> boardLayer;
     engine::RefPtr<engine::Layer> wordsLayer;
     engine::RefPtr<engine::ColorLayer> dimLayer;

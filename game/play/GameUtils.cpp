@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace game {
@@ -21,8 +22,8 @@ namespace {
 
 const char* const TAG = "GameUtils";
 
-GameUtils*& instanceSlot() {
-    static GameUtils* instance = nullptr;
+std::unique_ptr<GameUtils>& instanceSlot() {
+    static std::unique_ptr<GameUtils> instance;
     return instance;
 }
 
@@ -35,15 +36,13 @@ constexpr int SECOND_BATCH_WORDS = 9;
 } // namespace
 
 GameUtils* GameUtils::getInstance() {
-    GameUtils*& instance = instanceSlot();
-    if (!instance) instance = new (std::nothrow) GameUtils();
-    return instance;
+    std::unique_ptr<GameUtils>& instance = instanceSlot();
+    if (!instance) instance.reset(new (std::nothrow) GameUtils());
+    return instance.get();
 }
 
 void GameUtils::destroyInstance() {
-    GameUtils*& instance = instanceSlot();
-    delete instance;
-    instance = nullptr;
+    instanceSlot().reset();
 }
 
 bool GameUtils::isBondValid(int a, int b) {

@@ -4,23 +4,20 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/DataSettingsDialog.h"
 #include "game/dialogs/VDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/platform/PC.h"
 #include "game/play/VLabel.h"
-#include "game/scenes/SideMenu.h"
+#include "game/scenes/SceneOverlays.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/scenes/StatsScene.h"
+#include "game/scenes/TopBar.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/Hide.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/actions/Show.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/runtime/Engine.h"
@@ -51,10 +48,6 @@ constexpr float BADGE_LABEL_SIZE = 18;
 constexpr float BADGE_INSET = 12;
 constexpr float TITLE_BELOW = 20;
 constexpr float MENU_BUTTON_X = 690;
-constexpr float MENU_BAR_SPACING = 16;
-constexpr float MENU_BAR_SHIFT = 100;
-constexpr float MENU_BAR_MOVE = 0.1f;
-constexpr float SIDE_MENU_DELAY = 0.25f;
 constexpr float TUTORIAL_OPACITY = 200;
 // Seconds; the sweep of columns is timed by the board's animation factor.
 constexpr float ANIMATION_FACTOR = 1.2f;
@@ -89,9 +82,9 @@ engine::Scene* HomeScene::createScene() {
 bool HomeScene::init() {
     if (!initWithColor(engine::Color4B(32, 19, 47, 255))) return false;
     PCEngagementWithDecisionPoint("HomeScreen", "");
-    const float topBarHeight = visibleHeight * (screenType == 0 ? 0.13f : 0.10f);
-    buildBoard(topBarHeight);
-    buildTopBar(topBarHeight);
+    const TopBar topBar = TopBar::forScreen(screenType, engine::Size(visibleWidth, visibleHeight));
+    buildBoard(topBar.height);
+    buildTopBar(topBar);
 
     dimLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleWidth, visibleHeight);
     if (dimLayer) {
@@ -183,17 +176,9 @@ engine::Sprite* HomeScene::createBadge(engine::ImageView* tile, const std::strin
     return badge;
 }
 
-void HomeScene::buildTopBar(float topBarHeight) {
-    if (auto* topBar =
-            engine::ColorLayer::create(engine::Color4B(63, 39, 91, 255), visibleWidth, topBarHeight)) {
-        topBar->setName(TOP_BAR_NAME);
-        topBar->setIgnoreAnchorPointForPosition(false);
-        topBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        topBar->setPosition(visibleWidth / 2, visibleHeight);
-        addChild(topBar);
-    }
-
-    const float logoY = visibleHeight - topBarHeight * (screenType == 0 ? 0.65f : 0.5f);
+void HomeScene::buildTopBar(const TopBar& topBar) {
+    topBar.addTo(this, TOP_BAR_NAME);
+    const float logoY = topBar.buttonY;
     if (engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("logo.png")) {
         logo->setPosition(visibleWidth / 2, logoY);
         addChild(logo);
@@ -206,18 +191,7 @@ void HomeScene::buildTopBar(float topBarHeight) {
         menu->setName(MENU_BUTTON_NAME);
         addChild(menu);
     }
-
-    // The three strokes of the menu icon, top to bottom.
-    const char* const frames[3] = {"close-menu-tile-2.png", "close-menu-tile-1.png", "close-menu-tile-0.png"};
-    const float offsets[3] = {MENU_BAR_SPACING, 0, -MENU_BAR_SPACING};
-    for (int i = 0; i < 3; ++i) {
-        engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName(frames[i]);
-        if (!bar) continue;
-        bar->setAnchorPoint(engine::Vec2(0, 0.5f));
-        bar->setPosition(MENU_BUTTON_X, logoY + offsets[i]);
-        addChild(bar);
-        menuBars.emplace_back(bar);
-    }
+    menuBars.create(this, engine::Vec2(MENU_BUTTON_X, logoY));
 }
 
 engine::ImageView* HomeScene::getTile(const std::string& categoryNamespace) const {
@@ -303,10 +277,10 @@ void HomeScene::handleClick(engine::Ref* sender) {
     }
 
     if (name == MENU_BUTTON_NAME) {
-        slideMenuBarsOut();
+        if (!menuBars.slideOut()) return;
         runAction(engine::Sequence::create({
-            engine::DelayTime::create(SIDE_MENU_DELAY),
-            engine::CallFunc::create([this] { openSideMenu(); }),
+            engine::DelayTime::create(MenuBars::SIDE_MENU_DELAY),
+            engine::CallFunc::create([this] { openSideMenu(dimLayer.get()); }),
         }));
     } else if (name == STATS_TILE) {
         engine::Engine* running = runningEngine();
@@ -362,35 +336,6 @@ void HomeScene::animateToStagePicking(engine::ImageView* tile) {
     }));
 }
 
-// --- menu ----------------------------------------------------------------------------------------------
-
-void HomeScene::openSideMenu() {
-    if (!dimLayer) return;
-    if (SideMenu* menu = SideMenu::createSideMenu(dimLayer.get())) menu->show();
-}
-
-void HomeScene::slideMenuBarsOut() {
-    const float delays[3] = {0.14f, 0.07f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(MENU_BAR_SHIFT, 0)),
-            engine::Hide::create(),
-        }));
-    }
-}
-
-void HomeScene::slideMenuBarsIn() {
-    const float delays[3] = {0.2f, 0.1f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::Show::create(),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(-MENU_BAR_SHIFT, 0)),
-        }));
-    }
-}
-
 // --- events --------------------------------------------------------------------------------------------
 
 void HomeScene::onEnter() {
@@ -426,13 +371,7 @@ void HomeScene::onBackKey() {
 
 void HomeScene::onCustomEvent(const std::string& name) {
     if (leaving || !dimLayer) return;
-    if (name == events::EVENT_SIDE_MENU_CLOSED) {
-        slideMenuBarsIn();
-    } else if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
-        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer.get())) popup->show();
-    } else if (name == events::EVENT_SHOW_DATA_SETTINGS) {
-        if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer.get())) dialog->show();
-    }
+    answerSharedEvent(name, dimLayer.get(), menuBars);
 }
 
 } // namespace game

@@ -5,6 +5,8 @@
 // statistics and "moreapps" the maker's other apps; the menu button opens the side menu. On the first
 // visit a tutorial points at the "animals" tile. Building the board also refills VGame's category list
 // and title map. Everything runs on the engine's main thread.
+#include "game/scenes/MenuBars.h"
+
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"
 
@@ -22,6 +24,7 @@ class Sprite;
 namespace game {
 
 class VGame;
+struct TopBar;
 
 class HomeScene : public engine::ColorLayer {
 public:
@@ -64,7 +67,7 @@ public:
     engine::ImageView* getTile(const std::string& categoryNamespace) const;
     engine::ScrollView* getScrollArea() const { return scrollArea.get(); }
     engine::ColorLayer* getDimLayer() const { return dimLayer.get(); }
-    const std::vector<engine::RefPtr<engine::Sprite>>& getMenuBars() const { return menuBars; }
+    const std::vector<engine::RefPtr<engine::Sprite>>& getMenuBars() const { return menuBars.getBars(); }
 
     // --- engine hooks -------------------------------------------------------------------------------
     bool init() override;
@@ -80,10 +83,7 @@ private:
     void buildBoard(float topBarHeight);
     void addTile(int index, const std::string& type, const std::string& categoryNamespace,
                  const std::string& title);
-    void buildTopBar(float topBarHeight);
-    void openSideMenu();
-    void slideMenuBarsOut();
-    void slideMenuBarsIn();
+    void buildTopBar(const TopBar& topBar);
     void onBackKey();
     void onCustomEvent(const std::string& name);
 
@@ -97,7 +97,7 @@ private:
     std::vector<engine::RefPtr<engine::ImageView>> tiles;
     engine::RefPtr<engine::ColorLayer> dimLayer;
     engine::RefPtr<engine::ScrollView> scrollArea;
-    std::vector<engine::RefPtr<engine::Sprite>> menuBars;
+    MenuBars menuBars;
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/scenes/SplashScene.h"
 
+#include "game/core/AssetCatalog.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/AnalyticsParams.h"
@@ -50,16 +51,6 @@ const char* const HD_FONT_PAGE = "bmfonts/font-192.png";
 const char* const SD_FONT_PAGE = "bmfonts/font-24.png";
 
 constexpr const char* SHEETS[] = {"home.plist", "game.plist", "common.plist", "consent.plist"};
-
-constexpr const char* SOUNDS[] = {
-    "sounds/Click.mp3",           "sounds/PageTransition.mp3",  "sounds/Popup_Appear.mp3",
-    "sounds/Popup_Disappear.mp3", "sounds/SideBar_Close.mp3",   "sounds/SideBar_Open.mp3",
-    "sounds/StartPuzzle.mp3",     "sounds/PuzzleComplete.mp3",  "sounds/NewGuess.mp3",
-    "sounds/GuessTick.mp3",       "sounds/Guess_Wrong.mp3",     "sounds/Guess_Correct_1.mp3",
-    "sounds/Guess_Correct_2.mp3", "sounds/Guess_Correct_3.mp3", "sounds/Guess_Correct_4.mp3",
-    "sounds/Guess_Correct_5.mp3", "sounds/Guess_Correct_6.mp3", "sounds/Guess_Correct_7.mp3",
-    "sounds/Guess_Correct_8.mp3", "sounds/Guess_Correct_9.mp3",
-};
 
 engine::SettingsStore* settingsStore() {
     engine::Engine* running = engine::Engine::current();
@@ -155,7 +146,8 @@ void SplashScene::preloadTexturesAndSheets() {
 void SplashScene::preloadSounds() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
-    for (const char* sound : SOUNDS)
+    // The asset catalog lists every sound the game plays, in preload order.
+    for (const char* sound : soundFiles())
         running->audio().preloadEffect(sound);
 }
 

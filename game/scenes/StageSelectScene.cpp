@@ -3,24 +3,21 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/DataSettingsDialog.h"
 #include "game/dialogs/VDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/platform/PC.h"
 #include "game/play/GameScene.h"
 #include "game/play/VLabel.h"
 #include "game/scenes/HomeScene.h"
-#include "game/scenes/SideMenu.h"
+#include "game/scenes/SceneOverlays.h"
+#include "game/scenes/TopBar.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/Hide.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/actions/Show.h"
 #include "engine/actions/TintTo.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventListenerKeyboard.h"
@@ -29,7 +26,6 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/Button.h"
 
 #include <algorithm>
 #include <new>
@@ -52,10 +48,6 @@ constexpr float KEY_OFFSET = 80;
 constexpr float TOP_ROW_Y = 720;
 constexpr float MENU_BUTTON_X = 690;
 constexpr float BACK_BUTTON_X = 70;
-constexpr float MENU_BAR_SPACING = 16;
-constexpr float MENU_BAR_SHIFT = 100;
-constexpr float MENU_BAR_MOVE = 0.1f;
-constexpr float SIDE_MENU_DELAY = 0.25f;
 constexpr float TITLE_SIZE = 60;
 constexpr float NUMBER_SIZE = 86;
 constexpr float RULE_THICKNESS = 8;
@@ -152,56 +144,22 @@ bool StageSelectScene::init() {
     buildTitle();
     buildStageKeys();
 
-    dimLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleWidth, visibleHeight);
-    if (dimLayer) {
-        dimLayer->setIgnoreAnchorPointForPosition(false);
-        dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        dimLayer->setPosition(visibleWidth / 2, visibleHeight / 2);
-        dimLayer->setName(DIM_LAYER_NAME);
-        addChild(dimLayer.get(), DIM_LAYER_Z);
-    }
+    dimLayer = addDimLayer(this, engine::Size(visibleWidth, visibleHeight), DIM_LAYER_Z, DIM_LAYER_NAME);
     return true;
 }
 
 void StageSelectScene::buildHeader() {
-    const float barHeight = visibleHeight * (screenType == 0 ? 0.13f : 0.10f);
-    const float buttonY = visibleHeight - barHeight * (screenType == 0 ? 0.65f : 0.5f);
-    if (auto* topBar =
-            engine::ColorLayer::create(engine::Color4B(63, 39, 91, 255), visibleWidth, barHeight)) {
-        topBar->setIgnoreAnchorPointForPosition(false);
-        topBar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        topBar->setPosition(visibleWidth / 2, visibleHeight);
-        topBar->setName("top_bar");
-        addChild(topBar);
-    }
-    if (engine::Button* back = engine::Button::create("back.png")) {
-        back->setPosition(BACK_BUTTON_X, buttonY);
-        back->setName(BACK_BUTTON_NAME);
-        back->addClickEventListener(
-            [this](engine::Ref* sender) { handleClick(dynamic_cast<engine::Node*>(sender)); });
-        addChild(back);
-    }
+    const TopBar topBar = TopBar::forScreen(screenType, engine::Size(visibleWidth, visibleHeight));
+    topBar.addTo(this, "top_bar");
+    const float buttonY = topBar.buttonY;
+    auto onClick = [this](engine::Ref* sender) { handleClick(dynamic_cast<engine::Node*>(sender)); };
+    topBar.addButton(this, "back.png", BACK_BUTTON_X, BACK_BUTTON_NAME, engine::Node::INVALID_TAG, onClick);
     if (engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("logo.png")) {
         logo->setPosition(visibleWidth / 2, buttonY);
         addChild(logo);
     }
-    if (engine::Button* menu = engine::Button::create("menu.png")) {
-        menu->setPosition(MENU_BUTTON_X, buttonY);
-        menu->setName(MENU_BUTTON_NAME);
-        menu->addClickEventListener(
-            [this](engine::Ref* sender) { handleClick(dynamic_cast<engine::Node*>(sender)); });
-        addChild(menu);
-    }
-    const char* const frames[3] = {"close-menu-tile-2.png", "close-menu-tile-1.png", "close-menu-tile-0.png"};
-    const float offsets[3] = {MENU_BAR_SPACING, 0, -MENU_BAR_SPACING};
-    for (int i = 0; i < 3; ++i) {
-        engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName(frames[i]);
-        if (!bar) continue;
-        bar->setAnchorPoint(engine::Vec2(0, 0.5f));
-        bar->setPosition(MENU_BUTTON_X, buttonY + offsets[i]);
-        addChild(bar);
-        menuBars.emplace_back(bar);
-    }
+    topBar.addButton(this, "menu.png", MENU_BUTTON_X, MENU_BUTTON_NAME, engine::Node::INVALID_TAG, onClick);
+    menuBars.create(this, engine::Vec2(MENU_BUTTON_X, buttonY));
 }
 
 void StageSelectScene::buildTitle() {
@@ -433,10 +391,10 @@ void StageSelectScene::handleClick(engine::Node* node) {
         goHome();
     } else if (name == MENU_BUTTON_NAME) {
         if (tutorialShowing) return;
-        slideMenuBarsOut();
+        if (!menuBars.slideOut()) return;
         runAction(engine::Sequence::create({
-            engine::DelayTime::create(SIDE_MENU_DELAY),
-            engine::CallFunc::create([this] { openSideMenu(); }),
+            engine::DelayTime::create(MenuBars::SIDE_MENU_DELAY),
+            engine::CallFunc::create([this] { openSideMenu(dimLayer.get()); }),
         }));
     }
 }
@@ -554,53 +512,16 @@ void StageSelectScene::onBackKey() {
 
 void StageSelectScene::onCustomEvent(const std::string& name) {
     if (!dimLayer) return;
-    if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
-        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer.get())) popup->show();
-        return;
-    }
-    if (busy) return;
-    if (name == events::EVENT_SHOW_DATA_SETTINGS) {
-        if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer.get())) dialog->show();
-    } else if (name == events::EVENT_SIDE_MENU_CLOSED) {
-        slideMenuBarsIn();
-    } else if (name == events::EVENT_GO_HOME) {
-        goHome();
-    }
+    // The message popup is shown even while an animation runs; every other event waits for none.
+    if (busy && name != events::EVENT_SHOW_MESSAGE_POPUP) return;
+    if (answerSharedEvent(name, dimLayer.get(), menuBars)) return;
+    if (name == events::EVENT_GO_HOME) goHome();
 }
 
 void StageSelectScene::goHome() {
     engine::Engine* running = runningEngine();
     if (!running) return;
     if (engine::Scene* board = HomeScene::createScene()) running->replaceScene(board);
-}
-
-// --- menu ----------------------------------------------------------------------------------------------
-
-void StageSelectScene::openSideMenu() {
-    if (!dimLayer) return;
-    if (SideMenu* menu = SideMenu::createSideMenu(dimLayer.get())) menu->show();
-}
-
-void StageSelectScene::slideMenuBarsOut() {
-    const float delays[3] = {0.14f, 0.07f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(MENU_BAR_SHIFT, 0)),
-            engine::Hide::create(),
-        }));
-    }
-}
-
-void StageSelectScene::slideMenuBarsIn() {
-    const float delays[3] = {0.2f, 0.1f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::Show::create(),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(-MENU_BAR_SHIFT, 0)),
-        }));
-    }
 }
 
 } // namespace game

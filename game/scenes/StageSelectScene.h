@@ -3,6 +3,8 @@
 // title. Solved stages and the next one can be opened, the rest are dimmed. The grid animates in, the
 // reachable stages light up, a one-time tutorial points at stage 1, and a tap on an open stage animates
 // everything out and starts the play scene for it. Everything runs on the engine's main thread.
+#include "game/scenes/MenuBars.h"
+
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"
 
@@ -58,7 +60,7 @@ public:
     VLabel* getStageLabel(int stage) const;
     VLabel* getTitleLabel() const { return titleLabel.get(); }
     engine::ColorLayer* getDimLayer() const { return dimLayer.get(); }
-    const std::vector<engine::RefPtr<engine::Sprite>>& getMenuBars() const { return menuBars; }
+    const std::vector<engine::RefPtr<engine::Sprite>>& getMenuBars() const { return menuBars.getBars(); }
 
     // --- engine hooks -------------------------------------------------------------------------------
     bool init() override;
@@ -82,9 +84,6 @@ private:
     void onTouchEnded(engine::Touch* touch);
     void onBackKey();
     void onCustomEvent(const std::string& name);
-    void openSideMenu();
-    void slideMenuBarsOut();
-    void slideMenuBarsIn();
     void goHome();
 
     std::string categoryName;
@@ -94,7 +93,7 @@ private:
     int chosenStage = 0;
     std::array<engine::RefPtr<engine::Sprite>, STAGE_COUNT> stageKeys;
     std::array<engine::RefPtr<VLabel>, STAGE_COUNT> stageLabels;
-    std::vector<engine::RefPtr<engine::Sprite>> menuBars;
+    MenuBars menuBars;
     engine::RefPtr<VLabel> titleLabel;
     engine::RefPtr<engine::ColorLayer> leftRule;
     engine::RefPtr<engine::ColorLayer> rightRule;

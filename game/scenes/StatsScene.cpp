@@ -2,21 +2,18 @@
 
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/DataSettingsDialog.h"
 #include "game/dialogs/VDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/platform/PC.h"
 #include "game/play/VLabel.h"
 #include "game/scenes/HomeScene.h"
-#include "game/scenes/SideMenu.h"
+#include "game/scenes/SceneOverlays.h"
+#include "game/scenes/TopBar.h"
 
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/Hide.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/ProgressFromTo.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/actions/Show.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
@@ -24,6 +21,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ProgressRing.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 
@@ -70,11 +68,7 @@ constexpr float ICON_SETTLE = 0.2f;
 constexpr float ICON_OVERSHOOT_SCALE = 0.55f;
 constexpr float ICON_REST_SCALE = 0.5f;
 
-// The three menu bars slide right and hide before the side menu opens, and come back after it closed.
 constexpr float MENU_X = 690;
-constexpr float MENU_BAR_SHIFT = 100;
-constexpr float MENU_BAR_MOVE = 0.1f;
-constexpr float SIDE_MENU_DELAY = 0.25f;
 constexpr const char* SIDE_MENU_KEY = "open side menu";
 
 std::string categoryPicture(const std::string& categoryNamespace, bool selected) {
@@ -119,14 +113,7 @@ bool StatsScene::init() {
     buildTopBar();
     buildContent();
 
-    dimLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleWidth, visibleHeight);
-    if (dimLayer) {
-        dimLayer->setIgnoreAnchorPointForPosition(false);
-        dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        dimLayer->setPosition(visibleWidth / 2, visibleHeight / 2);
-        dimLayer->setName(DIM_LAYER_NAME);
-        addChild(dimLayer.get(), DIM_LAYER_Z);
-    }
+    dimLayer = addDimLayer(this, engine::Size(visibleWidth, visibleHeight), DIM_LAYER_Z, DIM_LAYER_NAME);
 
     PCTrackEvent("Stats View", "");
     PCCompleteAchievement(4);
@@ -137,53 +124,22 @@ bool StatsScene::init() {
 }
 
 void StatsScene::buildTopBar() {
-    const float W = visibleWidth;
-    const float H = visibleHeight;
-    const float barHeight = H * (screenType == 0 ? 0.13f : 0.10f);
-    const float buttonY = screenType == 0 ? H - 0.65f * barHeight : H - 0.5f * barHeight;
-
-    if (auto* bar = engine::ColorLayer::create(engine::Color4B(63, 39, 91, 255), W, barHeight)) {
-        bar->setIgnoreAnchorPointForPosition(false);
-        bar->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        bar->setPosition(W / 2, H);
-        bar->setName("topBar");
-        addChild(bar);
-    }
+    const TopBar topBar = TopBar::forScreen(screenType, engine::Size(visibleWidth, visibleHeight));
+    topBar.addTo(this, "topBar");
+    const float buttonY = topBar.buttonY;
     auto onClick = [this](engine::Ref* sender) { handleClick(sender); };
-    if (auto* back = engine::Button::create("back.png")) {
-        back->setPosition(70, buttonY);
-        back->setTag(BACK_BUTTON_TAG);
-        back->setName(BACK_BUTTON_NAME);
-        back->setTouchEnabled(true);
-        back->addClickEventListener(onClick);
-        addChild(back);
-    }
+    topBar.addButton(this, "back.png", 70, BACK_BUTTON_NAME, BACK_BUTTON_TAG, onClick);
     if (auto* logo = engine::Sprite::createWithSpriteFrameName("logo.png")) {
-        logo->setPosition(W / 2, buttonY);
+        logo->setPosition(visibleWidth / 2, buttonY);
         logo->setScale(uiScale);
         logo->setName("logo");
         addChild(logo);
     }
-    if (auto* menu = engine::Button::create("menu.png")) {
+    // On this screen the menu button's left edge is at MENU_X, like the bars'.
+    if (engine::Button* menu =
+            topBar.addButton(this, "menu.png", MENU_X, MENU_BUTTON_NAME, MENU_BUTTON_TAG, onClick))
         menu->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        menu->setPosition(MENU_X, buttonY);
-        menu->setTag(MENU_BUTTON_TAG);
-        menu->setName(MENU_BUTTON_NAME);
-        menu->setTouchEnabled(true);
-        menu->addClickEventListener(onClick);
-        addChild(menu);
-    }
-    const char* const barFrames[3] = {"close-menu-tile-2.png", "close-menu-tile-1.png",
-                                      "close-menu-tile-0.png"};
-    const float barOffsets[3] = {16, 0, -16};
-    for (int i = 0; i < 3; ++i) {
-        engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName(barFrames[i]);
-        if (!bar) continue;
-        bar->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        bar->setPosition(MENU_X, buttonY + barOffsets[i]);
-        addChild(bar);
-        menuBars.emplace_back(bar);
-    }
+    menuBars.create(this, engine::Vec2(MENU_X, buttonY));
 }
 
 void StatsScene::buildContent() {
@@ -300,12 +256,9 @@ void StatsScene::handleClick(engine::Ref* sender) {
         chooseIcon(dynamic_cast<engine::Sprite*>(node));
         break;
     case MENU_BUTTON_TAG:
-        slideMenuBarsOut();
-        scheduleOnce(
-            [this](float) {
-                if (SideMenu* menu = SideMenu::createSideMenu(dimLayer.get())) menu->show();
-            },
-            SIDE_MENU_DELAY, SIDE_MENU_KEY);
+        if (!menuBars.slideOut()) break;
+        scheduleOnce([this](float) { openSideMenu(dimLayer.get()); }, MenuBars::SIDE_MENU_DELAY,
+                     SIDE_MENU_KEY);
         break;
     case BACK_BUTTON_TAG:
         goHome();
@@ -336,28 +289,6 @@ void StatsScene::chooseIcon(engine::Sprite* icon) {
     if (wordsLabel) wordsLabel->setString(std::to_string(words));
     if (percentLabel) percentLabel->setString(std::to_string(completionPercent(words)) + "%");
     if (game) game->playSound(CLICK_SOUND);
-}
-
-void StatsScene::slideMenuBarsOut() {
-    const float delays[3] = {0.14f, 0.07f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(MENU_BAR_SHIFT, 0)),
-            engine::Hide::create(),
-        }));
-    }
-}
-
-void StatsScene::slideMenuBarsIn() {
-    const float delays[3] = {0.2f, 0.1f, 0.0f};
-    for (std::size_t i = 0; i < menuBars.size() && i < 3; ++i) {
-        menuBars[i]->runAction(engine::Sequence::create({
-            engine::DelayTime::create(delays[i]),
-            engine::Show::create(),
-            engine::MoveBy::create(MENU_BAR_MOVE, engine::Vec2(-MENU_BAR_SHIFT, 0)),
-        }));
-    }
 }
 
 void StatsScene::goHome() {
@@ -447,15 +378,10 @@ void StatsScene::onBackKey() {
 }
 
 void StatsScene::onCustomEvent(const std::string& name) {
-    if (name == events::EVENT_GO_HOME) {
+    if (name == events::EVENT_GO_HOME)
         goHome();
-    } else if (name == events::EVENT_SIDE_MENU_CLOSED) {
-        slideMenuBarsIn();
-    } else if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
-        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer.get())) popup->show();
-    } else if (name == events::EVENT_SHOW_DATA_SETTINGS) {
-        if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer.get())) dialog->show();
-    }
+    else
+        answerSharedEvent(name, dimLayer.get(), menuBars);
 }
 
 } // namespace game

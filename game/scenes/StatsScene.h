@@ -3,9 +3,10 @@
 // found so far and the completion percentage inside two animated rings. Opened from the category
 // board's stats tile and by the stats deep link; it only ever leaves for the category board. It keeps
 // a dim layer for the side menu, the data-settings dialog and the message popup.
+#include "game/scenes/MenuBars.h"
+
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"
-#include "engine/scene/Scene.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class EventListenerTouchOneByOne;
 class Layer;
 class ProgressRing;
 class Ref;
+class Scene;
 class Sprite;
 class Touch;
 } // namespace engine
@@ -66,7 +68,7 @@ public:
     VLabel* getTitleLabel() const { return titleLabel.get(); }
     VLabel* getWordsLabel() const { return wordsLabel.get(); }
     VLabel* getPercentLabel() const { return percentLabel.get(); }
-    const std::vector<engine::RefPtr<engine::Sprite>>& getMenuBars() const { return menuBars; }
+    const std::vector<engine::RefPtr<engine::Sprite>>& getMenuBars() const { return menuBars.getBars(); }
     engine::ColorLayer* getDimLayer() const { return dimLayer.get(); }
     engine::ProgressRing* getWordsRing() const { return wordsRing.get(); }
     engine::ProgressRing* getProgressRing() const { return progressRing.get(); }
@@ -92,8 +94,6 @@ private:
     void onTouchEnded(engine::Touch* touch);
     void onBackKey();
     void onCustomEvent(const std::string& name);
-    void slideMenuBarsOut();
-    void slideMenuBarsIn();
     void goHome();
     void removeListeners();
 
@@ -107,7 +107,7 @@ private:
     engine::RefPtr<VLabel> titleLabel;
     engine::RefPtr<VLabel> wordsLabel;
     engine::RefPtr<VLabel> percentLabel;
-    std::vector<engine::RefPtr<engine::Sprite>> menuBars;
+    MenuBars menuBars;
     engine::RefPtr<engine::ColorLayer> dimLayer;
     engine::RefPtr<engine::Sprite> pressedIcon;
     engine::RefPtr<engine::ProgressRing> wordsRing;

@@ -357,6 +357,27 @@ TEST_F(HomeSceneTest, MenuButtonOpensTheSideMenuAndItsClosingBringsTheBarsBack) 
     EXPECT_FALSE(app.engine().isEnded());
 }
 
+TEST_F(HomeSceneTest, ASecondMenuTapBeforeTheSideMenuIsUpIsIgnored) {
+    writeCategoryList(SIX_ENTRIES);
+    HomeScene* board = openBoard();
+    const auto bars = menuBarPositions();
+    app.tapNode(menuButton());
+    app.advance(0.1f);
+    app.tapNode(menuButton());
+    app.advance(0.3f);
+    ASSERT_NE(dynamic_cast<game::SideMenu*>(topOverlay()), nullptr);
+    EXPECT_EQ(board->getDimLayer()->getChildren().size(), 1u);
+    for (std::size_t i = 0; i < bars.size(); ++i)
+        EXPECT_EQ(board->getMenuBars()[i]->getPositionX(), bars[i].x + 100);
+
+    // Closing the one menu puts the bars back where they started.
+    app.advance(1.0f);
+    app.backKey();
+    app.advance(0.65f);
+    EXPECT_EQ(topOverlay(), nullptr);
+    EXPECT_EQ(menuBarPositions(), bars);
+}
+
 TEST_F(HomeSceneTest, ShowMessagePopupEventOpensThePopupOnTheDimLayer) {
     writeCategoryList(SIX_ENTRIES);
     settings().setStringForKey(keys::CM_TITLE_TEXT.name, "Hello");

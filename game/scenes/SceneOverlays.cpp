@@ -1,0 +1,45 @@
+#include "game/scenes/SceneOverlays.h"
+
+#include "game/core/CustomEvents.h"
+#include "game/dialogs/DataSettingsDialog.h"
+#include "game/dialogs/VMessagePopup.h"
+#include "game/scenes/MenuBars.h"
+#include "game/scenes/SideMenu.h"
+
+#include "engine/scene/ColorLayer.h"
+
+namespace game {
+
+engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visibleSize, int z,
+                                const char* name) {
+    if (!scene) return nullptr;
+    auto* dimLayer =
+        engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleSize.width, visibleSize.height);
+    if (!dimLayer) return nullptr;
+    dimLayer->setIgnoreAnchorPointForPosition(false);
+    dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    dimLayer->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    dimLayer->setName(name);
+    scene->addChild(dimLayer, z);
+    return dimLayer;
+}
+
+void openSideMenu(engine::ColorLayer* dimLayer) {
+    if (!dimLayer) return;
+    if (SideMenu* menu = SideMenu::createSideMenu(dimLayer)) menu->show();
+}
+
+bool answerSharedEvent(const std::string& name, engine::ColorLayer* dimLayer, MenuBars& menuBars) {
+    if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
+        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer)) popup->show();
+    } else if (name == events::EVENT_SHOW_DATA_SETTINGS) {
+        if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer)) dialog->show();
+    } else if (name == events::EVENT_SIDE_MENU_CLOSED) {
+        menuBars.slideIn();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

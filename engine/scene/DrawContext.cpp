@@ -11,6 +11,8 @@ void DrawContext::bindTexture(Texture& texture) {
     if (texture.getId() != 0) return;
     texture.setId(renderer_.createTexture(texture.getPixelsWide(), texture.getPixelsHigh(),
                                           texture.getPixels().data(), texture.getPath()));
+    // The backend keeps its own copy: holding the decoded image twice would double texture memory.
+    if (texture.getId() != 0) texture.releasePixels();
 }
 
 void DrawContext::pushClip(const Rect& worldRect) {

@@ -14,7 +14,7 @@ public:
     explicit DrawContext(Renderer& renderer) : renderer_(renderer) {}
 
     Renderer& renderer() { return renderer_; }
-    // Makes sure the texture has a backend handle (uploads it on first use).
+    // Makes sure the texture has a backend handle (uploads it on first use, then frees the decoded pixels).
     void bindTexture(Texture& texture);
 
     // Clip rectangles in world (design) points; nested clips intersect.

@@ -27,6 +27,7 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     texture->width_ = width;
     texture->height_ = height;
     texture->pixels_ = std::move(rgba);
+    texture->byteSize_ = texture->pixels_.size();
     texture->path_ = path;
     return texture;
 }
@@ -65,6 +66,10 @@ Texture::~Texture() {
     if (id_ == 0) return;
     if (Engine* engine = Engine::current())
         if (Renderer* renderer = engine->renderer()) renderer->destroyTexture(id_);
+}
+
+void Texture::releasePixels() {
+    std::vector<uint8_t>().swap(pixels_);
 }
 
 } // namespace engine

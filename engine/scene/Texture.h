@@ -24,8 +24,12 @@ public:
     // Size in points.
     Size getContentSize() const;
     const std::string& getPath() const { return path_; }
+    // The decoded pixels until the renderer has its own copy (empty after releasePixels).
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
-    std::size_t getByteSize() const { return pixels_.size(); }
+    // Bytes of the decoded image (kept for memory reports after the pixels are released).
+    std::size_t getByteSize() const { return byteSize_; }
+    // Frees the decoded pixels once the backend holds the image.
+    void releasePixels();
 
     // Backend handle, created lazily by the renderer on first draw.
     TextureId getId() const { return id_; }
@@ -42,6 +46,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;
+    std::size_t byteSize_ = 0;
     std::string path_;
     TextureId id_ = 0;
 };

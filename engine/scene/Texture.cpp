@@ -32,27 +32,38 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     return texture;
 }
 
-Texture* Texture::createWithFileData(const std::vector<uint8_t>& data, const std::string& path) {
+Texture::Decoded Texture::decode(const std::vector<uint8_t>& data) {
+    Decoded out;
     if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX)) {
-        GT_LOGE("Texture", "'%s': no image data", path.c_str());
-        return nullptr;
+        out.error = "no image data";
+        return out;
     }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels) ||
         width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE) {
-        GT_LOGE("Texture", "'%s': not a decodable image", path.c_str());
-        return nullptr;
+        out.error = "not a decodable image";
+        return out;
     }
     stbi_uc* pixels =
         stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 4);
     if (!pixels) {
-        GT_LOGE("Texture", "'%s': cannot decode (%s)", path.c_str(), stbi_failure_reason());
+        out.error = "cannot decode";
+        return out;
+    }
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    stbi_image_free(pixels);
+    return out;
+}
+
+Texture* Texture::createWithFileData(const std::vector<uint8_t>& data, const std::string& path) {
+    Decoded image = decode(data);
+    if (!image.error.empty()) {
+        GT_LOGE("Texture", "'%s': %s", path.c_str(), image.error.c_str());
         return nullptr;
     }
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) *
-                                                   static_cast<std::size_t>(height) * 4);
-    stbi_image_free(pixels);
-    return createWithPixels(width, height, std::move(rgba), path);
+    return createWithPixels(image.width, image.height, std::move(image.rgba), path);
 }
 
 Size Texture::getContentSize() const {

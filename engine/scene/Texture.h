@@ -19,6 +19,17 @@ public:
     // Decodes a PNG (or another format stb_image reads) from memory; null when it does not decode.
     static Texture* createWithFileData(const std::vector<uint8_t>& data, const std::string& path);
 
+    // An image decoded to straight RGBA8, or the reason it could not be.
+    struct Decoded {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgba;
+        std::string error; // empty on success
+    };
+    // Decodes PNG (or another format stb_image reads) without logging or touching the engine, so
+    // worker threads may call it; createWithFileData is this plus the log line and the Texture.
+    static Decoded decode(const std::vector<uint8_t>& data);
+
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // Size in points.

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -12,6 +13,9 @@ class TextureCache {
 public:
     // Looks the path up through FileUtils; logs one line and returns null when missing or undecodable.
     Texture* addImage(const std::string& path);
+    // Loads several images at once, reading and decoding them on worker threads (start-up preloading);
+    // images already cached are skipped. Failures are logged as addImage does. Returns how many are cached.
+    std::size_t addImages(const std::vector<std::string>& paths);
     Texture* getTextureForKey(const std::string& path) const;
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();

@@ -115,6 +115,12 @@ std::span<const char* const> spriteSheets() {
     return kSheets;
 }
 
+std::string sheetPicture(std::string_view sheet) {
+    constexpr std::string_view PLIST = ".plist";
+    if (sheet.ends_with(PLIST)) sheet.remove_suffix(PLIST.size());
+    return std::string(sheet) + ".png";
+}
+
 std::span<const SheetFrameEntry> sheetFrames() {
     static const std::vector<SheetFrameEntry> frames = buildFrames();
     return frames;

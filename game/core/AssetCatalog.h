@@ -17,6 +17,8 @@ struct SheetFrameEntry {
 
 // Sprite sheets by base name, in the order the splash scene loads them (the splash sheet first).
 std::span<const char* const> spriteSheets();
+// The picture a sheet draws from: "game" or "game.plist" -> "game.png".
+std::string sheetPicture(std::string_view sheet);
 // Every frame the scenes and dialogs show, with its sheet; a frame name is unique across sheets.
 std::span<const SheetFrameEntry> sheetFrames();
 // Pictures loaded by file name from the resolution directories.

@@ -17,7 +17,10 @@
 #include "engine/scene/Sprite.h"
 
 #include <cmath>
+#include <iterator>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -134,11 +137,15 @@ void SplashScene::buildLayout() {
 void SplashScene::preloadTexturesAndSheets() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
-    // A missing file is reported by the cache; the splash goes on without it.
-    for (const char* texture : TEXTURES)
-        running->textureCache().addImage(texture);
+    // Every image is read and decoded at once on worker threads; the sheets then find their pictures
+    // in the cache. A missing file is reported by the cache; the
+    // splash goes on without it.
+    std::vector<std::string> images(std::begin(TEXTURES), std::end(TEXTURES));
     const VGame* game = VGame::getInstance();
-    running->textureCache().addImage(game && game->isHD() ? HD_FONT_PAGE : SD_FONT_PAGE);
+    images.emplace_back(game && game->isHD() ? HD_FONT_PAGE : SD_FONT_PAGE);
+    for (const char* sheet : SHEETS)
+        images.push_back(sheetPicture(sheet));
+    running->textureCache().addImages(images);
     for (const char* sheet : SHEETS)
         running->spriteFrameCache().addSpriteFramesWithFile(sheet);
 }

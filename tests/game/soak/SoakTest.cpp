@@ -14,6 +14,9 @@
 #include "game/platform/Handlers.h"
 #include "game/platform/Port.h"
 #include "game/platform/SceneFactory.h"
+#include "game/play/GameScene.h"
+#include "game/play/GameUtils.h"
+#include "game/play/VLabel.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
 
@@ -58,6 +61,9 @@ struct SoakFigures {
     long frames = 0;
     long sessions = 0;
     long taps = 0, drags = 0, backKeys = 0, callbacks = 0, parameters = 0, deepLinks = 0, backgrounds = 0;
+    // Drags that traced a hidden word along its path, and the stage progress the sessions gained.
+    long wordTraces = 0;
+    long progressGained = 0;
     long events() const { return taps + drags + backKeys + callbacks + parameters + deepLinks + backgrounds; }
     // Frames spent on each screen, by the class of the scene's root layer.
     std::map<std::string, long> screens;
@@ -168,6 +174,8 @@ private:
     }
 
     void act() {
+        // On a puzzle the monkey mostly plays: drags, often along a hidden word.
+        if (coin(0.85) && boardKeys().size() == 25) return drag();
         const int roll = pick(0, 99);
         if (roll < 50)
             tapSomething();
@@ -242,7 +250,9 @@ private:
         ++figures_.drags;
         std::vector<Vec2> path;
         const std::map<int, Node*> keys = boardKeys();
-        if (keys.size() == 25 && coin(0.85)) {
+        if (keys.size() == 25 && coin(0.7) && hiddenWordPath(keys, path)) {
+            ++figures_.wordTraces; // a player who knows a word: stages get solved and progress moves
+        } else if (keys.size() == 25 && coin(0.85)) {
             // A walk over neighbouring keys, sometimes doubling back, as a player would trace.
             int key = pick(0, 24);
             const int length = pick(1, 8);
@@ -271,6 +281,30 @@ private:
         }
         app_->touchUp(at.x, at.y);
         frame();
+    }
+
+    // The path of a word still hidden on the board, read from the letters as shown.
+    bool hiddenWordPath(const std::map<int, Node*>& keys, std::vector<Vec2>& path) const {
+        const engine::Scene* scene = app_->engine().getRunningScene();
+        auto* play = scene && !scene->getChildren().empty()
+                         ? dynamic_cast<game::GameScene*>(scene->getChildren().front().get())
+                         : nullptr;
+        if (!play) return false;
+        std::vector<std::string> letters;
+        for (int key = 0; key < 25; ++key) {
+            const game::VLabel* label = play->getKeyLabel(key);
+            letters.push_back(label ? label->getString() : std::string());
+        }
+        const std::vector<std::string>& words = play->getWordsToFind();
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (play->getWordFound()[i]) continue;
+            const std::vector<int> keysOfWord = game::GameUtils::findKeyIndexesFromMatrix(words[i], letters);
+            if (keysOfWord.empty() || keysOfWord.front() < 0) continue;
+            for (int key : keysOfWord)
+                path.push_back(HeadlessApp::worldCenter(keys.at(key)));
+            return true;
+        }
+        return false;
     }
 
     void backKey() {
@@ -405,6 +439,7 @@ private:
         for (auto& [key, before] : progress_) {
             const int now = app_->engine().settings().getIntegerForKey(key);
             ASSERT_GE(now, before) << key << " went down at " << figures_.simulatedSeconds << " s";
+            figures_.progressGained += now - before;
             before = now;
         }
         if (!app_->engine().getRunningScene()) return;
@@ -441,10 +476,12 @@ TEST_P(SoakTest, TheGameSurvivesAMonkeyAndLeavesNothingBehind) {
     const SoakFigures& figures = monkey.figures();
     std::printf(
         "[ soak     ] seed %u: %.1f simulated minutes in %ld sessions, %ld frames, %ld events (%ld taps, "
-        "%ld drags, %ld back keys, %ld callbacks, %ld parameter sets, %ld deep links, %ld backgrounds)\n",
+        "%ld drags of which %ld traced words, %ld back keys, %ld callbacks, %ld parameter sets, %ld deep "
+        "links, "
+        "%ld backgrounds); %ld stages solved\n",
         GetParam(), figures.simulatedSeconds / 60.0, figures.sessions, figures.frames, figures.events(),
-        figures.taps, figures.drags, figures.backKeys, figures.callbacks, figures.parameters,
-        figures.deepLinks, figures.backgrounds);
+        figures.taps, figures.drags, figures.wordTraces, figures.backKeys, figures.callbacks,
+        figures.parameters, figures.deepLinks, figures.backgrounds, figures.progressGained);
     for (const auto& [screen, frames] : figures.screens)
         std::printf("[ soak     ]   %-20s %.1f simulated seconds\n", screen.c_str(), frames * FRAME);
     EXPECT_GE(figures.simulatedSeconds, SIMULATED_SECONDS_PER_SEED);

@@ -61,8 +61,9 @@ struct SoakFigures {
     long frames = 0;
     long sessions = 0;
     long taps = 0, drags = 0, backKeys = 0, callbacks = 0, parameters = 0, deepLinks = 0, backgrounds = 0;
-    // Drags that traced a hidden word along its path, and the stage progress the sessions gained.
+    // Drags that traced a hidden word along its path, puzzles solved, and the stage progress gained.
     long wordTraces = 0;
+    long puzzlesCompleted = 0;
     long progressGained = 0;
     long events() const { return taps + drags + backKeys + callbacks + parameters + deepLinks + backgrounds; }
     // Frames spent on each screen, by the class of the scene's root layer.
@@ -109,6 +110,14 @@ public:
             frames(pick(3, 36)); // 0.05 to 0.6 s between events
         }
         shutDown();
+        countCompletedPuzzles();
+    }
+
+    // Puzzles the sessions solved, from their "puzzleCompleted" reports; clears the port's record.
+    void countCompletedPuzzles() {
+        for (const auto& call : port_.callsOf("trackEventDDNA"))
+            if (!call.args.empty() && call.args[0] == "puzzleCompleted") ++figures_.puzzlesCompleted;
+        port_.clear();
     }
 
 private:
@@ -130,7 +139,7 @@ private:
         ASSERT_TRUE(app_->engine().fileUtils().writeStringToFile(savedSettings_, path));
         app_->engine().settings().load(path);
         checkInvariants(); // what the last session stored is all there
-        port_.clear();
+        countCompletedPuzzles();
         delegate_ = std::make_unique<game::AppDelegate>();
         ASSERT_TRUE(delegate_->applicationDidFinishLaunching());
         ++figures_.sessions;
@@ -174,8 +183,8 @@ private:
     }
 
     void act() {
-        // On a puzzle the monkey mostly plays: drags, often along a hidden word.
-        if (coin(0.85) && boardKeys().size() == 25) return drag();
+        // On a puzzle with nothing over it the monkey mostly plays: drags, often along a hidden word.
+        if (coin(0.85) && puzzleInPlay()) return drag();
         const int roll = pick(0, 99);
         if (roll < 50)
             tapSomething();
@@ -281,6 +290,15 @@ private:
         }
         app_->touchUp(at.x, at.y);
         frame();
+    }
+
+    // A puzzle is on screen and no dialog, menu or popup covers it.
+    bool puzzleInPlay() const {
+        const engine::Scene* scene = app_->engine().getRunningScene();
+        auto* play = scene && !scene->getChildren().empty()
+                         ? dynamic_cast<game::GameScene*>(scene->getChildren().front().get())
+                         : nullptr;
+        return play && play->getDimLayer() && play->getDimLayer()->getChildrenCount() == 0;
     }
 
     // The path of a word still hidden on the board, read from the letters as shown.
@@ -478,10 +496,11 @@ TEST_P(SoakTest, TheGameSurvivesAMonkeyAndLeavesNothingBehind) {
         "[ soak     ] seed %u: %.1f simulated minutes in %ld sessions, %ld frames, %ld events (%ld taps, "
         "%ld drags of which %ld traced words, %ld back keys, %ld callbacks, %ld parameter sets, %ld deep "
         "links, "
-        "%ld backgrounds); %ld stages solved\n",
+        "%ld backgrounds); %ld puzzles solved, progress raised by %ld stages\n",
         GetParam(), figures.simulatedSeconds / 60.0, figures.sessions, figures.frames, figures.events(),
         figures.taps, figures.drags, figures.wordTraces, figures.backKeys, figures.callbacks,
-        figures.parameters, figures.deepLinks, figures.backgrounds, figures.progressGained);
+        figures.parameters, figures.deepLinks, figures.backgrounds, figures.puzzlesCompleted,
+        figures.progressGained);
     for (const auto& [screen, frames] : figures.screens)
         std::printf("[ soak     ]   %-20s %.1f simulated seconds\n", screen.c_str(), frames * FRAME);
     EXPECT_GE(figures.simulatedSeconds, SIMULATED_SECONDS_PER_SEED);

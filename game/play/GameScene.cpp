@@ -905,12 +905,7 @@ void GameScene::onEnter() {
 
 void GameScene::onExit() {
     ColorLayer::onExit();
-    if (engine::Engine* engine = engine::Engine::current()) {
-        if (touchListener && touchListener->isRegistered())
-            engine->eventDispatcher().removeEventListener(touchListener.get());
-        engine->eventDispatcher().removeEventListenersForTarget(this);
-    }
-    touchListener = nullptr;
+    removeSceneListeners(this, touchListener);
 }
 
 void GameScene::addEvents() {

@@ -6,6 +6,8 @@
 #include "game/scenes/MenuBars.h"
 #include "game/scenes/SideMenu.h"
 
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/ColorLayer.h"
 
 namespace game {
@@ -40,6 +42,16 @@ bool answerSharedEvent(const std::string& name, engine::ColorLayer* dimLayer, Me
         return false;
     }
     return true;
+}
+
+void removeSceneListeners(engine::Node* scene,
+                          engine::RefPtr<engine::EventListenerTouchOneByOne>& touchListener) {
+    if (engine::Engine* engine = engine::Engine::current()) {
+        if (touchListener && touchListener->isRegistered())
+            engine->eventDispatcher().removeEventListener(touchListener.get());
+        engine->eventDispatcher().removeEventListenersForTarget(scene);
+    }
+    touchListener = nullptr;
 }
 
 } // namespace game

@@ -2,12 +2,14 @@
 // What the four scenes that host overlays (the play scene, the category board, the stage selection and
 // the statistics) share: a dim layer that holds the side menu, the dialogs and the message popup, and
 // the custom events they all answer alike.
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 
 #include <string>
 
 namespace engine {
 class ColorLayer;
+class EventListenerTouchOneByOne;
 class Node;
 } // namespace engine
 
@@ -21,6 +23,11 @@ engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visible
 
 // Opens the side menu on the dim layer.
 void openSideMenu(engine::ColorLayer* dimLayer);
+
+// Removes a leaving scene's listeners: its fixed-priority touch listener (dropped from `touchListener`)
+// and every listener attached to the scene node.
+void removeSceneListeners(engine::Node* scene,
+                          engine::RefPtr<engine::EventListenerTouchOneByOne>& touchListener);
 
 // The message popup and the data-settings dialog open on the dim layer; the menu bars come back once
 // the side menu has closed. Returns false for any other event, which is the scene's own to answer.

@@ -233,12 +233,7 @@ void StageSelectScene::onEnter() {
 
 void StageSelectScene::onExit() {
     ColorLayer::onExit();
-    if (engine::Engine* running = runningEngine()) {
-        if (touchListener && touchListener->isRegistered())
-            running->eventDispatcher().removeEventListener(touchListener.get());
-        running->eventDispatcher().removeEventListenersForTarget(this);
-    }
-    touchListener = nullptr;
+    removeSceneListeners(this, touchListener);
 }
 
 void StageSelectScene::animateSceneEnter() {

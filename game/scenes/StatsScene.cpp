@@ -314,13 +314,7 @@ void StatsScene::onExit() {
 }
 
 void StatsScene::removeListeners() {
-    engine::Engine* engine = engine::Engine::current();
-    if (engine) {
-        if (touchListener && touchListener->isRegistered())
-            engine->eventDispatcher().removeEventListener(touchListener.get());
-        engine->eventDispatcher().removeEventListenersForTarget(this);
-    }
-    touchListener = nullptr;
+    removeSceneListeners(this, touchListener);
 }
 
 void StatsScene::addEvents() {

@@ -8,8 +8,8 @@
 #include "engine/scene/ColorLayer.h"
 #include "game/core/VGame.h"
 #include "game/scenes/HomeScene.h"
-#include "game/scenes/SideMenu.h"
 #include "game/scenes/StageSelectScene.h"
+#include "game/ui/SideMenu.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 #include "bench/support/FrameStats.h"
 
 #include "engine/scene/Sprite.h"
+#include "game/content/GameUtils.h"
 #include "game/core/SettingsKeys.h"
 #include "game/play/GameScene.h"
-#include "game/play/GameUtils.h"
-#include "game/play/VLabel.h"
+#include "game/ui/VLabel.h"
 
 #include <benchmark/benchmark.h>
 

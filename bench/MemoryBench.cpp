@@ -11,10 +11,10 @@
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/PrivacyScene.h"
-#include "game/scenes/SideMenu.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/scenes/StatsScene.h"
+#include "game/ui/SideMenu.h"
 
 #include <benchmark/benchmark.h>
 

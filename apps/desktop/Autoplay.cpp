@@ -8,10 +8,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
+#include "game/content/GameUtils.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
-#include "game/play/GameUtils.h"
 
 #include <cstdio>
 #include <functional>

@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/runtime/Engine.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/core/VGame.h"
 #include "game/platform/Handlers.h"
 

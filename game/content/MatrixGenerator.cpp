@@ -1,8 +1,8 @@
 #include "game/content/MatrixGenerator.h"
 
+#include "game/content/GameUtils.h"
 #include "game/content/WordList.h"
 #include "game/core/VGame.h"
-#include "game/play/GameUtils.h"
 
 #include "engine/base/Random.h"
 

@@ -1,7 +1,7 @@
 #include "game/content/MatrixLevelMaker.h"
 
+#include "game/content/GameUtils.h"
 #include "game/content/WordList.h"
-#include "game/play/GameUtils.h"
 
 #include <algorithm>
 #include <memory>

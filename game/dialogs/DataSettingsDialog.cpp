@@ -4,9 +4,9 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
-#include "game/platform/SceneFactory.h"
 
 namespace game {
 

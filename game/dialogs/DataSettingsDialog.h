@@ -2,7 +2,7 @@
 // The player's data-protection choices after the first launch: ask for a copy of their stored data
 // (the platform's data request), or change the advertising consent (the consent page replaces the
 // running scene once the dialog has closed). The close button and the back key only close it.
-#include "game/dialogs/VDialog.h"
+#include "game/ui/VDialog.h"
 
 namespace game {
 

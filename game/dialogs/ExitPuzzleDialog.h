@@ -1,7 +1,7 @@
 #pragma once
 // "Exit Puzzle?": keep playing, or leave the puzzle ("EVENT_EXIT_GAME" once the dialog has closed).
 // The back key leaves the puzzle, as "Exit" does.
-#include "game/dialogs/VDialog.h"
+#include "game/ui/VDialog.h"
 
 #include <string>
 

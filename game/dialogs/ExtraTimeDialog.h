@@ -2,7 +2,7 @@
 // The offer of extra time for a rewarded video before the countdown starts. However it closes (close
 // button, back key or a watched video) it posts "EVENT_START_TIMER" once it has gone; the play scene
 // grants the time itself.
-#include "game/dialogs/VDialog.h"
+#include "game/ui/VDialog.h"
 
 #include <string>
 

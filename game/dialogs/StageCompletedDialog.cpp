@@ -1,6 +1,6 @@
 #include "game/dialogs/StageCompletedDialog.h"
 
-#include "game/play/PuzzlePayload.h"
+#include "game/platform/PuzzlePayload.h"
 
 #include "engine/scene/Label.h"
 #include "game/core/CustomEvents.h"

@@ -3,7 +3,7 @@
 // "EVENT_NEXT_STAGE" or "EVENT_SHOW_STAGES"; the close button and the back key count as "Back".
 // Building it reports the progress to the platform: the category completion after the last stage,
 // otherwise the stage achievement.
-#include "game/dialogs/VDialog.h"
+#include "game/ui/VDialog.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
-#include "game/play/VLabel.h"
+#include "game/ui/VLabel.h"
 
 namespace game {
 

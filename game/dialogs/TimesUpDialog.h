@@ -2,7 +2,7 @@
 // Time's up: more time for a rewarded video, or the end of the puzzle. Closed without a watched video
 // (close button, "no thanks" or the back key) it posts "EVENT_EXIT_GAME" once it has gone; after a
 // watched video it posts nothing (the play scene grants the time).
-#include "game/dialogs/VDialog.h"
+#include "game/ui/VDialog.h"
 
 #include <string>
 

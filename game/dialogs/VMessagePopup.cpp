@@ -13,10 +13,10 @@
 #include "engine/ui/Button.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/VDialog.h"
 #include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
 #include "game/platform/WebLink.h"
+#include "game/ui/VDialog.h"
 
 #include <new>
 

@@ -8,6 +8,7 @@
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/ui/ScrollView.h"
+#include "game/ui/VDialog.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ namespace game {
 
 class VGame;
 
-class VMessagePopup : public engine::ScrollView {
+class VMessagePopup : public engine::ScrollView, public BackKeyOverlay {
 public:
     static constexpr int TAG_CLOSE = 0;
     static constexpr int TAG_BUTTON = 1;
@@ -35,6 +36,8 @@ public:
     // Slides the panel out (0.25 s), then runs onPopupHide() and removes the popup. False when not
     // showing (already leaving).
     bool hide();
+    // The back key hides it like the close button.
+    void closeOnBackKey() override { hide(); }
     // The click handler of both buttons (by tag).
     void handleClick(engine::Ref* sender);
     // The message button's follow-up, at the end of the closing animation.

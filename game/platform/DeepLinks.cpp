@@ -3,8 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/core/SceneFactory.h"
 #include "game/platform/PC.h"
-#include "game/platform/SceneFactory.h"
 
 #include <string>
 

@@ -5,11 +5,11 @@
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/AnalyticsParams.h"
 #include "game/platform/PC.h"
-#include "game/platform/SceneFactory.h"
 
 #include <string>
 

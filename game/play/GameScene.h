@@ -4,8 +4,8 @@
 // drags across neighbouring keys into found words; runs the countdown, the extra-time offers and the
 // time-out; records a solved stage; shows the one-time hint demonstration; and answers its buttons,
 // the back key and the game's custom events. Everything runs on the engine's main thread.
-#include "game/play/BoardModel.h"
-#include "game/scenes/MenuBars.h"
+#include "game/content/BoardModel.h"
+#include "game/ui/MenuBars.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"

@@ -5,7 +5,7 @@
 // statistics and "moreapps" the maker's other apps; the menu button opens the side menu. On the first
 // visit a tutorial points at the "animals" tile. Building the board also refills VGame's category list
 // and title map. Everything runs on the engine's main thread.
-#include "game/scenes/MenuBars.h"
+#include "game/ui/MenuBars.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"

@@ -3,7 +3,7 @@
 // title. Solved stages and the next one can be opened, the rest are dimmed. The grid animates in, the
 // reachable stages light up, a one-time tutorial points at stage 1, and a tap on an open stage animates
 // everything out and starts the play scene for it. Everything runs on the engine's main thread.
-#include "game/scenes/MenuBars.h"
+#include "game/ui/MenuBars.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"

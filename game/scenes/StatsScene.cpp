@@ -2,12 +2,13 @@
 
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/VDialog.h"
+#include "game/dialogs/SharedEvents.h"
 #include "game/platform/PC.h"
-#include "game/play/VLabel.h"
 #include "game/scenes/HomeScene.h"
-#include "game/scenes/SceneOverlays.h"
-#include "game/scenes/TopBar.h"
+#include "game/ui/SceneOverlays.h"
+#include "game/ui/TopBar.h"
+#include "game/ui/VDialog.h"
+#include "game/ui/VLabel.h"
 
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveBy.h"

@@ -3,7 +3,7 @@
 // found so far and the completion percentage inside two animated rings. Opened from the category
 // board's stats tile and by the stats deep link; it only ever leaves for the category board. It keeps
 // a dim layer for the side menu, the data-settings dialog and the message popup.
-#include "game/scenes/MenuBars.h"
+#include "game/ui/MenuBars.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"

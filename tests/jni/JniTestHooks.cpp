@@ -11,9 +11,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
-#include "game/platform/SceneFactory.h"
 
 #include <jni.h>
 

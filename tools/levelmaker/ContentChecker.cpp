@@ -2,9 +2,9 @@
 
 #include "game/content/CategoryList.h"
 #include "game/content/ContentFile.h"
+#include "game/content/GameUtils.h"
 #include "game/content/LevelFile.h"
 #include "game/content/WordList.h"
-#include "game/play/GameUtils.h"
 
 #include <algorithm>
 #include <set>

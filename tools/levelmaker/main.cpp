@@ -4,10 +4,10 @@
 //   levelmaker check [ASSET_ROOT]          validates the list, every word list and every level file
 #include "ContentChecker.h"
 
+#include "game/content/GameUtils.h"
 #include "game/content/MatrixGenerator.h"
 #include "game/content/MatrixLevelMaker.h"
 #include "game/content/WordList.h"
-#include "game/play/GameUtils.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"

@@ -1,8 +1,8 @@
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 
+#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
-#include "game/platform/SceneFactory.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
 

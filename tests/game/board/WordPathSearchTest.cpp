@@ -1,5 +1,5 @@
-#include "game/play/BoardModel.h"
-#include "game/play/GameUtils.h"
+#include "game/content/BoardModel.h"
+#include "game/content/GameUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // shipped asset tree.
 #include "tests/support/HeadlessApp.h"
 
-#include "game/play/BoardModel.h"
-#include "game/play/GameUtils.h"
+#include "game/content/BoardModel.h"
+#include "game/content/GameUtils.h"
 
 #include <algorithm>
 #include <filesystem>

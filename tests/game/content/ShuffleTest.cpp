@@ -1,4 +1,4 @@
-#include "game/play/GameUtils.h"
+#include "game/content/GameUtils.h"
 
 #include "engine/base/Random.h"
 

@@ -1,4 +1,4 @@
-#include "game/play/GameUtils.h"
+#include "game/content/GameUtils.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

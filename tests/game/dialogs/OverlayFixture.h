@@ -10,10 +10,10 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/VDialog.h"
 #include "game/platform/Port.h"
-#include "game/platform/SceneFactory.h"
+#include "game/ui/VDialog.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
 

@@ -8,7 +8,7 @@
 #include "game/dialogs/ExtraTimeDialog.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/VMessagePopup.h"
-#include "game/scenes/SideMenu.h"
+#include "game/ui/SideMenu.h"
 
 #include <algorithm>
 

@@ -5,13 +5,13 @@
 #include "tests/support/RecordingPort.h"
 
 #include "engine/scene/Scene.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
-#include "game/platform/SceneFactory.h"
 #include "game/play/GameScene.h"
-#include "game/play/VLabel.h"
 #include "game/scenes/HomeScene.h"
+#include "game/ui/VLabel.h"
 
 #include <gtest/gtest.h>
 

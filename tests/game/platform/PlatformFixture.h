@@ -5,9 +5,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
-#include "game/platform/SceneFactory.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
 

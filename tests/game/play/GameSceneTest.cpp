@@ -8,7 +8,7 @@
 #include "game/dialogs/TimesUpDialog.h"
 #include "game/dialogs/VMessagePopup.h"
 #include "game/platform/PC.h"
-#include "game/scenes/SideMenu.h"
+#include "game/ui/SideMenu.h"
 
 #include "engine/scene/NineSliceSprite.h"
 

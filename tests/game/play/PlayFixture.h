@@ -5,11 +5,11 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
 
+#include "game/content/GameUtils.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
-#include "game/play/GameUtils.h"
-#include "game/play/VLabel.h"
+#include "game/ui/VLabel.h"
 
 #include "engine/base/Random.h"
 #include "engine/scene/Scene.h"

@@ -1,4 +1,4 @@
-#include "game/play/PuzzlePayload.h"
+#include "game/platform/PuzzlePayload.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

@@ -5,11 +5,11 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingPort.h"
 
+#include "game/core/SceneFactory.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/Handlers.h"
-#include "game/platform/SceneFactory.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/PrivacyScene.h"
 

@@ -6,11 +6,11 @@
 #include "game/core/SettingsKeys.h"
 #include "game/dialogs/DataSettingsDialog.h"
 #include "game/dialogs/VMessagePopup.h"
-#include "game/play/VLabel.h"
 #include "game/scenes/HomeScene.h"
-#include "game/scenes/SideMenu.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/scenes/StatsScene.h"
+#include "game/ui/SideMenu.h"
+#include "game/ui/VLabel.h"
 
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"

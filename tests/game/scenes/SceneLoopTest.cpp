@@ -2,11 +2,11 @@
 // hands over to the board; the board's tutorial leads to the stages of "animals", the stage tutorial to
 // stage 1; the back key leaves the puzzle through its exit dialog, and the back key then goes to the
 // board and ends the app.
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
 #include "game/platform/Port.h"
-#include "game/platform/SceneFactory.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/SplashScene.h"

@@ -4,8 +4,8 @@
 #include "tests/game/dialogs/OverlayFixture.h"
 
 #include "game/core/CustomEvents.h"
-#include "game/play/VLabel.h"
-#include "game/scenes/SideMenu.h"
+#include "game/ui/SideMenu.h"
+#include "game/ui/VLabel.h"
 
 namespace overlay_test {
 namespace {

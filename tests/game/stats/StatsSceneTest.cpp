@@ -11,10 +11,10 @@
 #include "game/core/VGame.h"
 #include "game/dialogs/DataSettingsDialog.h"
 #include "game/dialogs/VMessagePopup.h"
-#include "game/play/VLabel.h"
 #include "game/scenes/HomeScene.h"
-#include "game/scenes/SideMenu.h"
 #include "game/scenes/StatsScene.h"
+#include "game/ui/SideMenu.h"
+#include "game/ui/VLabel.h"
 
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"

@@ -1,4 +1,4 @@
-#include "game/scenes/MenuBars.h"
+#include "game/ui/MenuBars.h"
 
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"

@@ -1,4 +1,4 @@
-#include "game/scenes/TopBar.h"
+#include "game/ui/TopBar.h"
 
 #include "engine/scene/ColorLayer.h"
 #include "engine/ui/Button.h"

@@ -1,12 +1,12 @@
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/core/SceneFactory.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
-#include "game/platform/SceneFactory.h"
 #include "game/scenes/SplashScene.h"
 
 #include <string>

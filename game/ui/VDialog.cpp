@@ -1,4 +1,4 @@
-#include "game/dialogs/VDialog.h"
+#include "game/ui/VDialog.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/FadeTo.h"
@@ -8,9 +8,8 @@
 #include "engine/runtime/Engine.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/VMessagePopup.h"
-#include "game/play/VLabel.h"
-#include "game/scenes/SideMenu.h"
+#include "game/ui/SideMenu.h"
+#include "game/ui/VLabel.h"
 
 #include <algorithm>
 
@@ -77,8 +76,8 @@ bool routeBackKeyToOverlay(engine::Node* dimLayer) {
         menu->hide();
     else if (auto* dialog = dynamic_cast<VDialog*>(top))
         dialog->dismiss();
-    else if (auto* popup = dynamic_cast<VMessagePopup*>(top))
-        popup->hide();
+    else if (auto* overlay = dynamic_cast<BackKeyOverlay*>(top))
+        overlay->closeOnBackKey();
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "game/play/BoardModel.h"
+#include "game/content/BoardModel.h"
 
 #include <utility>
 

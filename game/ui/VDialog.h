@@ -36,9 +36,18 @@ void fadeDimLayer(engine::Node* dimLayer, float seconds, int opacity);
 // animations or results), stops its fade and makes it transparent.
 void clearDimLayer(engine::Node* dimLayer);
 
+// An overlay that is neither a dialog nor the side menu (the VMessagePopup) and closes on the back key.
+class BackKeyOverlay {
+public:
+    virtual ~BackKeyOverlay() = default;
+    // The back key was pressed while this overlay is on top of the dim layer.
+    virtual void closeOnBackKey() = 0;
+};
+
 // The host scene's back key: with an empty (or no) dim layer it returns false and the scene does its
 // own back action. Otherwise the overlay on top gets it: a SideMenu is hidden, a VDialog dismissed, a
-// VMessagePopup hidden, anything else ignored; it returns true (the key belonged to the overlay).
+// BackKeyOverlay (the VMessagePopup) closed, anything else ignored; it returns true (the key belonged
+// to the overlay).
 bool routeBackKeyToOverlay(engine::Node* dimLayer);
 
 class VDialog : public engine::Layer {

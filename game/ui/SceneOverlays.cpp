@@ -1,10 +1,6 @@
-#include "game/scenes/SceneOverlays.h"
+#include "game/ui/SceneOverlays.h"
 
-#include "game/core/CustomEvents.h"
-#include "game/dialogs/DataSettingsDialog.h"
-#include "game/dialogs/VMessagePopup.h"
-#include "game/scenes/MenuBars.h"
-#include "game/scenes/SideMenu.h"
+#include "game/ui/SideMenu.h"
 
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/runtime/Engine.h"
@@ -29,19 +25,6 @@ engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visible
 void openSideMenu(engine::ColorLayer* dimLayer) {
     if (!dimLayer) return;
     if (SideMenu* menu = SideMenu::createSideMenu(dimLayer)) menu->show();
-}
-
-bool answerSharedEvent(const std::string& name, engine::ColorLayer* dimLayer, MenuBars& menuBars) {
-    if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
-        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer)) popup->show();
-    } else if (name == events::EVENT_SHOW_DATA_SETTINGS) {
-        if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer)) dialog->show();
-    } else if (name == events::EVENT_SIDE_MENU_CLOSED) {
-        menuBars.slideIn();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 void removeSceneListeners(engine::Node* scene,

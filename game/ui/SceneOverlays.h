@@ -1,11 +1,9 @@
 #pragma once
 // What the four scenes that host overlays (the play scene, the category board, the stage selection and
-// the statistics) share: a dim layer that holds the side menu, the dialogs and the message popup, and
-// the custom events they all answer alike.
+// the statistics) share: a dim layer that holds the side menu, the dialogs and the message popup. The
+// custom events they all answer alike are in game/dialogs/SharedEvents.h (they open dialogs).
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
-
-#include <string>
 
 namespace engine {
 class ColorLayer;
@@ -14,8 +12,6 @@ class Node;
 } // namespace engine
 
 namespace game {
-
-class MenuBars;
 
 // Adds a transparent full-screen dim layer to `scene` at local z-order `z`, centred on the screen.
 engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visibleSize, int z,
@@ -28,9 +24,5 @@ void openSideMenu(engine::ColorLayer* dimLayer);
 // and every listener attached to the scene node.
 void removeSceneListeners(engine::Node* scene,
                           engine::RefPtr<engine::EventListenerTouchOneByOne>& touchListener);
-
-// The message popup and the data-settings dialog open on the dim layer; the menu bars come back once
-// the side menu has closed. Returns false for any other event, which is the scene's own to answer.
-bool answerSharedEvent(const std::string& name, engine::ColorLayer* dimLayer, MenuBars& menuBars);
 
 } // namespace game

@@ -1,4 +1,4 @@
-#include "game/platform/SceneFactory.h"
+#include "game/core/SceneFactory.h"
 
 namespace game {
 

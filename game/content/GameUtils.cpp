@@ -1,8 +1,8 @@
-#include "game/play/GameUtils.h"
+#include "game/content/GameUtils.h"
 
+#include "game/content/BoardModel.h"
 #include "game/content/MatrixLevelMaker.h"
 #include "game/core/VGame.h"
-#include "game/play/BoardModel.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"

@@ -1,4 +1,4 @@
-#include "game/play/VLabel.h"
+#include "game/ui/VLabel.h"
 
 #include "game/core/VGame.h"
 

@@ -1,6 +1,6 @@
 // The real scenes behind the platform callbacks' slots; kept apart from SceneFactory.cpp so the bridge
 // links without the scene modules (tests install their own).
-#include "game/platform/SceneFactory.h"
+#include "game/core/SceneFactory.h"
 
 #include "game/scenes/PrivacyScene.h"
 #include "game/scenes/StatsScene.h"

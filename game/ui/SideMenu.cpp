@@ -1,4 +1,4 @@
-#include "game/scenes/SideMenu.h"
+#include "game/ui/SideMenu.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -10,9 +10,9 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
-#include "game/dialogs/VDialog.h"
 #include "game/platform/PC.h"
-#include "game/play/VLabel.h"
+#include "game/ui/VDialog.h"
+#include "game/ui/VLabel.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "game/play/PuzzlePayload.h"
+#include "game/platform/PuzzlePayload.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

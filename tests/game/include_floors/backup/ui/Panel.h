@@ -1,0 +1,3 @@
+#pragma once
+// A higher floor including a lower one: allowed.
+#include "game/core/Clock.h"

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "game/app/SceneNavigator.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -77,6 +78,7 @@ BenchApp::BenchApp(engine::Size frame)
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::seedRandom(20240601);
     game::installPort(port_.get());
+    game::SceneNavigator::installShared(); // scenes open their next scene, as after the launch
     renderer_.setRecording(false);
     engine::Engine& e = *engine_;
     e.setRenderer(&renderer_);

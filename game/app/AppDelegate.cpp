@@ -3,7 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
-#include "game/core/SceneFactory.h"
+#include "game/app/SceneNavigator.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
@@ -64,7 +64,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     running->fileUtils().setSearchResolutionsOrder(resolutionOrder);
 
-    SceneFactory::installGameScenes();
+    SceneNavigator::installShared();
     engine::Scene* splash = SplashScene::createScene();
     if (!splash) {
         GT_LOGE(LOG_TAG, "could not create the splash scene");

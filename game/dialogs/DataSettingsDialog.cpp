@@ -1,17 +1,14 @@
 #include "game/dialogs/DataSettingsDialog.h"
 
-#include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/Scene.h"
-#include "game/core/SceneFactory.h"
+#include "game/core/Navigator.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
 
 namespace game {
 
 namespace {
-constexpr const char* LOG_TAG = "DataSettingsDialog";
 constexpr float CENTRE_X = VDialog::PANEL_WIDTH / 2;
 } // namespace
 
@@ -50,14 +47,7 @@ void DataSettingsDialog::onDialogDidHide() {
     switch (clickedTag) {
     case TAG_CHANGE_CONSENT: {
         // Straight to the advertising-consent page, whatever scene is running.
-        const auto& createPrivacy = SceneFactory::instance().privacy;
-        engine::Scene* consent = createPrivacy ? createPrivacy(true) : nullptr;
-        engine::Engine* running = engine::Engine::current();
-        if (!consent || !running) {
-            GT_LOGE(LOG_TAG, "the consent page could not be created");
-            return;
-        }
-        running->replaceScene(consent);
+        navigator().showTerms(true, SceneChange::replace());
         break;
     }
     case TAG_MY_DATA:

@@ -1,9 +1,6 @@
 #include "game/platform/DeepLinks.h"
 
-#include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/scene/Scene.h"
-#include "game/core/SceneFactory.h"
+#include "game/core/Navigator.h"
 #include "game/platform/PC.h"
 
 #include <string>
@@ -12,7 +9,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* LOG_TAG = "DeepLinks";
 constexpr float STATS_SLIDE_SECONDS = 0.2f;
 
 struct DeepLinkRow {
@@ -29,15 +25,9 @@ constexpr DeepLinkRow DEEP_LINKS[] = {
     {"gtl://invitefriends", DeepLinkAction::InviteFriends},
 };
 
+// The navigator logs when the scene cannot be opened.
 void openStatistics() {
-    engine::Engine* running = engine::Engine::current();
-    const auto& createStatistics = SceneFactory::instance().statistics;
-    engine::Scene* stats = createStatistics ? createStatistics() : nullptr;
-    if (!running || !stats) {
-        GT_LOGE(LOG_TAG, "stats link: the statistics scene could not be created");
-        return;
-    }
-    running->replaceScene(stats, engine::SceneTransition::slideInFromRight(STATS_SLIDE_SECONDS));
+    navigator().showStatistics(SceneChange::slideInFromRight(STATS_SLIDE_SECONDS));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
-#include "game/core/SceneFactory.h"
+#include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/AnalyticsParams.h"
@@ -58,13 +58,8 @@ void handlePromptConsent() {
         game->setConsentPromptPending(1);
         return;
     }
-    const auto& createPrivacy = SceneFactory::instance().privacy;
-    engine::Scene* terms = createPrivacy ? createPrivacy(false) : nullptr;
-    if (!terms) {
-        GT_LOGE(LOG_TAG, "consent request: the terms page could not be created");
-        return;
-    }
-    running->pushScene(terms);
+    // Over the running scene, which stays underneath; the navigator logs when it cannot be opened.
+    navigator().showTerms(false, SceneChange::push());
 }
 
 void handleDDNATextMessage(const char* title, const char* message) {

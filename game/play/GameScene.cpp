@@ -3,6 +3,7 @@
 #include "game/content/GameUtils.h"
 #include "game/content/LevelFile.h"
 #include "game/core/CustomEvents.h"
+#include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
@@ -12,8 +13,6 @@
 #include "game/dialogs/TimesUpDialog.h"
 #include "game/platform/PC.h"
 #include "game/platform/PuzzlePayload.h"
-#include "game/scenes/HomeScene.h"
-#include "game/scenes/StageSelectScene.h"
 #include "game/ui/SceneOverlays.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
@@ -1028,13 +1027,6 @@ void GameScene::onBackKey() {
         dialog->show();
 }
 
-void GameScene::replaceWith(engine::Scene* scene, bool slideFromLeft) {
-    engine::Engine* engine = engine::Engine::current();
-    if (!engine || !scene) return;
-    engine->replaceScene(scene, slideFromLeft ? engine::SceneTransition::slideInFromLeft(0.2f)
-                                              : engine::SceneTransition::none());
-}
-
 void GameScene::onCustomEvent(const std::string& name) {
     // The message popup is shown even during the entry animation and the hint; nothing else is.
     if (isInputBlocked() && name != events::EVENT_SHOW_MESSAGE_POPUP) return;
@@ -1044,13 +1036,13 @@ void GameScene::onCustomEvent(const std::string& name) {
     } else if (name == events::EVENT_REWARD_VIDEO_SUCCESS) {
         grantExtraTime();
     } else if (name == events::EVENT_GO_HOME) {
-        replaceWith(HomeScene::createScene(), true);
+        navigator().showHome(SceneChange::slideInFromLeft(0.2f));
     } else if (name == events::EVENT_NEXT_STAGE) {
-        replaceWith(GameScene::createScene(categoryName, stage + 1), false);
+        navigator().playStage(categoryName, stage + 1, SceneChange::replace());
     } else if (name == events::EVENT_SHOW_STAGES) {
-        replaceWith(StageSelectScene::createScene(categoryName), false);
+        navigator().showStages(categoryName, SceneChange::replace());
     } else if (name == events::EVENT_EXIT_GAME) {
-        replaceWith(StageSelectScene::createScene(categoryName), false);
+        navigator().showStages(categoryName, SceneChange::replace());
         PCEngagementWithDecisionPoint("PuzzleExited", puzzlePayloadB(categoryName, stage));
     }
 }

@@ -155,7 +155,6 @@ private:
     // The key's background in colour slot `colorSlot` and its letter white, at once.
     void colourKeyNow(int key, int colorSlot);
     bool isInputBlocked() const { return entryAnimating || hintActive; }
-    void replaceWith(engine::Scene* scene, bool slideFromLeft);
 
     std::string categoryName;
     int stage = 1;

@@ -2,12 +2,11 @@
 
 #include "game/content/CategoryList.h"
 #include "game/core/CustomEvents.h"
+#include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/SharedEvents.h"
 #include "game/platform/PC.h"
-#include "game/scenes/StageSelectScene.h"
-#include "game/scenes/StatsScene.h"
 #include "game/ui/SceneOverlays.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
@@ -284,12 +283,7 @@ void HomeScene::handleClick(engine::Ref* sender) {
             engine::CallFunc::create([this] { openSideMenu(dimLayer.get()); }),
         }));
     } else if (name == STATS_TILE) {
-        engine::Engine* running = runningEngine();
-        engine::Scene* statistics = StatsScene::createScene();
-        if (running && statistics)
-            running->replaceScene(statistics, engine::SceneTransition::slideInFromRight(0.2f));
-        else
-            GT_LOGE(TAG, "the statistics scene could not be opened");
+        navigator().showStatistics(SceneChange::slideInFromRight(0.2f));
     } else if (name == MORE_APPS_TILE) {
         PCShowMoreApps();
         if (game) game->playSound(CLICK_SOUND);
@@ -329,10 +323,7 @@ void HomeScene::animateToStagePicking(engine::ImageView* tile) {
     runAction(engine::Sequence::create({
         engine::DelayTime::create(LEAVE_DELAY),
         engine::CallFunc::create([this] {
-            engine::Engine* running = runningEngine();
-            if (!running || !chosenTile) return;
-            if (engine::Scene* stages = StageSelectScene::createScene(chosenTile->getName()))
-                running->replaceScene(stages);
+            if (chosenTile) navigator().showStages(chosenTile->getName(), SceneChange::replace());
         }),
     }));
 }

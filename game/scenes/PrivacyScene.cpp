@@ -1,10 +1,10 @@
 #include "game/scenes/PrivacyScene.h"
 
+#include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
 #include "game/platform/WebLink.h"
-#include "game/scenes/HomeScene.h"
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
@@ -248,13 +248,8 @@ void PrivacyScene::startGame() {
         game->flushNow();
     else
         engine->settings().flush();
-    engine::Scene* home = HomeScene::createScene();
-    if (!home) {
-        GT_LOGE(TAG, "the category board could not be created");
-        return;
-    }
     // Replaces this scene only; a scene it was pushed over stays in the stack.
-    engine->replaceScene(home);
+    navigator().showHome(SceneChange::replace());
 }
 
 } // namespace game

@@ -1,12 +1,11 @@
 #include "game/scenes/SplashScene.h"
 
 #include "game/core/AssetCatalog.h"
+#include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/AnalyticsParams.h"
 #include "game/platform/PC.h"
-#include "game/scenes/HomeScene.h"
-#include "game/scenes/PrivacyScene.h"
 
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
@@ -203,20 +202,13 @@ void SplashScene::handleGameLoad() {
     const bool termsDue = store && keys::read(*store, keys::SHOW_TERMS);
     if (consentRequested || termsDue) {
         game->setConsentPromptPending(0);
-        if (engine::Scene* terms = PrivacyScene::createScene(false)) {
-            running->replaceScene(terms);
-            return;
-        }
+        if (navigator().showTerms(false, SceneChange::replace())) return;
         // Without a terms page the player would stay on the splash for good; the board follows, and
         // "show_terms" stays set so the next start tries again.
         GT_LOGE(TAG, "the terms page could not be opened; going to the category board");
     }
-    if (engine::Scene* board = HomeScene::createScene()) {
-        game->setGameLoaded(1);
-        running->replaceScene(board);
-    } else {
-        GT_LOGE(TAG, "the category board could not be created");
-    }
+    // The navigator logs when the board cannot be opened.
+    if (navigator().showHome(SceneChange::replace())) game->setGameLoaded(1);
 }
 
 } // namespace game

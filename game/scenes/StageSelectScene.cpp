@@ -1,12 +1,11 @@
 #include "game/scenes/StageSelectScene.h"
 
 #include "game/core/CustomEvents.h"
+#include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/SharedEvents.h"
 #include "game/platform/PC.h"
-#include "game/play/GameScene.h"
-#include "game/scenes/HomeScene.h"
 #include "game/ui/SceneOverlays.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
@@ -432,12 +431,7 @@ void StageSelectScene::animateSceneToGame(int stage) {
             engine::MoveBy::create(0.168f, engine::Vec2(800, 0)),
         }));
     }
-    auto startGame = [this] {
-        engine::Engine* running = runningEngine();
-        if (!running) return;
-        if (engine::Scene* play = GameScene::createScene(categoryName, chosenStage))
-            running->replaceScene(play);
-    };
+    auto startGame = [this] { navigator().playStage(categoryName, chosenStage, SceneChange::replace()); };
     // The left rule leaves last; the play scene follows at the end of its move.
     std::vector<engine::FiniteTimeAction*> steps = {
         engine::DelayTime::create(0.564f),
@@ -515,9 +509,7 @@ void StageSelectScene::onCustomEvent(const std::string& name) {
 }
 
 void StageSelectScene::goHome() {
-    engine::Engine* running = runningEngine();
-    if (!running) return;
-    if (engine::Scene* board = HomeScene::createScene()) running->replaceScene(board);
+    navigator().showHome(SceneChange::replace());
 }
 
 } // namespace game

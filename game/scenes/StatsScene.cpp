@@ -1,10 +1,10 @@
 #include "game/scenes/StatsScene.h"
 
 #include "game/core/CustomEvents.h"
+#include "game/core/Navigator.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/SharedEvents.h"
 #include "game/platform/PC.h"
-#include "game/scenes/HomeScene.h"
 #include "game/ui/SceneOverlays.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
@@ -293,13 +293,7 @@ void StatsScene::chooseIcon(engine::Sprite* icon) {
 }
 
 void StatsScene::goHome() {
-    engine::Engine* engine = engine::Engine::current();
-    engine::Scene* home = HomeScene::createScene();
-    if (!engine || !home) {
-        GT_LOGE(TAG, "the category board could not be created");
-        return;
-    }
-    engine->replaceScene(home, engine::SceneTransition::slideInFromLeft(SCENE_SLIDE));
+    navigator().showHome(SceneChange::slideInFromLeft(SCENE_SLIDE));
 }
 
 // --- events ----------------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
-#include "game/core/SceneFactory.h"
+#include "game/core/Navigator.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
 
@@ -54,6 +54,28 @@ engine::Scene* standInScene(const char* name) {
     if (scene) scene->setName(name);
     return scene;
 }
+
+// Scene requests open named stand-in scenes ("stats", "terms", "consent", ...), like the recording
+// navigator of the other game tests.
+class StandInNavigator final : public game::Navigator {
+public:
+    bool showHome(game::SceneChange change) override { return open("home", change); }
+    bool showStages(const std::string&, game::SceneChange change) override { return open("stages", change); }
+    bool playStage(const std::string&, int, game::SceneChange change) override {
+        return open("play", change);
+    }
+    bool showStatistics(game::SceneChange change) override { return open("stats", change); }
+    bool showTerms(bool showConsentPage, game::SceneChange change) override {
+        return open(showConsentPage ? "consent" : "terms", change);
+    }
+
+private:
+    static bool open(const char* name, game::SceneChange change) {
+        return game::changeScene(standInScene(name), change, name);
+    }
+};
+
+StandInNavigator standInNavigator;
 
 // A PC function by name, taking the hook's arguments; gives its result as text.
 struct PCArgs {
@@ -206,9 +228,7 @@ JNIEXPORT jboolean JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHook
         if (testGame) testGame->events.push_back(name);
     });
 
-    game::SceneFactory& scenes = game::SceneFactory::instance();
-    scenes.statistics = [] { return standInScene("stats"); };
-    scenes.privacy = [](bool showConsentPage) { return standInScene(showConsentPage ? "consent" : "terms"); };
+    game::installNavigator(&standInNavigator);
     game::VGame* vgame = game::VGame::getInstance();
     if (!vgame || !vgame->init(0, 2, 1.0f, false)) return JNI_FALSE;
     advanceGame(2.5f); // the start's own deferred flush
@@ -218,7 +238,7 @@ JNIEXPORT jboolean JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHook
 JNIEXPORT void JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHooks_stopGame(JNIEnv*, jclass) {
     if (!testGame) return;
     game::VGame::destroyInstance();
-    game::SceneFactory::instance() = {};
+    game::installNavigator(nullptr);
     testGame->home.reset();
     testGame->engine.reset();
     testGame.reset();

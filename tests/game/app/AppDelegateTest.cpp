@@ -1,6 +1,7 @@
 #include "game/app/AppDelegate.h"
 
-#include "game/core/SceneFactory.h"
+#include "game/app/SceneNavigator.h"
+#include "game/core/Navigator.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
 #include "tests/support/HeadlessApp.h"
@@ -30,7 +31,7 @@ class AppDelegateTest : public testing::Test {
 protected:
     ~AppDelegateTest() override {
         delegate.reset();
-        game::SceneFactory::instance() = {};
+        game::installNavigator(navigatorBefore);
         game::installPort(nullptr);
         VGame::destroyInstance();
     }
@@ -44,6 +45,8 @@ protected:
     }
 
     testing_support::RecordingPort port{true};
+    // The launch installs the navigator itself: none is installed before it.
+    game::Navigator* navigatorBefore = game::installNavigator(nullptr);
     std::unique_ptr<HeadlessApp> app;
     std::unique_ptr<game::AppDelegate> delegate;
 };
@@ -70,8 +73,7 @@ TEST_F(AppDelegateTest, LaunchOnATallHdFrame) {
 
     headless.step();
     EXPECT_NE(e.getRunningScene(), nullptr);
-    EXPECT_TRUE(game::SceneFactory::instance().statistics);
-    EXPECT_TRUE(game::SceneFactory::instance().privacy);
+    EXPECT_NE(dynamic_cast<game::SceneNavigator*>(&game::navigator()), nullptr);
 }
 
 TEST_F(AppDelegateTest, LaunchOnAStandardSquareFrameWithoutAPlatform) {

@@ -61,7 +61,7 @@ TEST_F(DataSettingsDialogTest, CloseButtonAndBackKeyOnlyClose) {
         app.advance(0.5f);
         EXPECT_EQ(dimLayer->getChildrenCount(), 0u);
         EXPECT_TRUE(port.calls().empty());
-        EXPECT_TRUE(privacyCreated.empty());
+        EXPECT_TRUE(navigator.calls().empty());
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(runningSceneName(), "host");
         EXPECT_EQ(sceneBackActions, 0);
@@ -86,10 +86,10 @@ TEST_F(DataSettingsDialogTest, ChangeConsentOpensTheConsentPageAfterTheShrink) {
     ASSERT_NE(dialog, nullptr);
     tapButton(dialog, DataSettingsDialog::TAG_CHANGE_CONSENT);
     app.advance(0.15f);
-    EXPECT_TRUE(privacyCreated.empty());
+    EXPECT_TRUE(navigator.calls().empty());
     EXPECT_EQ(runningSceneName(), "host");
     app.advance(0.1f);
-    EXPECT_EQ(privacyCreated, std::vector<bool>{true});
+    EXPECT_EQ(navigator.calls(), (Calls{{"showTerms", {"true", "replace"}}}));
     app.step();
     EXPECT_EQ(runningSceneName(), "consent");
     EXPECT_TRUE(events.empty());
@@ -97,7 +97,7 @@ TEST_F(DataSettingsDialogTest, ChangeConsentOpensTheConsentPageAfterTheShrink) {
 }
 
 TEST_F(DataSettingsDialogTest, WithoutAConsentPageNothingIsReplaced) {
-    game::SceneFactory::instance().privacy = nullptr;
+    navigator.failing.insert("showTerms");
     DataSettingsDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
     tapButton(dialog, DataSettingsDialog::TAG_CHANGE_CONSENT);

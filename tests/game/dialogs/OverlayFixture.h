@@ -10,11 +10,11 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
-#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
 #include "game/ui/VDialog.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/RecordingNavigator.h"
 #include "tests/support/RecordingPort.h"
 
 #include <gtest/gtest.h>
@@ -68,29 +68,12 @@ protected:
             overlaysWhenPosted.push_back(dimLayer->getChildrenCount());
         });
 
-        game::SceneFactory& factory = game::SceneFactory::instance();
-        factory.statistics = [this] {
-            ++statisticsCreated;
-            engine::Scene* scene = engine::Scene::create();
-            scene->setName("stats");
-            return scene;
-        };
-        factory.privacy = [this](bool showConsentPage) {
-            privacyCreated.push_back(showConsentPage);
-            engine::Scene* scene = engine::Scene::create();
-            scene->setName(showConsentPage ? "consent" : "terms");
-            return scene;
-        };
-
         e.runWithScene(host.get());
         app.step();
         app.advance(2.5f); // the start's own deferred flush
         app.audio().clear();
     }
-    ~OverlayFixture() override {
-        game::SceneFactory::instance() = {};
-        game::VGame::destroyInstance();
-    }
+    ~OverlayFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
     engine::SettingsStore& settings() { return app.engine().settings(); }
@@ -147,8 +130,9 @@ protected:
     std::vector<std::size_t> overlaysWhenPosted;
     int sceneBackActions = 0;
     int sceneTouches = 0;
-    int statisticsCreated = 0;
-    std::vector<bool> privacyCreated;
+    // Scene requests open stand-in scenes named "stats", "terms", "consent" and so on.
+    testing_support::RecordingNavigator navigator;
+    using Calls = std::vector<testing_support::RecordingNavigator::Call>;
 };
 
 } // namespace overlay_test

@@ -183,9 +183,9 @@ TEST_F(VMessagePopupTest, AStatsDeepLinkOpensTheStatisticsAfterThePopupHasGone) 
     ASSERT_NE(popup, nullptr);
     tapNode(popup->getMessageButton());
     app.advance(0.2f);
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
     app.advance(0.1f);
-    EXPECT_EQ(statisticsCreated, 1);
+    EXPECT_EQ(navigator.calls(), (Calls{{"showStatistics", {"slideInFromRight 0.2"}}}));
     app.step();
     EXPECT_EQ(runningSceneName(), "stats");
     EXPECT_TRUE(app.openedLinks().empty());
@@ -199,7 +199,7 @@ TEST_F(VMessagePopupTest, AGameLinkMatchingNothingDoesNothing) {
     app.advance(0.5f);
     EXPECT_EQ(port.methods(), (std::vector<std::string>{"trackCMShown", "trackCMButtonClick"}));
     EXPECT_TRUE(app.openedLinks().empty());
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
     EXPECT_EQ(runningSceneName(), "host");
 }
 

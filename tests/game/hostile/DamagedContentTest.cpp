@@ -6,7 +6,6 @@
 
 #include "engine/scene/Scene.h"
 #include "game/app/AppDelegate.h"
-#include "game/core/SceneFactory.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
@@ -155,7 +154,6 @@ TEST_P(DamagedSettingsTest, IsSetAsideAndTheGameStartsOnDefaults) {
         app.step();
     }
     game::VGame::destroyInstance();
-    game::SceneFactory::instance() = {};
 
     engine::SettingsStore reread;
     reread.load(path);

@@ -102,7 +102,7 @@ TEST_P(RefusedParametersTest, AreRefusedWithOneLineAndChangeNothing) {
     EXPECT_EQ(remoteParameterLines(), 1);
     EXPECT_FALSE(popupPosted());
     EXPECT_TRUE(port.calls().empty());
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
     EXPECT_EQ(runningSceneName(), "home");
 }
 
@@ -143,7 +143,7 @@ TEST_P(WrongTypeTest, ReadsAsMissingWithOneLine) {
     EXPECT_NE(log.lines().front().message.find(c.member), std::string::npos) << log.lines().front().message;
     EXPECT_TRUE(popupPosted()); // no image to wait for
     EXPECT_TRUE(port.calls().empty());
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, WrongTypeTest, testing::ValuesIn(wrongTypes()), [](const auto& info) {
@@ -170,7 +170,7 @@ TEST_P(HostileDeepLinkTest, DoesNothing) {
     game::handleDDNADeepLink(GetParam().link.c_str());
     app.advance(1.0f);
     EXPECT_TRUE(port.calls().empty());
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
     EXPECT_EQ(runningSceneName(), "home");
     EXPECT_EQ(snapshot(), before);
 }

@@ -46,7 +46,7 @@ using DeepLinksTest = PlatformFixture;
 
 TEST_F(DeepLinksTest, StatsReplacesTheSceneSlidingInFromTheRight) {
     game::handleDDNADeepLink("gtl://stats");
-    EXPECT_EQ(statisticsCreated, 1);
+    EXPECT_EQ(navigator.calls(), (Calls{{"showStatistics", {"slideInFromRight 0.2"}}}));
     app.step();
     EXPECT_TRUE(app.engine().isInTransition());
     app.advance(0.3f);
@@ -86,7 +86,7 @@ TEST_F(DeepLinksTest, ALinkMatchingNothingDoesNothing) {
     game::handleDDNADeepLink(nullptr);
     app.advance(2.5f);
     EXPECT_TRUE(port.calls().empty());
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
     EXPECT_EQ(runningSceneName(), "home");
     EXPECT_EQ(store().flushCount(), before);
 }

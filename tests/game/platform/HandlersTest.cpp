@@ -68,7 +68,7 @@ TEST_F(HandlersTest, ConsentDuringTheSplashIsLeftToTheHandOver) {
     EXPECT_EQ(store().flushCount(), before + 1);
     EXPECT_FALSE(store().isDirty());
     EXPECT_EQ(vgame().getConsentPromptPending(), 1);
-    EXPECT_TRUE(privacyCreated.empty());
+    EXPECT_TRUE(navigator.calls().empty());
     app.advance(0.5f);
     EXPECT_EQ(runningSceneName(), "home");
     EXPECT_EQ(app.engine().sceneStackSize(), 1u);
@@ -77,7 +77,7 @@ TEST_F(HandlersTest, ConsentDuringTheSplashIsLeftToTheHandOver) {
 TEST_F(HandlersTest, ConsentAfterTheBoardWasReachedPushesTheTermsPage) {
     vgame().setGameLoaded(1);
     game::handlePromptConsent();
-    EXPECT_EQ(privacyCreated, std::vector<bool>{false});
+    EXPECT_EQ(navigator.calls(), (Calls{{"showTerms", {"false", "push"}}}));
     EXPECT_EQ(vgame().getConsentPromptPending(), 0);
     EXPECT_TRUE(keys::read(store(), keys::SHOW_TERMS));
     app.advance(0.5f);
@@ -87,7 +87,7 @@ TEST_F(HandlersTest, ConsentAfterTheBoardWasReachedPushesTheTermsPage) {
 
 TEST_F(HandlersTest, ConsentWithoutATermsSceneLogsAndKeepsTheScene) {
     vgame().setGameLoaded(1);
-    game::SceneFactory::instance().privacy = nullptr;
+    navigator.failing.insert("showTerms");
     testing_support::LogCapture log;
     game::handlePromptConsent();
     EXPECT_EQ(log.errors(), 1);

@@ -5,10 +5,10 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "game/core/CustomEvents.h"
-#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/RecordingNavigator.h"
 #include "tests/support/RecordingPort.h"
 
 #include <gtest/gtest.h>
@@ -30,24 +30,10 @@ protected:
         game::events::addCustomEventListener(listenerNode,
                                              [this](const std::string& name) { events.push_back(name); });
 
-        game::SceneFactory& factory = game::SceneFactory::instance();
-        factory.statistics = [this] {
-            ++statisticsCreated;
-            engine::Scene* scene = engine::Scene::create();
-            scene->setName("stats");
-            return scene;
-        };
-        factory.privacy = [this](bool showConsentPage) {
-            privacyCreated.push_back(showConsentPage);
-            engine::Scene* scene = engine::Scene::create();
-            scene->setName(showConsentPage ? "consent" : "terms");
-            return scene;
-        };
         game::VGame::getInstance()->init(1, 2, 1.0f, false);
         app.advance(2.5f); // the start's own flush
     }
     ~PlatformFixture() override {
-        game::SceneFactory::instance() = {};
         game::installPort(nullptr);
         game::VGame::destroyInstance();
     }
@@ -63,8 +49,9 @@ protected:
     testing_support::RecordingPort port{true};
     engine::RefPtr<engine::Scene> home;
     std::vector<std::string> events;
-    int statisticsCreated = 0;
-    std::vector<bool> privacyCreated;
+    // Scene requests open stand-in scenes named "stats", "terms", "consent" and so on.
+    testing_support::RecordingNavigator navigator;
+    using Calls = std::vector<testing_support::RecordingNavigator::Call>;
 };
 
 } // namespace platform_tests

@@ -4,6 +4,8 @@
 #include "tests/game/platform/PlatformFixture.h"
 #include "tests/support/LogCapture.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,12 +58,14 @@ TEST_F(RemoteParametersTest, AMessageWithAnImageWaitsForTheDownload) {
 
 TEST_F(RemoteParametersTest, TheDeepLinkRunsBeforeAnythingIsStored) {
     bool timesStoredWhenOpened = true;
-    game::SceneFactory::instance().statistics = [&] {
-        timesStoredWhenOpened = store().hasKey("progressionTimeChange");
-        engine::Scene* scene = engine::Scene::create();
-        scene->setName("stats");
-        return scene;
-    };
+    struct StatsProbe : testing_support::RecordingNavigator {
+        std::function<void()> onStatistics;
+        bool showStatistics(game::SceneChange change) override {
+            onStatistics();
+            return RecordingNavigator::showStatistics(change);
+        }
+    } probe;
+    probe.onStatistics = [&] { timesStoredWhenOpened = store().hasKey("progressionTimeChange"); };
     receive(R"({"triggerDeepLink":"gtl://stats","progressionTimeChange":"200,190,180"})");
     EXPECT_FALSE(timesStoredWhenOpened);
     EXPECT_EQ(keys::read(store(), keys::PROGRESSION_TIME_CHANGE), "200,190,180");
@@ -89,7 +93,7 @@ TEST_F(RemoteParametersTest, MembersOfAnotherTypeReadAsMissing) {
     receive(R"({"triggerDeepLink":7,"progressionTimeChange":[200],"showCustomMessage":null,)"
             R"("cmTitleText":12,"cmButtonText":{"a":"b"},"cmButtonLink":true,"cmImageLink":5,)"
             R"("progressionWordCountChange":null})");
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
     EXPECT_FALSE(stored(keys::PROGRESSION_TIME_CHANGE));
     EXPECT_FALSE(stored(keys::PROGRESSION_WORD_COUNT_CHANGE));
     EXPECT_EQ(keys::read(store(), keys::CM_TITLE_TEXT), "");
@@ -120,7 +124,7 @@ TEST_P(RefusedParametersTest, NothingIsStoredOneLineIsLoggedTheFlushIsRequested)
     EXPECT_FALSE(stored(keys::PROGRESSION_TIME_CHANGE));
     EXPECT_FALSE(stored(keys::CM_TITLE_TEXT));
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(statisticsCreated, 0);
+    EXPECT_TRUE(navigator.calls().empty());
     EXPECT_TRUE(vgame().isFlushScheduled());
 }
 

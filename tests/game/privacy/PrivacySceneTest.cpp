@@ -5,7 +5,6 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingPort.h"
 
-#include "game/core/SceneFactory.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -48,10 +47,7 @@ protected:
         game::keys::write(settings(), game::keys::SHOW_TERMS, true);
         settings().flush();
     }
-    ~PrivacyFixture() override {
-        game::SceneFactory::instance() = {};
-        game::VGame::destroyInstance();
-    }
+    ~PrivacyFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
     engine::SettingsStore& settings() { return app.engine().settings(); }
@@ -258,7 +254,6 @@ TEST_F(PrivacyFixture, TermsPushedByTheConsentRequestAreReplacedByTheBoardWhenDo
     app.engine().runWithScene(game::HomeScene::createScene());
     app.step();
     vgame().setGameLoaded(1);
-    game::SceneFactory::installGameScenes();
     game::handlePromptConsent();
     app.step();
     ASSERT_NE(privacy(), nullptr);

@@ -3,7 +3,6 @@
 // stage 1; the back key leaves the puzzle through its exit dialog, and the back key then goes to the
 // board and ends the app.
 #include "game/app/AppDelegate.h"
-#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
 #include "game/platform/Port.h"
@@ -27,7 +26,6 @@ class SceneLoopTest : public ::testing::Test {
 protected:
     ~SceneLoopTest() override {
         delegate.reset();
-        game::SceneFactory::instance() = {};
         game::installPort(nullptr);
         game::VGame::destroyInstance();
     }

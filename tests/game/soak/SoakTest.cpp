@@ -11,7 +11,6 @@
 #include "game/app/AppDelegate.h"
 #include "game/content/CategoryList.h"
 #include "game/content/GameUtils.h"
-#include "game/core/SceneFactory.h"
 #include "game/core/VGame.h"
 #include "game/platform/Handlers.h"
 #include "game/platform/Port.h"
@@ -153,7 +152,6 @@ private:
         app_->step();
         delegate_.reset(); // writes pending settings
         game::VGame::destroyInstance();
-        game::SceneFactory::instance() = {};
         app_->engine()
             .fileUtils()
             .getStringFromFile(app_->writableDir() + "settings.json")

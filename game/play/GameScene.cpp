@@ -136,34 +136,6 @@ std::string withoutSpaces(const std::string& text) {
     return out;
 }
 
-// The UTF-8 characters of a text (ASCII letters are one byte each).
-std::vector<std::string> characters(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 1;
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
-        length = std::min(length, text.size() - i);
-        out.push_back(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-std::string reversedCharacters(const std::string& text) {
-    std::vector<std::string> chars = characters(text);
-    std::string out;
-    out.reserve(text.size());
-    for (auto it = chars.rbegin(); it != chars.rend(); ++it)
-        out += *it;
-    return out;
-}
-
 engine::SettingsStore* settingsStore() {
     engine::Engine* engine = engine::Engine::current();
     return engine ? &engine->settings() : nullptr;
@@ -173,29 +145,11 @@ void playSound(const char* path) {
     if (VGame* game = VGame::getInstance()) game->playSound(path);
 }
 
-// Reads decimal integers one after another, skipping one comma after each; stops at the first text that
-// is not an integer.
-std::vector<int> parseIntegerList(const std::string& text) {
-    std::vector<int> values;
-    const char* p = text.c_str();
-    while (*p) {
-        char* end = nullptr;
-        const long value = std::strtol(p, &end, 10);
-        if (end == p) break;
-        values.push_back(static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX)));
-        p = end;
-        if (*p == ',') ++p;
-    }
-    return values;
-}
-
 } // namespace
 
 // --- creation ------------------------------------------------------------------------------------------
 
 GameScene::GameScene() {
-    for (int i = 0; i < STAGE_COUNT; ++i)
-        timeLimits[i] = FIRST_STAGE_TIME - STAGE_TIME_STEP * i;
     if (VGame* game = VGame::getInstance()) {
         uiScale = game->getScale();
         screenType = game->getScreenType();
@@ -257,24 +211,14 @@ bool GameScene::init() {
 
 void GameScene::readTimeLimits() {
     if (engine::SettingsStore* store = settingsStore()) {
-        const std::string text = keys::read(*store, keys::PROGRESSION_TIME_CHANGE);
-        if (!text.empty()) {
-            const std::vector<int> values = parseIntegerList(text);
-            const std::size_t count = std::min<std::size_t>(values.size(), STAGE_COUNT);
-            for (std::size_t i = 0; i < count; ++i)
-                timeLimits[i] = values[i];
-        }
+        puzzle.applyTimeLimitText(keys::read(*store, keys::PROGRESSION_TIME_CHANGE));
     }
     // Stages past the table (never offered by the menus) keep the last stage's limit.
-    if (stage >= 1 && stage <= STAGE_COUNT) {
-        timeLeft = timeLimits[stage - 1];
-    } else {
-        if (stage > STAGE_COUNT)
-            GT_LOGW(TAG, "stage %d has no time limit of its own; using stage %d's", stage, STAGE_COUNT);
-        else
-            GT_LOGW(TAG, "stage %d is not a stage number; using stage 1's time limit", stage);
-        timeLeft = stage > STAGE_COUNT ? timeLimits[STAGE_COUNT - 1] : timeLimits[0];
-    }
+    if (stage > STAGE_COUNT)
+        GT_LOGW(TAG, "stage %d has no time limit of its own; using stage %d's", stage, STAGE_COUNT);
+    else if (stage < 1)
+        GT_LOGW(TAG, "stage %d is not a stage number; using stage 1's time limit", stage);
+    timeLeft = puzzle.timeLimitFor(stage);
 }
 
 void GameScene::buildScreen() {
@@ -422,8 +366,9 @@ void GameScene::populateGame() {
     const int turns = engine::randomInt(0, 3);
     for (int i = 0; i < turns; ++i)
         rotate90(matrix);
+    puzzle.setLetters(matrix);
     for (int k = 0; k < KEYS; ++k)
-        if (keyLabels[k]) keyLabels[k]->setString(matrix[k / COLUMNS][k % COLUMNS]);
+        if (keyLabels[k]) keyLabels[k]->setString(puzzle.letterAt(k));
 
     std::vector<std::string> words;
     for (const std::string& word : level.words) {
@@ -437,9 +382,7 @@ void GameScene::populateGame() {
     if (words.size() > MAX_WORDS) words.resize(MAX_WORDS);
     GameUtils::shuffle(words);
     for (std::size_t n = 0; n < words.size(); ++n) {
-        const std::string compact = withoutSpaces(words[n]);
-        wordsToFind.push_back(compact);
-        wordFound.push_back(false);
+        const std::string compact = puzzle.addWord(words[n]);
         if (engine::Label* slot = wordLabels[n].get()) {
             slot->setString(words[n]);
             slot->setName(compact);
@@ -470,13 +413,7 @@ bool GameScene::isInInnerArea(int key, const engine::Vec2& boardPoint) const {
 }
 
 int GameScene::getIndexStatus(int key) const {
-    if (path.empty()) return 0;
-    if (key == path.back()) return 0;
-    auto it = std::find(path.begin(), path.end(), key);
-    if (it != path.end()) {
-        return (path.size() >= 2 && key == path[path.size() - 2]) ? -1 : 0;
-    }
-    return GameUtils::isBondValid(path.back(), key) ? 1 : 0;
+    return puzzle.statusOf(key);
 }
 
 engine::Sprite* GameScene::addConnector(engine::Node* from, engine::Node* to) {
@@ -525,9 +462,8 @@ void GameScene::resetKeys() {
 }
 
 void GameScene::clearCurrentSelection() {
-    selection.clear();
+    puzzle.clearTrace();
     updateWordSelectionLabel();
-    path.clear();
     for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
         if (keySprites[k]) keySprites[k]->setColor(NEUTRAL_KEY);
         if (keyLabels[k]) keyLabels[k]->setColor(NEUTRAL_LETTER);
@@ -536,13 +472,14 @@ void GameScene::clearCurrentSelection() {
 
 void GameScene::updateWordSelectionLabel() {
     if (!selectionLabel || !selectionBackground) return;
+    const std::string& selection = puzzle.getSelection();
     if (selection.empty()) {
         selectionBackground->setVisible(false);
         selectionLabel->setVisible(false);
         return;
     }
     std::string spaced;
-    for (const std::string& ch : characters(selection)) {
+    for (const std::string& ch : utf8Characters(selection)) {
         if (!spaced.empty()) spaced.push_back(' ');
         spaced += ch;
     }
@@ -609,11 +546,10 @@ bool GameScene::onTouchBegan(engine::Touch* touch) {
     clearCurrentSelection();
     resetKeys();
 
-    path.assign(1, keySprites[key]->getTag());
+    puzzle.startTrace(keySprites[key]->getTag());
     const engine::Color3B colour = VGame::COLORS_3B[colorIndex];
     keySprites[key]->runAction(engine::TintTo::create(TRACE_TINT, colour));
     if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, TRACED_LETTER));
-    selection = keyLabels[key] ? keyLabels[key]->getString() : std::string();
     updateWordSelectionLabel();
 
     touchActive = true;
@@ -622,39 +558,29 @@ bool GameScene::onTouchBegan(engine::Touch* touch) {
 }
 
 void GameScene::onTouchMoved(engine::Touch* touch) {
-    if (!touchActive || !boardLayer || path.empty()) return;
+    if (!touchActive || !boardLayer || puzzle.getPath().empty()) return;
     const engine::Vec2 point = boardLayer->convertToNodeSpace(touch->getLocation());
     const int key = keyAt(point);
     if (key < 0 || !isInInnerArea(key, point)) return;
 
-    const int status = getIndexStatus(key);
-    if (status == 1) {
-        const int previous = path.back();
-        path.push_back(key);
+    const int previous = puzzle.getPath().back();
+    const int status = puzzle.traceOver(key);
+    if (status == PuzzleModel::EXTEND) {
         // A tint still running on the key (from a quick step back) must not outlast this one.
         keySprites[key]->stopAllActions();
         if (keyLabels[key]) keyLabels[key]->stopAllActions();
         keySprites[key]->runAction(engine::TintTo::create(EXTEND_TINT, VGame::COLORS_3B[colorIndex]));
-        if (keyLabels[key]) {
-            keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, TRACED_LETTER));
-            selection += keyLabels[key]->getString();
-        }
+        if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, TRACED_LETTER));
         updateWordSelectionLabel();
         addConnector(keySprites[previous].get(), keySprites[key].get());
         playSound(SOUND_TICK);
-    } else if (status == -1) {
-        const int last = path.back();
-        path.pop_back();
+    } else if (status == PuzzleModel::STEP_BACK) {
+        const int last = previous;
         // The key's own extend tint may still be running; it must not finish after this one.
         keySprites[last]->stopAllActions();
         if (keyLabels[last]) keyLabels[last]->stopAllActions();
         keySprites[last]->runAction(engine::TintTo::create(TRACE_TINT, NEUTRAL_KEY));
-        if (keyLabels[last]) {
-            keyLabels[last]->runAction(engine::TintTo::create(TRACE_TINT, NEUTRAL_LETTER));
-            // The letter that key added (one character for ordinary content).
-            const std::size_t length = std::min(keyLabels[last]->getString().size(), selection.size());
-            selection.erase(selection.size() - length);
-        }
+        if (keyLabels[last]) keyLabels[last]->runAction(engine::TintTo::create(TRACE_TINT, NEUTRAL_LETTER));
         updateWordSelectionLabel();
         if (!connectors.empty()) {
             if (connectors.back()) connectors.back()->removeFromParentAndCleanup(true);
@@ -666,24 +592,13 @@ void GameScene::onTouchMoved(engine::Touch* touch) {
 
 void GameScene::onTouchEnded(engine::Touch* /*touch*/) {
     touchActive = false;
-    int match = -1;
-    if (!selection.empty() && !wordsToFind.empty()) {
-        const std::string reversed = reversedCharacters(selection);
-        for (std::size_t i = 0; i < wordsToFind.size(); ++i) {
-            if (wordFound[i]) continue;
-            if (wordsToFind[i] == selection || wordsToFind[i] == reversed) {
-                match = static_cast<int>(i);
-                break;
-            }
-        }
-    }
+    const std::vector<int> traced = puzzle.getPath();
+    const int match = puzzle.finishTrace(); // marks the word found and clears the path
     if (match >= 0) {
-        wordFound[match] = true;
         highlightWord(match, colorIndex);
         clearConnectors();
-        animateKeyHighlighting(path, colorIndex);
+        animateKeyHighlighting(traced, colorIndex);
         nextColor();
-        path.clear();
         playGuessCorrectSound();
         checkGameComplete();
     } else {
@@ -780,7 +695,7 @@ void GameScene::grantExtraTime() {
 // --- completion ----------------------------------------------------------------------------------------
 
 void GameScene::checkGameComplete() {
-    if (std::find(wordFound.begin(), wordFound.end(), false) != wordFound.end()) return;
+    if (!puzzle.allFound()) return;
     puzzleCompleted = true;
     stopTimer();
     playSound(SOUND_COMPLETE);
@@ -804,6 +719,7 @@ void GameScene::completePuzzle() {
 
 void GameScene::beginHelp() {
     hintActive = true;
+    const std::vector<std::string>& wordsToFind = puzzle.getWords();
     if (wordsToFind.empty() || !boardLayer) {
         GT_LOGW(TAG, "no word to demonstrate; the countdown starts without the hint");
         hintActive = false;
@@ -811,10 +727,9 @@ void GameScene::beginHelp() {
         return;
     }
     const int index = engine::randomInt(0, static_cast<int>(wordsToFind.size()) - 1);
-    std::vector<int> found = GameUtils::findKeyIndexesFromMatrix(wordsToFind[index], keyLabels);
-    const bool onBoard = !found.empty() && std::all_of(found.begin(), found.end(), [this](int key) {
-        return key >= 0 && key < KEYS && keySprites[key];
-    });
+    std::vector<int> found = puzzle.pathOf(wordsToFind[index]);
+    const bool onBoard = PuzzleModel::isOnBoard(found) &&
+                         std::all_of(found.begin(), found.end(), [this](int key) { return keySprites[key]; });
     if (!onBoard) {
         // Broken content: the word is not on the board. It stays to be found and the hint waits for a
         // later puzzle (helped is not stored).
@@ -824,11 +739,9 @@ void GameScene::beginHelp() {
         startTimer();
         return;
     }
-    hintWordIndex = index;
-    wordFound[index] = true;
-    hintWord = wordsToFind[index];
+    puzzle.beginHint(index, std::move(found));
     hintStep = 0;
-    hintPath = std::move(found);
+    const std::vector<int>& hintPath = puzzle.getHintPath();
 
     engine::Sprite* hand = engine::Sprite::createWithSpriteFrameName("hand.png");
     if (!hand) hand = engine::Sprite::create();
@@ -843,9 +756,9 @@ void GameScene::beginHelp() {
             engine::ScaleTo::create(HAND_GROW, 1.0f),
             engine::CallFunc::create([this] {
                 playSound(SOUND_NEW_GUESS);
-                selection = hintWord.substr(0, 1);
+                puzzle.showHintStep(0);
                 updateWordSelectionLabel();
-                colourKeyNow(hintPath[0], colorIndex);
+                colourKeyNow(puzzle.getHintPath()[0], colorIndex);
             }),
         }));
     }
@@ -863,6 +776,7 @@ void GameScene::colourKeyNow(int key, int colorSlot) {
 void GameScene::handStep() {
     const std::size_t k = static_cast<std::size_t>(hintStep);
     hintStep = static_cast<int>(k + 1);
+    const std::vector<int>& hintPath = puzzle.getHintPath();
     if (k + 1 < hintPath.size()) {
         if (!handSprite) return;
         const int from = hintPath[k];
@@ -871,7 +785,7 @@ void GameScene::handStep() {
             engine::MoveTo::create(HAND_MOVE, keySprites[to]->getPosition()),
             engine::CallFunc::create([this, from, to, k] {
                 playSound(SOUND_TICK);
-                selection += hintWord.substr(k + 1, 1);
+                puzzle.showHintStep(static_cast<int>(k + 1));
                 updateWordSelectionLabel();
                 colourKeyNow(to, colorIndex);
                 addConnector(keySprites[from].get(), keySprites[to].get());
@@ -888,8 +802,8 @@ void GameScene::finishHelp() {
     handSprite = nullptr;
     clearConnectors();
     hintActive = false;
-    animateKeyHighlighting(hintPath, colorIndex);
-    highlightWord(hintWordIndex, colorIndex);
+    animateKeyHighlighting(puzzle.getHintPath(), colorIndex);
+    highlightWord(puzzle.getHintWordIndex(), colorIndex);
     if (VGame* game = VGame::getInstance()) game->setHelped(true);
     startTimer();
     nextColor();
@@ -943,7 +857,7 @@ void GameScene::animateSinglePlayerEnter() {
         scheduleOnce(
             [this, i](float) {
                 for (int slot : {2 - i, 5 - i, 8 - i}) {
-                    if (slot >= static_cast<int>(wordsToFind.size())) continue;
+                    if (slot >= static_cast<int>(puzzle.getWords().size())) continue;
                     engine::Label* label = wordLabels[slot].get();
                     if (!label) continue;
                     const engine::Vec2 home = label->getPosition();

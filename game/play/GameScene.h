@@ -5,6 +5,7 @@
 // time-out; records a solved stage; shows the one-time hint demonstration; and answers its buttons,
 // the back key and the game's custom events. Everything runs on the engine's main thread.
 #include "game/content/BoardModel.h"
+#include "game/play/PuzzleModel.h"
 #include "game/ui/MenuBars.h"
 
 #include "engine/base/RefPtr.h"
@@ -34,10 +35,10 @@ struct TopBar;
 class GameScene : public engine::ColorLayer {
 public:
     // Seconds allowed for stage 1; each later stage has STAGE_TIME_STEP less.
-    static constexpr int FIRST_STAGE_TIME = 230;
-    static constexpr int STAGE_TIME_STEP = 5;
-    static constexpr int STAGE_COUNT = 25;
-    static constexpr std::size_t MAX_WORDS = 9;
+    static constexpr int FIRST_STAGE_TIME = PuzzleModel::FIRST_STAGE_TIME;
+    static constexpr int STAGE_TIME_STEP = PuzzleModel::STAGE_TIME_STEP;
+    static constexpr int STAGE_COUNT = PuzzleModel::STAGE_COUNT;
+    static constexpr std::size_t MAX_WORDS = PuzzleModel::MAX_WORDS;
     // Seconds a granted rewarded video adds to the countdown.
     static constexpr int EXTRA_TIME = 30;
     // Node names, for tests, scripts and the scene dump.
@@ -103,11 +104,13 @@ public:
     bool isPuzzleCompleted() const { return puzzleCompleted; }
     bool isWithinThreeMinutes() const { return withinThreeMinutes; }
     bool isTimerRunning() const;
-    const std::vector<std::string>& getWordsToFind() const { return wordsToFind; }
-    const std::vector<bool>& getWordFound() const { return wordFound; }
-    const std::vector<int>& getPath() const { return path; }
-    const std::string& getSelection() const { return selection; }
-    const std::vector<int>& getHintPath() const { return hintPath; }
+    // The puzzle's rules and state: letters, words, found flags, trace, hint path, time limits.
+    const PuzzleModel& getPuzzle() const { return puzzle; }
+    const std::vector<std::string>& getWordsToFind() const { return puzzle.getWords(); }
+    const std::vector<bool>& getWordFound() const { return puzzle.getFound(); }
+    const std::vector<int>& getPath() const { return puzzle.getPath(); }
+    const std::string& getSelection() const { return puzzle.getSelection(); }
+    const std::vector<int>& getHintPath() const { return puzzle.getHintPath(); }
     engine::Node* getBoardLayer() const { return boardLayer.get(); }
     engine::Node* getWordsLayer() const { return wordsLayer.get(); }
     engine::ColorLayer* getDimLayer() const { return dimLayer.get(); }
@@ -121,7 +124,7 @@ public:
         return wordBackgrounds;
     }
     engine::Sprite* getHandSprite() const { return handSprite.get(); }
-    const std::array<int, STAGE_COUNT>& getTimeLimits() const { return timeLimits; }
+    const PuzzleModel::TimeLimits& getTimeLimits() const { return puzzle.getTimeLimits(); }
 
     // --- engine hooks -------------------------------------------------------------------------------
     bool init() override;
@@ -158,7 +161,7 @@ private:
 
     std::string categoryName;
     int stage = 1;
-    std::array<int, STAGE_COUNT> timeLimits{};
+    PuzzleModel puzzle;
     int timeLeft = 0;
     bool touchActive = false;
     bool withinThreeMinutes = true;
@@ -175,10 +178,6 @@ private:
     float wordsY = 0;
     int colorIndex = 0;
     int correctSoundIndex = 1;
-    std::vector<std::string> wordsToFind;
-    std::vector<bool> wordFound;
-    std::vector<int> path;
-    std::string selection;
     std::vector<engine::RefPtr<engine::Sprite>> keySprites;
     std::vector<engine::RefPtr<VLabel>> keyLabels;
     std::vector<engine::RefPtr<engine::Label>> wordLabels;
@@ -194,10 +193,7 @@ private:
     engine::RefPtr<engine::Sprite> handSprite;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
 
-    // Hint demonstration (first puzzle ever).
-    int hintWordIndex = -1;
-    std::string hintWord;
-    std::vector<int> hintPath;
+    // Hint demonstration (first puzzle ever); its word and path are the puzzle's.
     int hintStep = 0;
 };
 

@@ -1,5 +1,6 @@
 // The play scene driven headless: real touches, keys and custom events on the simulated clock.
 #include "tests/game/play/PlayFixture.h"
+#include "tests/support/RecordingNavigator.h"
 
 #include "game/core/CustomEvents.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
@@ -1037,6 +1038,28 @@ TEST_F(GameSceneEvents, LeavingEventsReplaceThePuzzle) {
                   std::string(event) == game::events::EVENT_EXIT_GAME ? 1u : 0u);
         // Back on a play scene for the next case.
         writeLevel(1, {"CAT"});
+    }
+}
+
+TEST_F(GameSceneEvents, LeavingEventsAskTheNavigatorForTheirScene) {
+    using Call = testing_support::RecordingNavigator::Call;
+    const struct {
+        const char* event;
+        Call call;
+    } cases[] = {
+        {game::events::EVENT_GO_HOME, {"showHome", {"slideInFromLeft 0.2"}}},
+        {game::events::EVENT_NEXT_STAGE, {"playStage", {play_test::CATEGORY, "4", "replace"}}},
+        {game::events::EVENT_SHOW_STAGES, {"showStages", {play_test::CATEGORY, "replace"}}},
+        {game::events::EVENT_EXIT_GAME, {"showStages", {play_test::CATEGORY, "replace"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        writeLevel(3, {"CAT"});
+        open(3);
+        finishEntry();
+        testing_support::RecordingNavigator navigator;
+        vgame().sendCustomEvent(c.event);
+        EXPECT_EQ(navigator.calls(), std::vector<Call>{c.call});
     }
 }
 

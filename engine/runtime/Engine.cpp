@@ -44,7 +44,7 @@ Engine::~Engine() {
     AutoreleasePool::instance().drain();
     // Fonts were found through this engine's file lookup (search paths, resolution order); the next
     // engine may resolve the same names elsewhere, and nothing of this one may outlive it.
-    BMFont::purgeCache();
+    bmFontCache_.clear();
     scheduler_.setPostUpdateHook(nullptr);
     if (currentEngine == this) currentEngine = previous_;
 }

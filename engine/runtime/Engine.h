@@ -12,6 +12,7 @@
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/scene/FontCaches.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
@@ -47,6 +48,9 @@ public:
     ActionManager& actionManager() { return actionManager_; }
     EventDispatcher& eventDispatcher() { return eventDispatcher_; }
     TextureCache& textureCache() { return textureCache_; }
+    // Bitmap fonts and FreeType faces loaded through this engine (gone with it).
+    BMFontCache& bmFontCache() { return bmFontCache_; }
+    FreeTypeCache& freeTypeCache() { return freeTypeCache_; }
     SpriteFrameCache& spriteFrameCache() { return spriteFrameCache_; }
     FileUtils& fileUtils() { return fileUtils_; }
     SettingsStore& settings() { return settings_; }
@@ -119,6 +123,8 @@ private:
     EventDispatcher eventDispatcher_;
     TextureCache textureCache_;
     SpriteFrameCache spriteFrameCache_;
+    BMFontCache bmFontCache_;
+    FreeTypeCache freeTypeCache_;
     FileUtils fileUtils_;
     SettingsStore settings_;
     Audio audio_;

@@ -214,21 +214,14 @@ bool parseBMFont(std::string_view text, BMFontData& out) {
     return true;
 }
 
-namespace {
-std::unordered_map<std::string, RefPtr<BMFont>>& fontCache() {
-    static std::unordered_map<std::string, RefPtr<BMFont>> cache;
-    return cache;
-}
-} // namespace
-
 BMFont* BMFont::getOrLoad(const std::string& fntPath) {
-    auto& cache = fontCache();
-    if (const auto it = cache.find(fntPath); it != cache.end()) return it->second.get();
     Engine* engine = Engine::current();
     if (!engine) {
         GT_LOGE("BMFont", "cannot load '%s' without an engine", fntPath.c_str());
         return nullptr;
     }
+    BMFontCache& cache = engine->bmFontCache();
+    if (BMFont* cached = cache.find(fntPath)) return cached;
     const std::string fullPath = engine->fileUtils().fullPathForFilename(fntPath);
     if (fullPath.empty()) {
         GT_LOGE("BMFont", "font not found: '%s'", fntPath.c_str());
@@ -242,13 +235,22 @@ BMFont* BMFont::getOrLoad(const std::string& fntPath) {
         font->release();
         return nullptr;
     }
-    cache[fntPath] = font; // the cache holds the one reference
+    cache.insert(fntPath, font); // the cache holds the one reference
     font->release();
     return font;
 }
 
 void BMFont::purgeCache() {
-    fontCache().clear();
+    if (Engine* engine = Engine::current()) engine->bmFontCache().clear();
+}
+
+BMFont* BMFontCache::find(const std::string& fntPath) const {
+    const auto it = fonts_.find(fntPath);
+    return it == fonts_.end() ? nullptr : it->second.get();
+}
+
+void BMFontCache::insert(const std::string& fntPath, BMFont* font) {
+    fonts_[fntPath] = font;
 }
 
 bool BMFont::init(const std::string& path, BMFontData data) {

@@ -34,8 +34,10 @@ bool parseBMFont(std::string_view text, BMFontData& out);
 
 class BMFont : public Ref {
 public:
-    // Loaded once per path and cached; null when the file is missing or invalid.
+    // Loaded once per path into the current engine's BMFontCache; null when the file is missing or
+    // invalid, or without an engine.
     static BMFont* getOrLoad(const std::string& fntPath);
+    // Empties the current engine's cache.
     static void purgeCache();
 
     const BMFontData& data() const { return data_; }

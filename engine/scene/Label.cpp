@@ -5,6 +5,7 @@
 #include "engine/runtime/Renderer.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/FontCaches.h"
 #include "engine/scene/Texture.h"
 
 #include <ft2build.h>
@@ -74,11 +75,12 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
     return out;
 }
 
+} // namespace
+
 // --- FreeType faces, loaded once per file ----------------------------------------------------------
 
-class FaceCache {
-public:
-    ~FaceCache() {
+struct FreeTypeCache::Faces {
+    ~Faces() {
         for (auto& [path, face] : faces_)
             if (face) FT_Done_Face(face);
         if (library_) FT_Done_FreeType(library_);
@@ -113,15 +115,23 @@ public:
         return value;
     }
 
-private:
     FT_Library library_ = nullptr;
     std::unordered_map<std::string, FT_Face> faces_;
     std::unordered_map<uint64_t, float> advances_;
 };
 
-FaceCache& faceCache() {
-    static FaceCache cache;
-    return cache;
+FreeTypeCache::FreeTypeCache() : faces_(std::make_unique<Faces>()) {}
+FreeTypeCache::~FreeTypeCache() = default;
+std::size_t FreeTypeCache::size() const {
+    return faces_->faces_.size();
+}
+
+namespace {
+
+// The current engine's faces; null without an engine.
+FreeTypeCache::Faces* faceCache() {
+    Engine* engine = Engine::current();
+    return engine ? &engine->freeTypeCache().faces() : nullptr;
 }
 
 bool setPixelSize(FT_Face face, int pixels) {
@@ -214,7 +224,8 @@ bool Label::setTTFConfig(const std::string& fontFile, float fontSize) {
         GT_LOGE("Label", "font not found: '%s'", fontFile.c_str());
         return false;
     }
-    FT_Face face = faceCache().face(fullPath);
+    FreeTypeCache::Faces* faces = faceCache();
+    FT_Face face = faces ? faces->face(fullPath) : nullptr;
     if (!face) return false;
     layout_->font.reset();
     layout_->pages.clear();
@@ -308,7 +319,8 @@ void Label::relayout() {
             const auto it = bm->glyphs.find(cp);
             return it == bm->glyphs.end() ? 0.0f : it->second.xAdvance;
         }
-        return faceCache().advance(face, L.pixelSize, glyphIndex(cp));
+        FreeTypeCache::Faces* faces = faceCache();
+        return faces ? faces->advance(face, L.pixelSize, glyphIndex(cp)) : 0.0f;
     };
     auto extent = [&](uint32_t cp) -> float { // how far right of the pen the glyph reaches
         if (bm) {

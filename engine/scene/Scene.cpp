@@ -12,6 +12,13 @@ Scene* Scene::create() {
     return createAutoreleased<Scene>();
 }
 
+Scene* Scene::createWithRoot(Node* root) {
+    if (!root) return nullptr;
+    Scene* scene = create();
+    if (scene) scene->addChild(root);
+    return scene;
+}
+
 bool Scene::init() {
     if (!Node::init()) return false;
     if (Engine* engine = Engine::current()) setContentSize(engine->getVisibleSize());

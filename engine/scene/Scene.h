@@ -7,6 +7,9 @@ namespace engine {
 class Scene : public Node {
 public:
     static Scene* create();
+    // A new scene holding `root` (a screen's root layer) as its child; null when `root` is null (its
+    // creation failed), so no empty screen is shown in its place.
+    static Scene* createWithRoot(Node* root);
     bool init() override;
 
 protected:

@@ -71,14 +71,7 @@ void openWebLink(const std::string& url) {
 VMessagePopup::VMessagePopup() : game(VGame::getInstance()) {}
 
 VMessagePopup* VMessagePopup::createPopup(engine::ColorLayer* dimLayer) {
-    VMessagePopup* popup = new (std::nothrow) VMessagePopup();
-    if (!popup) return nullptr;
-    if (!popup->initWithDimLayer(dimLayer)) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return engine::createAutoreleasedWith<VMessagePopup>(&VMessagePopup::initWithDimLayer, dimLayer);
 }
 
 bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {

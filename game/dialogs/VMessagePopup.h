@@ -55,6 +55,7 @@ public:
     engine::Node* getCloseButton() const { return closeButton; }
 
 protected:
+    GT_CREATE_FRIEND;
     VMessagePopup();
     bool initWithDimLayer(engine::ColorLayer* dimLayer);
 

@@ -187,16 +187,14 @@ GameScene::~GameScene() {
 }
 
 engine::Scene* GameScene::createScene(const std::string& categoryName, int stage) {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    GameScene* layer = new (std::nothrow) GameScene();
-    if (!layer) return scene;
-    layer->categoryName = categoryName;
-    layer->stage = stage;
-    layer->init();
-    layer->autorelease();
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithRoot(
+        engine::createAutoreleasedWith<GameScene>(&GameScene::initWithStage, categoryName, stage));
+}
+
+bool GameScene::initWithStage(const std::string& category, int stageNumber) {
+    categoryName = category;
+    stage = stageNumber;
+    return init();
 }
 
 bool GameScene::init() {

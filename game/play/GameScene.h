@@ -132,7 +132,10 @@ public:
     void onExit() override;
 
 protected:
+    GT_CREATE_FRIEND;
     GameScene();
+    // Sets the category and stage, then init().
+    bool initWithStage(const std::string& categoryName, int stage);
     ~GameScene() override;
 
 private:

@@ -73,10 +73,7 @@ HomeScene::HomeScene() {
 HomeScene::~HomeScene() = default;
 
 engine::Scene* HomeScene::createScene() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    if (HomeScene* layer = engine::createAutoreleased<HomeScene>()) scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithRoot(engine::createAutoreleased<HomeScene>());
 }
 
 bool HomeScene::init() {

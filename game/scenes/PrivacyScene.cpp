@@ -93,18 +93,13 @@ struct PrivacyScene::PageTexts {
 // --- creation ------------------------------------------------------------------------------------------
 
 engine::Scene* PrivacyScene::createScene(bool showConsentPage) {
-    PrivacyScene* layer = new (std::nothrow) PrivacyScene();
-    if (!layer) return nullptr;
-    layer->showConsentPage = showConsentPage;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithRoot(
+        engine::createAutoreleasedWith<PrivacyScene>(&PrivacyScene::initWithPage, showConsentPage));
+}
+
+bool PrivacyScene::initWithPage(bool showConsent) {
+    showConsentPage = showConsent;
+    return init();
 }
 
 bool PrivacyScene::init() {

@@ -63,7 +63,10 @@ public:
     bool init() override;
 
 protected:
+    GT_CREATE_FRIEND;
     PrivacyScene() = default;
+    // Sets the page to open on, then init().
+    bool initWithPage(bool showConsentPage);
 
 private:
     struct PageTexts;

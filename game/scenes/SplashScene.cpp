@@ -70,12 +70,7 @@ engine::Action* turnForever(float stepSeconds) {
 } // namespace
 
 engine::Scene* SplashScene::createScene() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    SplashScene* layer = engine::createAutoreleased<SplashScene>();
-    if (!layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithRoot(engine::createAutoreleased<SplashScene>());
 }
 
 bool SplashScene::init() {

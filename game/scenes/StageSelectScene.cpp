@@ -122,18 +122,13 @@ StageSelectScene::StageSelectScene() {
 StageSelectScene::~StageSelectScene() = default;
 
 engine::Scene* StageSelectScene::createScene(const std::string& categoryName) {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    StageSelectScene* layer = new (std::nothrow) StageSelectScene();
-    if (!layer) return scene;
-    layer->categoryName = categoryName;
-    if (!layer->init()) {
-        layer->release();
-        return scene;
-    }
-    layer->autorelease();
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithRoot(
+        engine::createAutoreleasedWith<StageSelectScene>(&StageSelectScene::initWithCategory, categoryName));
+}
+
+bool StageSelectScene::initWithCategory(const std::string& category) {
+    categoryName = category;
+    return init();
 }
 
 bool StageSelectScene::init() {

@@ -70,6 +70,8 @@ public:
 protected:
     GT_CREATE_FRIEND;
     StageSelectScene();
+    // Sets the category, then init().
+    bool initWithCategory(const std::string& categoryName);
     ~StageSelectScene() override;
 
 private:

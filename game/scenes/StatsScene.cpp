@@ -96,17 +96,7 @@ StatsScene::~StatsScene() {
 }
 
 engine::Scene* StatsScene::createScene() {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    StatsScene* layer = new (std::nothrow) StatsScene();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithRoot(engine::createAutoreleased<StatsScene>());
 }
 
 bool StatsScene::init() {

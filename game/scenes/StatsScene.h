@@ -79,6 +79,7 @@ public:
     void onExit() override;
 
 protected:
+    GT_CREATE_FRIEND;
     StatsScene();
     ~StatsScene() override;
 

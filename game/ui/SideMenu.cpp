@@ -64,14 +64,7 @@ SideMenu::SideMenu() : game(VGame::getInstance()) {
 }
 
 SideMenu* SideMenu::createSideMenu(engine::ColorLayer* dimLayer) {
-    SideMenu* menu = new (std::nothrow) SideMenu();
-    if (!menu) return nullptr;
-    if (!menu->initWithDimLayer(dimLayer)) {
-        menu->release();
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return engine::createAutoreleasedWith<SideMenu>(&SideMenu::initWithDimLayer, dimLayer);
 }
 
 bool SideMenu::initWithDimLayer(engine::ColorLayer* dim) {

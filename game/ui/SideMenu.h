@@ -70,6 +70,7 @@ public:
     const std::vector<engine::RefPtr<engine::Sprite>>& getMenuBars() const { return menuBars; }
 
 protected:
+    GT_CREATE_FRIEND;
     SideMenu();
     bool initWithDimLayer(engine::ColorLayer* dimLayer);
 

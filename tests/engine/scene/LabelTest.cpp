@@ -205,3 +205,27 @@ TEST_F(LabelTest, TrueTypeWrapsAtTheMaximumWidth) {
 }
 
 } // namespace
+
+namespace {
+
+// Fonts are found through one engine's file lookup: the next engine starts with empty font caches, and
+// a font of the same name resolves through its own search paths.
+TEST(FontCaches, BelongToTheEngineThatLoadedThem) {
+    {
+        testing_support::HeadlessApp first;
+        scene_test::writeTinyFont(first);
+        ASSERT_NE(Label::createWithBMFont("tiny.fnt", "AB"), nullptr);
+        ASSERT_NE(Label::createWithTTF("AB", ROBOTO, 20), nullptr);
+        EXPECT_EQ(first.engine().bmFontCache().size(), 1u);
+        EXPECT_EQ(first.engine().freeTypeCache().size(), 1u);
+    }
+    testing_support::HeadlessApp second;
+    EXPECT_EQ(second.engine().bmFontCache().size(), 0u);
+    EXPECT_EQ(second.engine().freeTypeCache().size(), 0u);
+    Label::createWithBMFont("tiny.fnt", "AB"); // not on this engine's search paths
+    EXPECT_EQ(second.engine().bmFontCache().size(), 0u);
+    ASSERT_NE(Label::createWithTTF("AB", ROBOTO, 20), nullptr);
+    EXPECT_EQ(second.engine().freeTypeCache().size(), 1u);
+}
+
+} // namespace

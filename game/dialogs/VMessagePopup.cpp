@@ -197,8 +197,10 @@ bool VMessagePopup::hide() {
         engine::CallFunc::create([this] {
             // The removal may drop the last reference; stay alive until this call has returned.
             engine::RefPtr<VMessagePopup> keepAlive(this);
+            engine::ColorLayer* layer = dimLayer;
             onPopupHide();
             removeFromParentAndCleanup(true);
+            overlayRemoved(layer);
         }),
     }));
     fadeDimLayer(dimLayer, HIDE_SECONDS, 0);

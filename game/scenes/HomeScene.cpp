@@ -86,7 +86,7 @@ bool HomeScene::init() {
     buildBoard(topBar.height);
     buildTopBar(topBar);
 
-    dimLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleWidth, visibleHeight);
+    dimLayer = DimLayer::create(engine::Size(visibleWidth, visibleHeight));
     if (dimLayer) {
         dimLayer->setName(DIM_LAYER_NAME);
         addChild(dimLayer.get(), DIM_LAYER_Z);
@@ -244,6 +244,8 @@ void HomeScene::showTutorial() {
         const float topBarHeight = topBar ? topBar->getContentSize().height : 0.0f;
         dimLayer->setPositionY(visibleHeight - topBarHeight);
         dimLayer->setOpacity(TUTORIAL_OPACITY);
+        // Held while the tutorial dims through it: a message popup waits until the tutorial is over.
+        if (auto* dim = dynamic_cast<DimLayer*>(dimLayer.get())) dim->setHeldByScene(true);
     }
 }
 
@@ -261,6 +263,7 @@ void HomeScene::hideTutorial() {
     if (dimLayer) {
         dimLayer->setPositionY(0);
         dimLayer->setOpacity(0);
+        if (auto* dim = dynamic_cast<DimLayer*>(dimLayer.get())) dim->setHeldByScene(false);
     }
 }
 
@@ -280,7 +283,7 @@ void HomeScene::handleClick(engine::Ref* sender) {
         if (!menuBars.slideOut()) return;
         runAction(engine::Sequence::create({
             engine::DelayTime::create(MenuBars::SIDE_MENU_DELAY),
-            engine::CallFunc::create([this] { openSideMenu(dimLayer.get()); }),
+            engine::CallFunc::create([this] { openSideMenu(dimLayer.get(), menuBars); }),
         }));
     } else if (name == STATS_TILE) {
         engine::Engine* running = runningEngine();

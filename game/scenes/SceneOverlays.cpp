@@ -2,9 +2,8 @@
 
 #include "game/core/CustomEvents.h"
 #include "game/dialogs/DataSettingsDialog.h"
-#include "game/dialogs/VMessagePopup.h"
+#include "game/dialogs/OverlayPolicy.h"
 #include "game/scenes/MenuBars.h"
-#include "game/scenes/SideMenu.h"
 
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/runtime/Engine.h"
@@ -15,8 +14,7 @@ namespace game {
 engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visibleSize, int z,
                                 const char* name) {
     if (!scene) return nullptr;
-    auto* dimLayer =
-        engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleSize.width, visibleSize.height);
+    auto* dimLayer = DimLayer::create(visibleSize);
     if (!dimLayer) return nullptr;
     dimLayer->setIgnoreAnchorPointForPosition(false);
     dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -26,14 +24,9 @@ engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visible
     return dimLayer;
 }
 
-void openSideMenu(engine::ColorLayer* dimLayer) {
-    if (!dimLayer) return;
-    if (SideMenu* menu = SideMenu::createSideMenu(dimLayer)) menu->show();
-}
-
 bool answerSharedEvent(const std::string& name, engine::ColorLayer* dimLayer, MenuBars& menuBars) {
     if (name == events::EVENT_SHOW_MESSAGE_POPUP) {
-        if (VMessagePopup* popup = VMessagePopup::createPopup(dimLayer)) popup->show();
+        requestMessagePopup(dimLayer);
     } else if (name == events::EVENT_SHOW_DATA_SETTINGS) {
         if (DataSettingsDialog* dialog = DataSettingsDialog::createDialog(dimLayer)) dialog->show();
     } else if (name == events::EVENT_SIDE_MENU_CLOSED) {

@@ -389,7 +389,7 @@ void StageSelectScene::handleClick(engine::Node* node) {
         if (!menuBars.slideOut()) return;
         runAction(engine::Sequence::create({
             engine::DelayTime::create(MenuBars::SIDE_MENU_DELAY),
-            engine::CallFunc::create([this] { openSideMenu(dimLayer.get()); }),
+            engine::CallFunc::create([this] { openSideMenu(dimLayer.get(), menuBars); }),
         }));
     }
 }

@@ -321,6 +321,29 @@ TEST_F(HomeSceneTest, TutorialFreezesTheBoardUntilAnimalsIsTapped) {
         nullptr);
 }
 
+TEST_F(HomeSceneTest, AMessageDuringTheTutorialWaitsAndThenLandsOnScreen) {
+    writeCategoryList(SIX_ENTRIES);
+    HomeScene* board = openBoard(false);
+    ASSERT_TRUE(board->isTutorialShowing());
+    vgame().sendCustomEvent(events::EVENT_SHOW_MESSAGE_POPUP);
+    app.advance(0.5f);
+    EXPECT_EQ(topOverlay(), nullptr) << "the tutorial keeps the dim layer";
+    EXPECT_TRUE(port.callsOf("trackCMShown").empty());
+    EXPECT_EQ(board->getDimLayer()->getOpacity(), 200) << "the top bar stays dimmed";
+
+    app.tapNode(tile("animals"));
+    auto* popup = dynamic_cast<game::VMessagePopup*>(topOverlay());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(port.callsOf("trackCMShown").size(), 1u);
+    app.advance(0.35f);
+    // The panel lies within the screen once it has slid in.
+    const engine::Rect panel = popup->getPanel()->getBoundingBox();
+    const engine::Vec2 bottom = popup->convertToWorldSpace(engine::Vec2(panel.getMinX(), panel.getMinY()));
+    const engine::Vec2 top = popup->convertToWorldSpace(engine::Vec2(panel.getMaxX(), panel.getMaxY()));
+    EXPECT_GE(bottom.y, 0);
+    EXPECT_LE(top.y, app.engine().getVisibleSize().height);
+}
+
 TEST_F(HomeSceneTest, NoTutorialWithoutAnAnimalsTile) {
     writeCategoryList(R"([{"type": "category", "namespace": "countries", "title": "Countries"}])");
     HomeScene* board = openBoard(false);

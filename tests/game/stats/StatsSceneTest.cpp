@@ -393,8 +393,12 @@ TEST_F(StatsFixture, DataSettingsAndMessageEventsOpenTheirOverlaysOnTheDimLayer)
     vgame().sendCustomEvent(game::events::EVENT_SHOW_DATA_SETTINGS);
     app.step();
     EXPECT_NE(dynamic_cast<game::DataSettingsDialog*>(topOverlay()), nullptr);
+    // The message is an interruption: it waits until the dialog has closed.
     vgame().sendCustomEvent(game::events::EVENT_SHOW_MESSAGE_POPUP);
     app.step();
+    EXPECT_NE(dynamic_cast<game::DataSettingsDialog*>(topOverlay()), nullptr);
+    app.backKey();
+    app.advance(0.5f);
     EXPECT_NE(dynamic_cast<game::VMessagePopup*>(topOverlay()), nullptr);
     EXPECT_EQ(stats()->getDimLayer()->getChildrenCount(), 1u);
     EXPECT_EQ(stats()->getDimLayer()->getLocalZOrder(), 100);

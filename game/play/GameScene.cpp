@@ -189,6 +189,11 @@ std::vector<int> parseIntegerList(const std::string& text) {
     return values;
 }
 
+// The countdown after a rewarded video: 30 s more, never past the longest countdown.
+int addedTime(int timeLeft) {
+    return std::min(timeLeft, GameScene::MAX_TIME_LEFT - GameScene::EXTRA_TIME) + GameScene::EXTRA_TIME;
+}
+
 } // namespace
 
 // --- creation ------------------------------------------------------------------------------------------
@@ -261,8 +266,18 @@ void GameScene::readTimeLimits() {
         if (!text.empty()) {
             const std::vector<int> values = parseIntegerList(text);
             const std::size_t count = std::min<std::size_t>(values.size(), STAGE_COUNT);
-            for (std::size_t i = 0; i < count; ++i)
-                timeLimits[i] = values[i];
+            for (std::size_t i = 0; i < count; ++i) {
+                // A limit below one second would give a clock that never runs: the stage keeps its own.
+                if (values[i] < 1) {
+                    GT_LOGW(TAG, "time limit %d for stage %zu is not a limit; the stage keeps %d s",
+                            values[i], i + 1, timeLimits[i]);
+                    continue;
+                }
+                if (values[i] > MAX_TIME_LEFT)
+                    GT_LOGW(TAG, "time limit %d for stage %zu is cut to %d s", values[i], i + 1,
+                            MAX_TIME_LEFT);
+                timeLimits[i] = std::min(values[i], MAX_TIME_LEFT);
+            }
         }
     }
     // Stages past the table (never offered by the menus) keep the last stage's limit.
@@ -765,10 +780,10 @@ void GameScene::grantExtraTime() {
     engine::SettingsStore* store = settingsStore();
     const std::string placement = store ? keys::read(*store, keys::REWARD_PLACEMENT) : std::string();
     if (placement == MORE_TIME_BEFORE) {
-        timeLeft += EXTRA_TIME;
+        timeLeft = addedTime(timeLeft);
         PCTrackEventDDNA("moreTimeBeforePuzzle", puzzlePayloadA(categoryName, stage));
     } else if (placement == MORE_TIME_AFTER) {
-        timeLeft += EXTRA_TIME;
+        timeLeft = addedTime(timeLeft);
         if (timeLeft > 0)
             schedule([this](float elapsed) { scheduleTimerUpdate(elapsed); }, TICK_INTERVAL, TIMER_KEY);
         else

@@ -2,6 +2,7 @@
 
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
+#include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
 #include "game/platform/WebLink.h"
 #include "game/scenes/HomeScene.h"
@@ -248,6 +249,8 @@ void PrivacyScene::startGame() {
         game->flushNow();
     else
         engine->settings().flush();
+    // A statistics link that came during the start-up leads there instead of the board.
+    if (followPendingDeepLink()) return;
     engine::Scene* home = HomeScene::createScene();
     if (!home) {
         GT_LOGE(TAG, "the category board could not be created");

@@ -4,6 +4,7 @@
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/AnalyticsParams.h"
+#include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/PrivacyScene.h"
@@ -81,6 +82,8 @@ engine::Scene* SplashScene::createScene() {
 
 bool SplashScene::init() {
     if (!initWithColor(engine::Color4B(224, 12, 12, 255))) return false;
+    // Until the hand-over, a statistics link waits (its answer to "AppLaunch" may carry one).
+    if (VGame* game = VGame::getInstance()) game->setStartUpOver(false);
     PCEngagementWithDecisionPoint("AppLaunch", "");
     trackFirstStart();
     buildLayout();
@@ -211,8 +214,10 @@ void SplashScene::handleGameLoad() {
         // "show_terms" stays set so the next start tries again.
         GT_LOGE(TAG, "the terms page could not be opened; going to the category board");
     }
+    game->setGameLoaded(1);
+    // A statistics link that came during the splash leads there instead of the board.
+    if (followPendingDeepLink()) return;
     if (engine::Scene* board = HomeScene::createScene()) {
-        game->setGameLoaded(1);
         running->replaceScene(board);
     } else {
         GT_LOGE(TAG, "the category board could not be created");

@@ -58,6 +58,9 @@ protected:
 private:
     // The downloaded picture when it decodes as an image, otherwise the fallback.
     engine::Sprite* makePicture();
+    // A title taller than the room beside the button, or wider than its lines, is shrunk and centred
+    // in the space above the button.
+    void fitTitle(float maxLineWidth);
     void followLink() const;
 
     bool isShowing = false;

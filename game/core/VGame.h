@@ -134,6 +134,9 @@ public:
     // board, or the terms page it handed over to has been answered. Meanwhile a statistics link waits.
     bool isStartUpOver() const { return startUpOver; }
     void setStartUpOver(bool over) { startUpOver = over; }
+    // A message popup waits for a free dim layer (OverlayPolicy.h); it may wait into the next scene.
+    bool isMessageWaiting() const { return messageWaiting; }
+    void setMessageWaiting(bool waiting) { messageWaiting = waiting; }
 
 private:
     VGame();
@@ -161,6 +164,7 @@ private:
     int gameLoaded = 0;
     bool statsLinkPending = false;
     bool startUpOver = true;
+    bool messageWaiting = false;
     std::map<std::string, std::string> titleMap;
     std::vector<std::string> categoryList;
 };

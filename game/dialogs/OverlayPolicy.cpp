@@ -2,6 +2,7 @@
 
 #include "engine/actions/FadeTo.h"
 #include "engine/base/RefPtr.h"
+#include "game/core/VGame.h"
 #include "game/dialogs/VDialog.h"
 #include "game/dialogs/VMessagePopup.h"
 #include "game/scenes/MenuBars.h"
@@ -36,23 +37,21 @@ bool DimLayer::isFree() const {
     return !heldByScene && getChildren().empty();
 }
 
-void DimLayer::setHeldByScene(bool held) {
+void DimLayer::setHeldByScene(bool held, bool showWaiting) {
     heldByScene = held;
-    if (!held) overlayClosed();
+    if (!held && showWaiting) overlayClosed();
 }
 
 void DimLayer::requestMessagePopup() {
-    if (!isFree()) {
-        messageWaiting = true;
-        return;
-    }
-    messageWaiting = false;
-    showMessagePopup(this);
+    VGame* game = VGame::getInstance();
+    if (game) game->setMessageWaiting(true);
+    overlayClosed();
 }
 
 void DimLayer::overlayClosed() {
-    if (!messageWaiting || !isFree()) return;
-    messageWaiting = false;
+    VGame* game = VGame::getInstance();
+    if (!game || !game->isMessageWaiting() || !isFree()) return;
+    game->setMessageWaiting(false);
     showMessagePopup(this);
 }
 
@@ -112,6 +111,10 @@ void openSideMenu(engine::ColorLayer* dimLayer, MenuBars& menuBars) {
         menu->show();
     else
         menuBars.slideIn();
+}
+
+void showWaitingMessage(engine::ColorLayer* dimLayer) {
+    if (auto* layer = dynamic_cast<DimLayer*>(dimLayer)) layer->overlayClosed();
 }
 
 void requestMessagePopup(engine::ColorLayer* dimLayer) {

@@ -11,7 +11,7 @@
 // - Interruptions wait: the message popup, which the player did not ask for, is not shown while the dim
 //   layer holds an overlay or while the scene holds the layer for its own use (the board's tutorial).
 //   One request waits (later ones join it: the popup reads the newest message when it is built) and is
-//   shown when the layer is free again.
+//   shown when the layer is free again, or on the next host scene if this one is left first.
 // - A side menu whose opening delay ends after another overlay has arrived is not created; the menu
 //   bars come back instead.
 #include "engine/base/Size.h"
@@ -40,19 +40,19 @@ public:
     // True when no overlay is on the layer and the scene does not hold it.
     bool isFree() const;
     // The scene uses the layer itself (the board's tutorial moves and dims it): interruptions wait.
-    // Letting go shows a waiting interruption.
-    void setHeldByScene(bool held);
+    // Letting go shows a waiting interruption, unless `showWaiting` is false (the scene is leaving: the
+    // next host scene shows it).
+    void setHeldByScene(bool held, bool showWaiting = true);
     bool isHeldByScene() const { return heldByScene; }
-    bool hasWaitingMessage() const { return messageWaiting; }
 
     // The message popup: shown now when the layer is free, otherwise when it becomes free.
     void requestMessagePopup();
-    // An overlay has removed itself from the layer: shows a waiting interruption if the layer is free.
+    // An overlay has removed itself from the layer (or its scene has entered the screen): shows a waiting
+    // interruption if the layer is free.
     void overlayClosed();
 
 private:
     bool heldByScene = false;
-    bool messageWaiting = false;
 };
 
 // Fades the dim layer to `opacity` over `seconds`, replacing a fade still running on it.
@@ -73,5 +73,7 @@ bool routeBackKeyToOverlay(engine::Node* dimLayer);
 void openSideMenu(engine::ColorLayer* dimLayer, MenuBars& menuBars);
 // "EVENT_SHOW_MESSAGE_POPUP" heard by a host scene.
 void requestMessagePopup(engine::ColorLayer* dimLayer);
+// A host scene has entered the screen: a message still waiting from the scene before is shown on it.
+void showWaitingMessage(engine::ColorLayer* dimLayer);
 
 } // namespace game

@@ -915,6 +915,7 @@ void GameScene::finishHelp() {
 void GameScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
     animateSinglePlayerEnter();
 }
 

@@ -249,7 +249,7 @@ void HomeScene::showTutorial() {
     }
 }
 
-void HomeScene::hideTutorial() {
+void HomeScene::hideTutorial(bool showWaiting) {
     if (engine::Engine* running = runningEngine()) {
         keys::write(running->settings(), keys::TUT1_SHOWN, true);
         running->settings().flush();
@@ -263,7 +263,7 @@ void HomeScene::hideTutorial() {
     if (dimLayer) {
         dimLayer->setPositionY(0);
         dimLayer->setOpacity(0);
-        if (auto* dim = dynamic_cast<DimLayer*>(dimLayer.get())) dim->setHeldByScene(false);
+        if (auto* dim = dynamic_cast<DimLayer*>(dimLayer.get())) dim->setHeldByScene(false, showWaiting);
     }
 }
 
@@ -276,7 +276,9 @@ void HomeScene::handleClick(engine::Ref* sender) {
     const std::string name = node->getName();
     if (tutorialShowing) {
         if (name != TUTORIAL_TILE) return;
-        hideTutorial();
+        // The board leaves at once for the stage selection: a message that waited for the tutorial is
+        // shown there rather than on the leaving board.
+        hideTutorial(false);
     }
 
     if (name == MENU_BUTTON_NAME) {
@@ -344,6 +346,7 @@ void HomeScene::animateToStagePicking(engine::ImageView* tile) {
 void HomeScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
 }
 
 void HomeScene::onExit() {

@@ -228,6 +228,7 @@ VLabel* StageSelectScene::getStageLabel(int stage) const {
 void StageSelectScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
     animateSceneEnter();
 }
 

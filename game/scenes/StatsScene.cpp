@@ -306,6 +306,7 @@ void StatsScene::goHome() {
 void StatsScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
 }
 
 void StatsScene::onExit() {

@@ -321,7 +321,7 @@ TEST_F(HomeSceneTest, TutorialFreezesTheBoardUntilAnimalsIsTapped) {
         nullptr);
 }
 
-TEST_F(HomeSceneTest, AMessageDuringTheTutorialWaitsAndThenLandsOnScreen) {
+TEST_F(HomeSceneTest, AMessageDuringTheTutorialWaitsAndLandsOnScreenOnTheNextScene) {
     writeCategoryList(SIX_ENTRIES);
     HomeScene* board = openBoard(false);
     ASSERT_TRUE(board->isTutorialShowing());
@@ -331,8 +331,14 @@ TEST_F(HomeSceneTest, AMessageDuringTheTutorialWaitsAndThenLandsOnScreen) {
     EXPECT_TRUE(port.callsOf("trackCMShown").empty());
     EXPECT_EQ(board->getDimLayer()->getOpacity(), 200) << "the top bar stays dimmed";
 
+    // "animals" ends the tutorial and leaves the board at once: the message waits for the next screen.
     app.tapNode(tile("animals"));
-    auto* popup = dynamic_cast<game::VMessagePopup*>(topOverlay());
+    EXPECT_EQ(topOverlay(), nullptr) << "not on the leaving board";
+    app.advance(0.75f);
+    auto* stages = current<game::StageSelectScene>();
+    ASSERT_NE(stages, nullptr);
+    const auto& overlays = stages->getDimLayer()->getChildren();
+    auto* popup = overlays.empty() ? nullptr : dynamic_cast<game::VMessagePopup*>(overlays.back().get());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(port.callsOf("trackCMShown").size(), 1u);
     app.advance(0.35f);

@@ -96,6 +96,11 @@ def main():
               "a message during the tutorial waits for it")
         tap_node(dump, by_name("animals"), "the animals tile")
         game.wait(2.5)
+        dump = shot("04c-stages-message-after-tutorial", "StageSelectScene")
+        check(any(n["class"] == "VMessagePopup" for n in dump["nodes"]),
+              "the message follows the tutorial, on the stage selection")
+        game.send("key back")
+        game.wait(1.0)
         dump = shot("05-stages-tutorial", "StageSelectScene")
         tap_node(dump, by_text("1"), "stage 1")
         game.wait(4.0)

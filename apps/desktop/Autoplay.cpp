@@ -135,8 +135,12 @@ void Autoplay::decide() {
     }
     engine::Node* root = scene->getChildren().front().get();
     std::string name = className(*root);
-    if (name != lastScene_) {
-        lastScene_ = name;
+    // One play scene follows another on "Next Stage": each stage is a scene of its own for the count.
+    std::string sceneKey = name;
+    if (auto* play = dynamic_cast<game::GameScene*>(root))
+        sceneKey += " " + play->getCategoryName() + " " + std::to_string(play->getStage());
+    if (sceneKey != lastScene_) {
+        lastScene_ = sceneKey;
         framesOnScene_ = 0;
         waitFrames(SETTLE_FRAMES);
         return;

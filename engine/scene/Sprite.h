@@ -25,7 +25,7 @@ public:
     void setTexture(const std::string& file);
     void setTexture(Texture* texture);
     // The part of the texture shown, in pixels (origin top-left); the content size follows it. A rectangle
-    // larger than the image repeats it where the backend wraps texture coordinates.
+    // that runs past the image repeats it (drawn as one quad per copy, so on every backend).
     void setTextureRect(const Rect& rectInPixels);
     const Rect& getTextureRect() const { return textureRect_; }
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }

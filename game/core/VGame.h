@@ -126,6 +126,17 @@ public:
     // 1 once the splash scene has handed over to the category board.
     int getGameLoaded() const { return gameLoaded; }
     void setGameLoaded(int value) { gameLoaded = value; }
+    // A statistics deep link that arrived before the splash handed over; it is followed at the hand-over
+    // (or after the terms page), so the splash's own start-up steps still run.
+    bool isStatsLinkPending() const { return statsLinkPending; }
+    void setStatsLinkPending(bool pending) { statsLinkPending = pending; }
+    // False from the splash's creation until the start-up is over: the splash has handed over to the
+    // board, or the terms page it handed over to has been answered. Meanwhile a statistics link waits.
+    bool isStartUpOver() const { return startUpOver; }
+    void setStartUpOver(bool over) { startUpOver = over; }
+    // A message popup waits for a free dim layer (OverlayPolicy.h); it may wait into the next scene.
+    bool isMessageWaiting() const { return messageWaiting; }
+    void setMessageWaiting(bool waiting) { messageWaiting = waiting; }
 
 private:
     VGame();
@@ -151,6 +162,9 @@ private:
     std::string smallFont, mediumFont, largeFont;
     int consentPromptPending = 0;
     int gameLoaded = 0;
+    bool statsLinkPending = false;
+    bool startUpOver = true;
+    bool messageWaiting = false;
     std::map<std::string, std::string> titleMap;
     std::vector<std::string> categoryList;
 };

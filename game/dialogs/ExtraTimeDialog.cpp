@@ -50,4 +50,8 @@ void ExtraTimeDialog::dismiss() {
     hide();
 }
 
+void ExtraTimeDialog::onSweptAway() {
+    onDialogDidHide();
+}
+
 } // namespace game

@@ -20,6 +20,8 @@ public:
     void onNewCustomEvent(std::string eventName) override;
     void onDialogDidHide() override;
     void dismiss() override;
+    // Swept away by another overlay: the offer is gone: the puzzle starts as if it had been declined.
+    void onSweptAway() override;
 
 protected:
     friend class VDialog;

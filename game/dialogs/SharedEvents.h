@@ -10,8 +10,9 @@ namespace game {
 
 class MenuBars;
 
-// The message popup and the data-settings dialog open on the dim layer; the menu bars come back once
-// the side menu has closed. Returns false for any other event, which is the scene's own to answer.
+// The message popup (when the dim layer is free, see OverlayPolicy.h) and the data-settings dialog open
+// on the dim layer; the menu bars come back once the side menu has closed. Returns false for any other
+// event, which is the scene's own to answer.
 bool answerSharedEvent(const std::string& name, engine::ColorLayer* dimLayer, MenuBars& menuBars);
 
 } // namespace game

@@ -61,4 +61,8 @@ void TimesUpDialog::dismiss() {
     hide();
 }
 
+void TimesUpDialog::onSweptAway() {
+    onDialogDidHide();
+}
+
 } // namespace game

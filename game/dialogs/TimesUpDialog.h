@@ -21,6 +21,8 @@ public:
     void onNewCustomEvent(std::string eventName) override;
     void onDialogDidHide() override;
     void dismiss() override;
+    // Swept away by another overlay: the time is still out: leave the puzzle as the dialog would.
+    void onSweptAway() override;
 
     bool isRewarded() const { return rewarded; }
 

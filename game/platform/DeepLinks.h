@@ -12,7 +12,11 @@ enum class DeepLinkAction { None, Stats, RateTheApp, Share, Login, InviteFriends
 DeepLinkAction matchDeepLink(std::string_view link);
 
 // Runs the link's action: statistics (slide in from the right, 0.2 s), rate ("rateTheApp" then the rate
-// call), share, Facebook login as PCConnectFacebook, or PCInviteFriends("DEEPLINK").
+// call), share, Facebook login as PCConnectFacebook, or PCInviteFriends("DEEPLINK"). A statistics link
+// that arrives before the splash has handed over waits for followPendingDeepLink().
 void handleDDNADeepLink(const char* link);
+// The start-up is over (the splash's hand-over to the board, or the terms page answered): opens the
+// statistics for a link that waited; false without one.
+bool followPendingDeepLink();
 
 } // namespace game

@@ -145,6 +145,11 @@ void playSound(const char* path) {
     if (VGame* game = VGame::getInstance()) game->playSound(path);
 }
 
+// The countdown after a rewarded video: 30 s more, never past the longest countdown.
+int addedTime(int timeLeft) {
+    return std::min(timeLeft, GameScene::MAX_TIME_LEFT - GameScene::EXTRA_TIME) + GameScene::EXTRA_TIME;
+}
+
 } // namespace
 
 // --- creation ------------------------------------------------------------------------------------------
@@ -209,7 +214,10 @@ bool GameScene::init() {
 
 void GameScene::readTimeLimits() {
     if (engine::SettingsStore* store = settingsStore()) {
-        puzzle.applyTimeLimitText(keys::read(*store, keys::PROGRESSION_TIME_CHANGE));
+        // Limits below one second are refused and larger ones cut (each logged once).
+        for (const std::string& fault :
+             puzzle.applyTimeLimitText(keys::read(*store, keys::PROGRESSION_TIME_CHANGE)))
+            GT_LOGW(TAG, "%s", fault.c_str());
     }
     // Stages past the table (never offered by the menus) keep the last stage's limit.
     if (stage > STAGE_COUNT)
@@ -678,10 +686,10 @@ void GameScene::grantExtraTime() {
     engine::SettingsStore* store = settingsStore();
     const std::string placement = store ? keys::read(*store, keys::REWARD_PLACEMENT) : std::string();
     if (placement == MORE_TIME_BEFORE) {
-        timeLeft += EXTRA_TIME;
+        timeLeft = addedTime(timeLeft);
         PCTrackEventDDNA("moreTimeBeforePuzzle", puzzlePayloadA(categoryName, stage));
     } else if (placement == MORE_TIME_AFTER) {
-        timeLeft += EXTRA_TIME;
+        timeLeft = addedTime(timeLeft);
         if (timeLeft > 0)
             schedule([this](float elapsed) { scheduleTimerUpdate(elapsed); }, TICK_INTERVAL, TIMER_KEY);
         else
@@ -812,6 +820,7 @@ void GameScene::finishHelp() {
 void GameScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
     animateSinglePlayerEnter();
 }
 
@@ -919,7 +928,7 @@ void GameScene::handleClick(engine::Ref* sender) {
     switch (node->getTag()) {
     case MENU_BUTTON_TAG:
         if (!menuBars.slideOut()) break;
-        scheduleOnce([this](float) { openSideMenu(dimLayer.get()); }, MenuBars::SIDE_MENU_DELAY,
+        scheduleOnce([this](float) { openSideMenu(dimLayer.get(), menuBars); }, MenuBars::SIDE_MENU_DELAY,
                      SIDE_MENU_KEY);
         break;
     case BACK_BUTTON_TAG:

@@ -41,6 +41,9 @@ public:
     static constexpr std::size_t MAX_WORDS = PuzzleModel::MAX_WORDS;
     // Seconds a granted rewarded video adds to the countdown.
     static constexpr int EXTRA_TIME = 30;
+    // The longest countdown (seconds): a larger remote limit is cut to it, and granted time never takes
+    // the countdown past it, so no sum of seconds can overflow.
+    static constexpr int MAX_TIME_LEFT = PuzzleModel::MAX_TIME_LEFT;
     // Node names, for tests, scripts and the scene dump.
     static constexpr const char* BOARD_LAYER_NAME = "boardLayer";
     static constexpr const char* WORDS_LAYER_NAME = "wordsLayer";

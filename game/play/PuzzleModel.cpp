@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace game {
@@ -68,12 +69,28 @@ std::vector<int> PuzzleModel::parseIntegerList(const std::string& text) {
     return values;
 }
 
-void PuzzleModel::applyTimeLimitText(const std::string& text) {
-    if (text.empty()) return;
+std::vector<std::string> PuzzleModel::applyTimeLimitText(const std::string& text) {
+    std::vector<std::string> faults;
+    if (text.empty()) return faults;
     const std::vector<int> values = parseIntegerList(text);
     const std::size_t count = std::min<std::size_t>(values.size(), STAGE_COUNT);
-    for (std::size_t i = 0; i < count; ++i)
-        timeLimits[i] = values[i];
+    char line[128];
+    for (std::size_t i = 0; i < count; ++i) {
+        if (values[i] < 1) {
+            std::snprintf(line, sizeof line,
+                          "time limit %d for stage %zu is not a limit; the stage keeps %d s", values[i],
+                          i + 1, timeLimits[i]);
+            faults.emplace_back(line);
+            continue;
+        }
+        if (values[i] > MAX_TIME_LEFT) {
+            std::snprintf(line, sizeof line, "time limit %d for stage %zu is cut to %d s", values[i], i + 1,
+                          MAX_TIME_LEFT);
+            faults.emplace_back(line);
+        }
+        timeLimits[i] = std::min(values[i], MAX_TIME_LEFT);
+    }
+    return faults;
 }
 
 int PuzzleModel::timeLimitFor(int stage) const {

@@ -19,6 +19,9 @@ public:
     static constexpr int FIRST_STAGE_TIME = 230;
     static constexpr int STAGE_TIME_STEP = 5;
     static constexpr std::size_t MAX_WORDS = 9;
+    // The longest countdown (seconds): a larger remote limit is cut to it, and granted time never takes
+    // the countdown past it, so no sum of seconds can overflow.
+    static constexpr int MAX_TIME_LEFT = 100 * 60 * 60;
     using TimeLimits = std::array<int, STAGE_COUNT>;
 
     // Trace steps (statusOf).
@@ -33,8 +36,10 @@ public:
     // not an integer. Values beyond an int are clamped.
     static std::vector<int> parseIntegerList(const std::string& text);
     // The remote tuning text ("progressionTimeChange"): its integers replace the limits of stages 1, 2,
-    // ... in order; an empty text or one without integers changes nothing.
-    void applyTimeLimitText(const std::string& text);
+    // ... in order; an empty text or one without integers changes nothing. A limit below one second
+    // (a clock that never runs) leaves the stage its own, one above MAX_TIME_LEFT is cut to it; each
+    // such fault is described in the returned lines, for the caller's log.
+    std::vector<std::string> applyTimeLimitText(const std::string& text);
     const TimeLimits& getTimeLimits() const { return timeLimits; }
     // Seconds for `stage`: stages 1..25 their own; stages past the table the last stage's, stages
     // below 1 the first stage's.

@@ -83,7 +83,7 @@ bool HomeScene::init() {
     buildBoard(topBar.height);
     buildTopBar(topBar);
 
-    dimLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleWidth, visibleHeight);
+    dimLayer = DimLayer::create(engine::Size(visibleWidth, visibleHeight));
     if (dimLayer) {
         dimLayer->setName(DIM_LAYER_NAME);
         addChild(dimLayer.get(), DIM_LAYER_Z);
@@ -241,10 +241,12 @@ void HomeScene::showTutorial() {
         const float topBarHeight = topBar ? topBar->getContentSize().height : 0.0f;
         dimLayer->setPositionY(visibleHeight - topBarHeight);
         dimLayer->setOpacity(TUTORIAL_OPACITY);
+        // Held while the tutorial dims through it: a message popup waits until the tutorial is over.
+        if (auto* dim = dynamic_cast<DimLayer*>(dimLayer.get())) dim->setHeldByScene(true);
     }
 }
 
-void HomeScene::hideTutorial() {
+void HomeScene::hideTutorial(bool showWaiting) {
     if (engine::Engine* running = runningEngine()) {
         keys::write(running->settings(), keys::TUT1_SHOWN, true);
         running->settings().flush();
@@ -258,6 +260,7 @@ void HomeScene::hideTutorial() {
     if (dimLayer) {
         dimLayer->setPositionY(0);
         dimLayer->setOpacity(0);
+        if (auto* dim = dynamic_cast<DimLayer*>(dimLayer.get())) dim->setHeldByScene(false, showWaiting);
     }
 }
 
@@ -270,14 +273,16 @@ void HomeScene::handleClick(engine::Ref* sender) {
     const std::string name = node->getName();
     if (tutorialShowing) {
         if (name != TUTORIAL_TILE) return;
-        hideTutorial();
+        // The board leaves at once for the stage selection: a message that waited for the tutorial is
+        // shown there rather than on the leaving board.
+        hideTutorial(false);
     }
 
     if (name == MENU_BUTTON_NAME) {
         if (!menuBars.slideOut()) return;
         runAction(engine::Sequence::create({
             engine::DelayTime::create(MenuBars::SIDE_MENU_DELAY),
-            engine::CallFunc::create([this] { openSideMenu(dimLayer.get()); }),
+            engine::CallFunc::create([this] { openSideMenu(dimLayer.get(), menuBars); }),
         }));
     } else if (name == STATS_TILE) {
         navigator().showStatistics(SceneChange::slideInFromRight(0.2f));
@@ -330,6 +335,7 @@ void HomeScene::animateToStagePicking(engine::ImageView* tile) {
 void HomeScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
 }
 
 void HomeScene::onExit() {

@@ -54,7 +54,8 @@ public:
     // The exit animation towards the stage selection of the chosen tile's category.
     void animateToStagePicking(engine::ImageView* tile);
     void showTutorial();
-    void hideTutorial();
+    // `showWaiting`: a message that waited for the tutorial is shown now (false when the board leaves).
+    void hideTutorial(bool showWaiting = true);
     // Adds the badge sprite of sheet frame `frame` to the tile's top-right corner and sets `added`.
     engine::Sprite* createBadge(engine::ImageView* tile, const std::string& frame, bool& added);
     // Installs the key listener and the custom-event listener (when the board enters the screen).

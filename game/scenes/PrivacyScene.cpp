@@ -3,6 +3,7 @@
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
+#include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
 #include "game/platform/WebLink.h"
 
@@ -243,6 +244,8 @@ void PrivacyScene::startGame() {
         game->flushNow();
     else
         engine->settings().flush();
+    // A statistics link that came during the start-up leads there instead of the board.
+    if (followPendingDeepLink()) return;
     // Replaces this scene only; a scene it was pushed over stays in the stack.
     navigator().showHome(SceneChange::replace());
 }

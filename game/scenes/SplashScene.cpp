@@ -5,6 +5,7 @@
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/AnalyticsParams.h"
+#include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
 
 #include "engine/actions/RepeatForever.h"
@@ -75,6 +76,8 @@ engine::Scene* SplashScene::createScene() {
 
 bool SplashScene::init() {
     if (!initWithColor(engine::Color4B(224, 12, 12, 255))) return false;
+    // Until the hand-over, a statistics link waits (its answer to "AppLaunch" may carry one).
+    if (VGame* game = VGame::getInstance()) game->setStartUpOver(false);
     PCEngagementWithDecisionPoint("AppLaunch", "");
     trackFirstStart();
     buildLayout();
@@ -202,8 +205,11 @@ void SplashScene::handleGameLoad() {
         // "show_terms" stays set so the next start tries again.
         GT_LOGE(TAG, "the terms page could not be opened; going to the category board");
     }
-    // The navigator logs when the board cannot be opened.
-    if (navigator().showHome(SceneChange::replace())) game->setGameLoaded(1);
+    game->setGameLoaded(1);
+    // A statistics link that came during the splash leads there instead of the board; the navigator logs
+    // when the board cannot be opened.
+    if (followPendingDeepLink()) return;
+    navigator().showHome(SceneChange::replace());
 }
 
 } // namespace game

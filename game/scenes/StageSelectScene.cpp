@@ -223,6 +223,7 @@ VLabel* StageSelectScene::getStageLabel(int stage) const {
 void StageSelectScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
     animateSceneEnter();
 }
 
@@ -384,7 +385,7 @@ void StageSelectScene::handleClick(engine::Node* node) {
         if (!menuBars.slideOut()) return;
         runAction(engine::Sequence::create({
             engine::DelayTime::create(MenuBars::SIDE_MENU_DELAY),
-            engine::CallFunc::create([this] { openSideMenu(dimLayer.get()); }),
+            engine::CallFunc::create([this] { openSideMenu(dimLayer.get(), menuBars); }),
         }));
     }
 }

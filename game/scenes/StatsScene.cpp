@@ -248,7 +248,7 @@ void StatsScene::handleClick(engine::Ref* sender) {
         break;
     case MENU_BUTTON_TAG:
         if (!menuBars.slideOut()) break;
-        scheduleOnce([this](float) { openSideMenu(dimLayer.get()); }, MenuBars::SIDE_MENU_DELAY,
+        scheduleOnce([this](float) { openSideMenu(dimLayer.get(), menuBars); }, MenuBars::SIDE_MENU_DELAY,
                      SIDE_MENU_KEY);
         break;
     case BACK_BUTTON_TAG:
@@ -291,6 +291,7 @@ void StatsScene::goHome() {
 void StatsScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    showWaitingMessage(dimLayer.get());
 }
 
 void StatsScene::onExit() {

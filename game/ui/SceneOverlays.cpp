@@ -1,6 +1,6 @@
 #include "game/ui/SceneOverlays.h"
 
-#include "game/ui/SideMenu.h"
+#include "game/ui/OverlayPolicy.h"
 
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/runtime/Engine.h"
@@ -11,8 +11,7 @@ namespace game {
 engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visibleSize, int z,
                                 const char* name) {
     if (!scene) return nullptr;
-    auto* dimLayer =
-        engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), visibleSize.width, visibleSize.height);
+    auto* dimLayer = DimLayer::create(visibleSize);
     if (!dimLayer) return nullptr;
     dimLayer->setIgnoreAnchorPointForPosition(false);
     dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -20,11 +19,6 @@ engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visible
     dimLayer->setName(name);
     scene->addChild(dimLayer, z);
     return dimLayer;
-}
-
-void openSideMenu(engine::ColorLayer* dimLayer) {
-    if (!dimLayer) return;
-    if (SideMenu* menu = SideMenu::createSideMenu(dimLayer)) menu->show();
 }
 
 void removeSceneListeners(engine::Node* scene,

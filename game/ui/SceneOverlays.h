@@ -4,6 +4,7 @@
 // custom events they all answer alike are in game/dialogs/SharedEvents.h (they open dialogs).
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
+#include "game/ui/OverlayPolicy.h"
 
 namespace engine {
 class ColorLayer;
@@ -13,12 +14,10 @@ class Node;
 
 namespace game {
 
-// Adds a transparent full-screen dim layer to `scene` at local z-order `z`, centred on the screen.
+// Adds a transparent full-screen dim layer (a DimLayer, see OverlayPolicy.h) to `scene` at local z-order `z`,
+// centred on the screen.
 engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visibleSize, int z,
                                 const char* name);
-
-// Opens the side menu on the dim layer.
-void openSideMenu(engine::ColorLayer* dimLayer);
 
 // Removes a leaving scene's listeners: its fixed-priority touch listener (dropped from `touchListener`)
 // and every listener attached to the scene node.

@@ -240,9 +240,19 @@ bool SideMenu::hide() {
 void SideMenu::finishHide() {
     // The removal drops the dim layer's reference; the action runs after it.
     engine::RefPtr<SideMenu> keepAlive(this);
+    engine::ColorLayer* layer = dimLayer;
+    closedPosted = true;
     if (game) game->sendCustomEvent(events::EVENT_SIDE_MENU_CLOSED);
     removeFromParentAndCleanup(true);
     runChosenAction();
+    overlayRemoved(layer);
+}
+
+void SideMenu::sweptAway() {
+    if (closedPosted) return;
+    closedPosted = true;
+    isShowing = false;
+    if (game) game->sendCustomEvent(events::EVENT_SIDE_MENU_CLOSED);
 }
 
 void SideMenu::runChosenAction() {

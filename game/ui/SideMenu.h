@@ -49,6 +49,9 @@ public:
     bool hide();
     // The rows' entrance.
     void animate();
+    // Another overlay took the dim layer before the menu had closed: posts "EVENT_SIDE_MENU_CLOSED"
+    // (once) so that the scene brings its menu button back. The chosen row's action is dropped.
+    void sweptAway();
     // A row was tapped.
     void handleClick(int row);
     // The row hit test: x within the panel's width, y strictly within height / 2 of the node's y
@@ -88,6 +91,7 @@ private:
     float panelWidth = PANEL_WIDTH;
     float panelHeight = 0;
     bool isShowing = false;
+    bool closedPosted = false;
     engine::ColorLayer* dimLayer = nullptr; // the parent; not owned
     engine::Node* panel = nullptr;          // this layer: the node that moves in and out
     std::vector<engine::RefPtr<engine::Sprite>> rowIcons;

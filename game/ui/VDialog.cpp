@@ -1,14 +1,12 @@
 #include "game/ui/VDialog.h"
 
 #include "engine/actions/CallFunc.h"
-#include "engine/actions/FadeTo.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/events/Touch.h"
 #include "engine/runtime/Engine.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
-#include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
 
 #include <algorithm>
@@ -49,37 +47,6 @@ float baseScaleForProfile(int screenType) {
 }
 
 } // namespace
-
-void fadeDimLayer(engine::Node* dimLayer, float seconds, int opacity) {
-    if (!dimLayer) return;
-    dimLayer->stopActionByTag(DIM_FADE_ACTION_TAG);
-    engine::FadeTo* fade = engine::FadeTo::create(seconds, static_cast<uint8_t>(std::clamp(opacity, 0, 255)));
-    if (!fade) return;
-    fade->setTag(DIM_FADE_ACTION_TAG);
-    dimLayer->runAction(fade);
-}
-
-void clearDimLayer(engine::Node* dimLayer) {
-    if (!dimLayer) return;
-    dimLayer->removeAllChildrenWithCleanup(true);
-    dimLayer->stopActionByTag(DIM_FADE_ACTION_TAG);
-    dimLayer->setOpacity(0);
-}
-
-bool routeBackKeyToOverlay(engine::Node* dimLayer) {
-    if (!dimLayer) return false;
-    // Keep every overlay alive while it handles the key: hiding may take it off the dim layer.
-    const std::vector<engine::RefPtr<engine::Node>> overlays = dimLayer->getChildren();
-    if (overlays.empty()) return false;
-    engine::Node* top = overlays.back().get();
-    if (auto* menu = dynamic_cast<SideMenu*>(top))
-        menu->hide();
-    else if (auto* dialog = dynamic_cast<VDialog*>(top))
-        dialog->dismiss();
-    else if (auto* overlay = dynamic_cast<BackKeyOverlay*>(top))
-        overlay->closeOnBackKey();
-    return true;
-}
 
 VDialog::VDialog() : game(VGame::getInstance()) {
     baseScale = baseScaleForProfile(game ? game->getScreenType() : 0);
@@ -140,14 +107,24 @@ bool VDialog::hide() {
 void VDialog::finishHide() {
     // The removal may drop the last reference; stay alive until this call has returned.
     engine::RefPtr<VDialog> keepAlive(this);
+    engine::ColorLayer* layer = dimLayer;
+    closingStepDone = true;
     onDialogDidHide();
     removeFromParentAndCleanup(true);
+    overlayRemoved(layer);
 }
 
 void VDialog::onClick(engine::Node*) {}
 void VDialog::onNewCustomEvent(std::string) {}
 void VDialog::onDialogDidHide() {}
 void VDialog::dismiss() {}
+void VDialog::onSweptAway() {}
+
+void VDialog::sweptAway() {
+    if (closingStepDone) return;
+    closingStepDone = true;
+    onSweptAway();
+}
 
 void VDialog::onEnter() {
     Layer::onEnter();

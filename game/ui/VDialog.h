@@ -3,16 +3,14 @@
 // swallows every touch while it is up, turns a tap on one of its buttons into onClick, forwards the
 // game's custom events, and acts on the player's choice only when its closing animation has ended.
 //
-// The dim layer: every scene that can show an overlay keeps one transparent black colour layer above
-// all of its content. It is the parent of the one overlay on screen (a VDialog, the SideMenu or the
-// VMessagePopup); creating an overlay removes whatever was on it before, at once and without that
-// overlay's closing result.
+// The dim layer and what happens when overlays meet on it: OverlayPolicy.h.
 #include "engine/base/RefPtr.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
+#include "game/ui/OverlayPolicy.h"
 
 #include <new>
 #include <string>
@@ -23,32 +21,6 @@ namespace game {
 
 class VGame;
 class VLabel;
-
-// Tag of the fade that every overlay runs on the dim layer; a new fade stops the one still running so
-// that an overlay closed right after it opened does not leave the scene dimmed.
-inline constexpr int DIM_FADE_ACTION_TAG = 0x0D1A;
-// Opacity of the dim layer while an overlay is up.
-inline constexpr int DIM_OPACITY = 210;
-
-// Fades the dim layer to `opacity` over `seconds`, replacing a fade still running on it.
-void fadeDimLayer(engine::Node* dimLayer, float seconds, int opacity);
-// Empties the dim layer for a new overlay: removes every child with clean-up (without their closing
-// animations or results), stops its fade and makes it transparent.
-void clearDimLayer(engine::Node* dimLayer);
-
-// An overlay that is neither a dialog nor the side menu (the VMessagePopup) and closes on the back key.
-class BackKeyOverlay {
-public:
-    virtual ~BackKeyOverlay() = default;
-    // The back key was pressed while this overlay is on top of the dim layer.
-    virtual void closeOnBackKey() = 0;
-};
-
-// The host scene's back key: with an empty (or no) dim layer it returns false and the scene does its
-// own back action. Otherwise the overlay on top gets it: a SideMenu is hidden, a VDialog dismissed, a
-// BackKeyOverlay (the VMessagePopup) closed, anything else ignored; it returns true (the key belonged
-// to the overlay).
-bool routeBackKeyToOverlay(engine::Node* dimLayer);
 
 class VDialog : public engine::Layer {
 public:
@@ -72,6 +44,11 @@ public:
     virtual void onDialogDidHide();
     // The back key was pressed while this dialog is the top overlay.
     virtual void dismiss();
+    // Another overlay took the dim layer before this dialog's closing animation ended: what waits for
+    // the dialog's result is told here instead. Base: does nothing.
+    virtual void onSweptAway();
+    // Runs onSweptAway() unless the closing step has already run (the dialog is then gone anyway).
+    void sweptAway();
 
     void onEnter() override;
     void onExit() override;
@@ -119,6 +96,7 @@ protected:
     engine::Node* pressedButton = nullptr; // retained by `buttons`
     float baseScale = 1.0f;
     bool isShowing = false;
+    bool closingStepDone = false;             // onDialogDidHide() or onSweptAway() has run
     engine::ColorLayer* dimLayer = nullptr;   // the parent; not owned
     engine::NineSliceSprite* panel = nullptr; // child
     std::vector<engine::RefPtr<engine::Node>> buttons;

@@ -85,8 +85,22 @@ def main():
         tap_node(dump, by_name("accept"), "the consent accept button")
         game.wait(1.0)
         dump = shot("04-home-tutorial", "HomeScene")
+        waiting = os.path.join(work, "tutorial-message.json")
+        with open(waiting, "w") as f:
+            json.dump({"showCustomMessage": True, "cmTitleText": "A message during the tutorial",
+                       "cmButtonText": "OK", "cmButtonLink": "https://example.com/"}, f)
+        game.send("platform params " + waiting)
+        game.wait(1.0)
+        dump = shot("04b-home-tutorial-message-waits", "HomeScene")
+        check(not any(n["class"] == "VMessagePopup" for n in dump["nodes"]),
+              "a message during the tutorial waits for it")
         tap_node(dump, by_name("animals"), "the animals tile")
         game.wait(2.5)
+        dump = shot("04c-stages-message-after-tutorial", "StageSelectScene")
+        check(any(n["class"] == "VMessagePopup" for n in dump["nodes"]),
+              "the message follows the tutorial, on the stage selection")
+        game.send("key back")
+        game.wait(1.0)
         dump = shot("05-stages-tutorial", "StageSelectScene")
         tap_node(dump, by_text("1"), "stage 1")
         game.wait(4.0)
@@ -143,6 +157,18 @@ def main():
         shot("15-message-popup", "StageSelectScene")
         game.send("key back")
         game.wait(1.0)
+        long_message = os.path.join(work, "long-message.json")
+        with open(long_message, "w") as f:
+            json.dump({"showCustomMessage": True,
+                       "cmTitleText": "A title of many words that the remote service sent, far longer than the "
+                                      "two lines that fit beside the button of this popup",
+                       "cmButtonText": "A caption far too long for the button",
+                       "cmButtonLink": "https://example.com/"}, f)
+        game.send("platform params " + long_message)
+        game.wait(1.0)
+        shot("15b-message-popup-long", "StageSelectScene")
+        game.send("key back")
+        game.wait(1.0)
         game.send("key back")
         game.wait(1.5)
         shot("16-home", "HomeScene")
@@ -185,6 +211,13 @@ def main():
             if not os.path.exists(path):
                 check(False, name + ".png was written")
                 continue
+            if checking and name == "13-side-menu":
+                # The menu's shadow darkens the dimmed scene along the panel's left edge (design x 350 of
+                # 800), fading out 128 points to the left.
+                width, height, rows = gt.read_png(path)
+                row = rows[int(height * 0.9)]
+                near, far = row[int(342 * width / 800)], row[int(150 * width / 800)]
+                check(sum(near) < sum(far), "the side menu's shadow darkens its left edge (%s vs %s)" % (near, far))
             if checking:
                 width, height, rows = gt.read_png(path)
                 colours = {rows[y][x] for y in range(0, height, max(1, height // 24))

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -120,6 +122,9 @@ std::string parseOptions(int argc, char** argv, Options& options) {
     return {};
 }
 
+// The batch is made in a hidden folder inside the output folder and published (each file renamed into
+// place, then one sync of the folder) only when all 25 levels were made: a batch that fails part-way
+// leaves the category's old level files as they were, never a mix of old and new.
 int runBatch(const Options& options) {
     const std::string& nameSpace = options.positional[0];
     const std::string assets = withSlash(options.assets);
@@ -132,12 +137,24 @@ int runBatch(const Options& options) {
         std::fprintf(stderr, "levelmaker: cannot create the output directory %s\n", out.c_str());
         return EXIT_FAULT;
     }
+    std::string stagingPattern = out + ".levelmaker-XXXXXX";
+    if (!mkdtemp(stagingPattern.data())) {
+        std::fprintf(stderr, "levelmaker: cannot make a temporary folder in %s: %s\n", out.c_str(),
+                     std::strerror(errno));
+        return EXIT_FAULT;
+    }
+    const std::string staging = stagingPattern + "/";
+    engine.fileUtils().setWritablePath(staging);
+    auto removeStaging = [&staging] {
+        std::error_code ignored;
+        std::filesystem::remove_all(staging, ignored);
+    };
 
     const bool terminal = isatty(STDOUT_FILENO);
     game::GameUtils::LevelProgress progress;
     if (terminal) {
         progress = [](int stage, int attempts) {
-            std::printf("level %2d/25 written (%d attempt%s)\n", stage, attempts, attempts == 1 ? "" : "s");
+            std::printf("level %2d/25 made (%d attempt%s)\n", stage, attempts, attempts == 1 ? "" : "s");
             std::fflush(stdout);
         };
     }
@@ -145,9 +162,26 @@ int runBatch(const Options& options) {
         nameSpace, options.reuseLimit, options.raiseAfter, progress, options.maxAttempts);
     game::MatrixLevelMaker::destoryInstance();
     if (!result.ok) {
-        std::fprintf(stderr, "levelmaker: %s; %d of 25 levels written into %s\n", result.message.c_str(),
-                     result.levelsWritten, out.c_str());
+        removeStaging();
+        std::fprintf(stderr, "levelmaker: %s; %d of 25 levels made, none written: %s is untouched\n",
+                     result.message.c_str(), result.levelsWritten, out.c_str());
         return EXIT_FAULT;
+    }
+    for (int stage = 1; stage <= 25; ++stage) {
+        const std::string name = "level" + std::to_string(stage) + ".json";
+        if (std::rename((staging + name).c_str(), (out + name).c_str()) != 0) {
+            std::fprintf(stderr, "levelmaker: cannot move %s into %s: %s\n", name.c_str(), out.c_str(),
+                         std::strerror(errno));
+            removeStaging();
+            return EXIT_FAULT;
+        }
+    }
+    removeStaging();
+    // One sync of the folder makes the 25 renames durable.
+    const int directory = open(out.c_str(), O_RDONLY | O_DIRECTORY);
+    if (directory >= 0) {
+        fsync(directory);
+        close(directory);
     }
     std::printf("levelmaker: wrote 25 levels of %s into %s (%lld generations)\n", nameSpace.c_str(),
                 out.c_str(), result.attempts);

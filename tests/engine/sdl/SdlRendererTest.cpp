@@ -1,6 +1,10 @@
 // The SDL renderer on an off-screen software surface: what a quad covers, read back pixel by pixel.
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/backends/sdl/SdlWindow.h"
+#include "engine/base/AffineTransform.h"
+#include "engine/scene/DrawContext.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,48 @@ TEST_F(SdlRendererTest, PiecesMeetingBetweenPixelsLeaveNoGap) {
         EXPECT_EQ(pixel(x, 40), BLACK) << "column " << x;
     EXPECT_EQ(pixel(5, 40), WHITE);
     EXPECT_EQ(pixel(175, 40), WHITE);
+}
+
+// A sprite whose texture rectangle runs past its image repeats the image on this renderer too, which
+// wraps no texture coordinates itself (the side menu's shadow is a 128 x 16 tile over the screen's height).
+TEST_F(SdlRendererTest, ASpriteRectangleLargerThanItsImageRepeatsIt) {
+    // A 16 x 32 tile: red in its left half, blue in its top half, green everywhere.
+    constexpr int TILE_W = 16, TILE_H = 32;
+    std::vector<uint8_t> tile(TILE_W * TILE_H * 4);
+    for (int y = 0; y < TILE_H; ++y)
+        for (int x = 0; x < TILE_W; ++x) {
+            uint8_t* p = &tile[(static_cast<std::size_t>(y) * TILE_W + x) * 4];
+            p[0] = x < TILE_W / 2 ? 255 : 0;
+            p[1] = 255;
+            p[2] = y < TILE_H / 2 ? 255 : 0;
+            p[3] = 255;
+        }
+    engine::RefPtr<engine::Texture> texture(engine::Texture::createWithPixels(TILE_W, TILE_H, tile, "tile"));
+    engine::RefPtr<engine::Sprite> sprite(engine::Sprite::createWithTexture(texture.get()));
+    ASSERT_TRUE(texture && sprite);
+    // Three copies across, four down, and a half copy at the bottom.
+    sprite->setTextureRect(engine::Rect(0, 0, TILE_W * 3, TILE_H * 4.5f));
+    engine::DrawContext context(*renderer);
+    const float left = 100, bottom = 100;
+    sprite->draw(context, engine::AffineTransform::translation(left, bottom), 255);
+    EXPECT_EQ(context.drawCalls, 3 * 5);
+
+    const float top = bottom + TILE_H * 4.5f;
+    for (int across = 0; across < 3; ++across) {
+        for (int down = 0; down < 5; ++down) {
+            SCOPED_TRACE("copy " + std::to_string(across) + ", " + std::to_string(down));
+            const int x = static_cast<int>(left) + TILE_W * across;
+            const int y = OUT_H - static_cast<int>(top) + TILE_H * down; // output rows run down
+            EXPECT_EQ(pixel(x + 4, y + 4), (Rgb{255, 255, 255}));
+            EXPECT_EQ(pixel(x + 12, y + 4), (Rgb{0, 255, 255}));
+            if (down < 4) {
+                EXPECT_EQ(pixel(x + 4, y + 20), (Rgb{255, 255, 0}));
+                EXPECT_EQ(pixel(x + 12, y + 20), (Rgb{0, 255, 0}));
+            }
+        }
+    }
+    EXPECT_EQ(pixel(static_cast<int>(left) + TILE_W * 3 + 4, OUT_H - 120), WHITE)
+        << "nothing past the sprite";
 }
 
 } // namespace

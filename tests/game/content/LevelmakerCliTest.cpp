@@ -133,6 +133,8 @@ TEST(LevelmakerCli, BatchWritesTwentyFiveLevelsRepeatablyWithASeed) {
     ASSERT_EQ(a.status, 0) << a.out;
     ASSERT_EQ(b.status, 0) << b.out;
     EXPECT_NE(a.out.find("wrote 25 levels"), std::string::npos) << a.out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(first.path()), {}), 25)
+        << "no temporary left";
     for (int stage = 1; stage <= 25; ++stage) {
         const std::string name = "/level" + std::to_string(stage) + ".json";
         std::string x, y, error;
@@ -147,13 +149,25 @@ TEST(LevelmakerCli, BatchWritesTwentyFiveLevelsRepeatablyWithASeed) {
     }
 }
 
-TEST(LevelmakerCli, BatchThatCannotFillTheStagesExitsWithTheStage) {
+TEST(LevelmakerCli, BatchThatCannotFillTheStagesExitsWithTheStageAndLeavesTheOldLevels) {
     TempDir out;
+    for (int stage = 1; stage <= 25; ++stage)
+        std::ofstream(out.path() + "/level" + std::to_string(stage) + ".json") << "old " << stage;
     const ToolRun run = levelmaker("batch twenty --max-attempts 20 --assets '" +
                                    content_tests::fixtureDir("tree") + "' --out '" + out.path() + "'");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("stage 4 of \"twenty\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("3 of 25 levels written"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("3 of 25 levels made, none written"), std::string::npos) << run.out;
+    // Every old file as it was, and nothing else left behind.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+        ++entries;
+        const std::string name = entry.path().filename().string();
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "old " + name.substr(5, name.size() - 10)) << name;
+    }
+    EXPECT_EQ(entries, 25);
 }
 
 TEST(LevelmakerCli, PuzzlePrintsOneRepeatablePuzzle) {

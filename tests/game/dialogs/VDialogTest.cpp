@@ -7,8 +7,8 @@
 #include "game/dialogs/ExitPuzzleDialog.h"
 #include "game/dialogs/ExtraTimeDialog.h"
 #include "game/dialogs/StageCompletedDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/ui/SideMenu.h"
+#include "game/ui/VMessagePopup.h"
 
 #include <algorithm>
 
@@ -274,7 +274,9 @@ TEST_F(VDialogTest, ANewDialogRemovesTheSideMenuAndThePopupAtOnce) {
     app.advance(0.5f);
     EXPECT_EQ(dimLayer->getChildrenCount(), 1u);
     EXPECT_EQ(topOverlay(), last);
-    EXPECT_TRUE(events.empty()) << "no EVENT_SIDE_MENU_CLOSED nor EVENT_GO_HOME";
+    // The swept menu still says it has closed (its scene brings the menu button back), but its chosen
+    // action is dropped.
+    EXPECT_EQ(events, std::vector<std::string>{game::events::EVENT_SIDE_MENU_CLOSED}) << "no EVENT_GO_HOME";
     EXPECT_TRUE(app.openedLinks().empty());
     EXPECT_TRUE(port.callsOf("trackCMButtonClick").empty());
 }

@@ -5,7 +5,7 @@
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "game/dialogs/VMessagePopup.h"
+#include "game/ui/VMessagePopup.h"
 
 #include <cstdio>
 #include <fstream>
@@ -114,6 +114,65 @@ TEST_F(VMessagePopupTest, PictureIsTheDownloadWhenItIsAnImageElseTheFallback) {
         EXPECT_EQ(popup->getTitleLabel()->getHorizontalAlignment(), engine::TextHAlignment::LEFT);
         EXPECT_FLOAT_EQ(popup->getMessageButton()->getPositionX(), 500) << c.what;
     }
+}
+
+// Remote content that does not fit the 780 x 320 panel is fitted to it; content that fits keeps the
+// popup's own numbers (picture scale 1.5 at content scale 1, title scale 0.92 at y 195).
+TEST_F(VMessagePopupTest, APictureIsCappedToItsBoxKeepingItsAspect) {
+    const struct {
+        const char* image;
+        float expectedScale;
+    } cases[] = {
+        {"w800/back.png", 1.5f},               // 84 px: fits
+        {"w1600/back.png", 220.0f / 168},      // 168 px would be 252 points wide
+        {"w800/extra_time.png", 220.0f / 600}, // 600 x 560: its width decides
+        {"w800/tut1.png", 220.0f / 520},       // 520 x 170
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        storeMessage("Pic", "Go", "https://example.com/", true);
+        writeMessageImage(assetBytes(c.image));
+        VMessagePopup* popup = open();
+        ASSERT_NE(popup, nullptr);
+        engine::Sprite* picture = popup->getPicture();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(popup->getPictureSource(), game::VGame::messageImagePath());
+        EXPECT_FLOAT_EQ(picture->getScaleX(), picture->getScaleY());
+        EXPECT_NEAR(picture->getScaleX(), c.expectedScale, 1e-4);
+        const engine::Rect box = picture->getBoundingBox();
+        EXPECT_GE(box.getMinY(), 0);
+        EXPECT_LE(box.getMaxY(), 320);
+        EXPECT_LT(box.getMaxX(), popup->getTitleLabel()->getBoundingBox().getMinX() + 1)
+            << "clear of the title";
+    }
+}
+
+TEST_F(VMessagePopupTest, ALongTitleAndCaptionStayClearOfTheButtonAndOnIt) {
+    const std::string fourLines = "Four lines of title text that the remote service sent for this popup, "
+                                  "far more than the two lines that fit beside the button of the panel";
+    for (const bool hasImage : {false, true}) {
+        SCOPED_TRACE(hasImage ? "with a picture" : "without a picture");
+        storeMessage(fourLines, "A caption far too long for the button of this popup", "https://example.com/",
+                     hasImage);
+        VMessagePopup* popup = open();
+        ASSERT_NE(popup, nullptr);
+        const engine::Rect title = popup->getTitleLabel()->getBoundingBox();
+        const engine::Rect button = popup->getMessageButton()->getBoundingBox();
+        EXPECT_GT(popup->getTitleLabel()->getContentSize().height * 0.92f, 130) << "the fixture is 3+ lines";
+        EXPECT_GE(title.getMinY(), button.getMaxY()) << "the title ends above the button";
+        EXPECT_LE(title.getMaxY(), 320) << "and inside the panel";
+        const engine::Node* caption = popup->getMessageButton()->getChildren().back().get();
+        const engine::Rect captionBox = caption->getBoundingBox();
+        EXPECT_GE(captionBox.getMinX(), 0);
+        EXPECT_LE(captionBox.getMaxX(), popup->getMessageButton()->getContentSize().width);
+    }
+    // A short title and caption keep their own scale and place.
+    storeMessage("Short", "OK", "https://example.com/", false);
+    VMessagePopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FLOAT_EQ(popup->getTitleLabel()->getScale(), 0.92f);
+    EXPECT_FLOAT_EQ(popup->getTitleLabel()->getPositionY(), 195);
+    EXPECT_FLOAT_EQ(popup->getMessageButton()->getChildren().back()->getScale(), 0.9f);
 }
 
 TEST_F(VMessagePopupTest, ADoubleCloseHidesOnce) {

@@ -49,8 +49,18 @@ TEST_F(DeepLinksTest, StatsReplacesTheSceneSlidingInFromTheRight) {
     EXPECT_EQ(navigator.calls(), (Calls{{"showStatistics", {"slideInFromRight 0.2"}}}));
     app.step();
     EXPECT_TRUE(app.engine().isInTransition());
-    app.advance(0.3f);
+    // From the right: the statistics start right of the screen and move left to the origin.
+    engine::Scene* incoming = app.engine().getRunningScene();
+    ASSERT_NE(incoming, nullptr);
+    const float width = app.engine().getVisibleSize().width;
+    const float early = incoming->getPositionX();
+    EXPECT_GT(early, width / 2);
+    app.advance(0.1f);
+    EXPECT_GT(incoming->getPositionX(), 0);
+    EXPECT_LT(incoming->getPositionX(), early);
+    app.advance(0.2f);
     EXPECT_FALSE(app.engine().isInTransition());
+    EXPECT_EQ(incoming->getPositionX(), 0);
     EXPECT_EQ(runningSceneName(), "stats");
     EXPECT_EQ(app.engine().sceneStackSize(), 1u);
 }

@@ -7,9 +7,9 @@
 #include "game/dialogs/ExtraTimeDialog.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/TimesUpDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/platform/PC.h"
 #include "game/ui/SideMenu.h"
+#include "game/ui/VMessagePopup.h"
 
 #include "engine/scene/NineSliceSprite.h"
 
@@ -234,6 +234,14 @@ TEST_F(GameSceneLoading, TimeLimitsFollowTheRemoteListWhereItReaches) {
         {"", 26, 110},
         {"", 40, 110},
         {thirty.c_str(), 26, 250},
+        // Below one second is no limit: the stage keeps its own.
+        {"-5,12abc,30", 1, 230},
+        {"-5,12abc,30", 2, 12},
+        {"0,90", 1, 230},
+        {"0,90", 2, 90},
+        // Far too long is cut to the longest countdown.
+        {"2147483647", 1, GameScene::MAX_TIME_LEFT},
+        {"99999999999999999999", 1, GameScene::MAX_TIME_LEFT},
     };
     for (const TimeLimitCase& c : cases) {
         SCOPED_TRACE(std::string(c.remote) + " stage " + std::to_string(c.stage));
@@ -611,6 +619,32 @@ TEST_F(GameSceneTimer, AVideoAfterATimeOutResumesFromThirtySeconds) {
     app.advance(1.0f);
     EXPECT_EQ(current(), scene) << "a rewarded time-out dialog does not leave the puzzle";
     EXPECT_EQ(topOverlay(), nullptr);
+}
+
+TEST_F(GameSceneTimer, ANegativeRemoteLimitGivesTheStagesOwnRunningClock) {
+    settings().setStringForKey("progressionTimeChange", "-5,12abc,30");
+    writeLevel(1, {"CAT"});
+    GameScene* scene = open(1);
+    finishEntry();
+    EXPECT_TRUE(scene->isTimerRunning());
+    EXPECT_EQ(countdownText(), "3:50");
+}
+
+TEST_F(GameSceneTimer, GrantedTimeOnTheLongestLimitNeverOverflows) {
+    settings().setStringForKey("progressionTimeChange", "1,1,1,1,2147483647");
+    writeLevel(5, {"CAT"});
+    GameScene* scene = open(5);
+    finishEntry();
+    ASSERT_NE(dynamic_cast<game::ExtraTimeDialog*>(topOverlay()), nullptr);
+    game::PCWatchRewardVideo("MORE_TIME_BEFORE");
+    vgame().sendCustomEvent(game::events::EVENT_REWARD_VIDEO_SUCCESS);
+    EXPECT_EQ(scene->getTimeLeft(), GameScene::MAX_TIME_LEFT);
+    app.advance(1.3f);
+    EXPECT_TRUE(scene->isTimerRunning());
+    EXPECT_EQ(scene->getTimeLeft(), GameScene::MAX_TIME_LEFT - 1);
+    game::PCWatchRewardVideo("MORE_TIME_AFTER");
+    vgame().sendCustomEvent(game::events::EVENT_REWARD_VIDEO_SUCCESS);
+    EXPECT_EQ(scene->getTimeLeft(), GameScene::MAX_TIME_LEFT);
 }
 
 TEST_F(GameSceneTimer, OtherPlacementsGrantNothing) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -40,19 +39,23 @@ TEST(PuzzleTimeLimits, TheTuningTextReplacesTheFirstLimitsInOrder) {
     struct Case {
         const char* text;
         std::vector<int> firstThree;
+        std::size_t faults; // limits refused or cut
     };
     const Case cases[] = {
-        {"", {230, 225, 220}},
-        {"100,90", {100, 90, 220}},
-        {"100 , 90", {100, 225, 220}}, // reading stops at the text that is not an integer
-        {"abc,100", {230, 225, 220}},
-        {"7,x,5", {7, 225, 220}},
-        {"-3,0,99999999999", {-3, 0, INT_MAX}},
+        {"", {230, 225, 220}, 0},
+        {"100,90", {100, 90, 220}, 0},
+        {"100 , 90", {100, 225, 220}, 0}, // reading stops at the text that is not an integer
+        {"abc,100", {230, 225, 220}, 0},
+        {"7,x,5", {7, 225, 220}, 0},
+        // A limit below one second would give a clock that never runs: the stage keeps its own.
+        {"-3,0,1", {230, 225, 1}, 2},
+        // Past the longest countdown (and past an int) the limit is cut.
+        {"99999999999,360001,360000", {PuzzleModel::MAX_TIME_LEFT, PuzzleModel::MAX_TIME_LEFT, 360000}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         PuzzleModel puzzle;
-        puzzle.applyTimeLimitText(c.text);
+        EXPECT_EQ(puzzle.applyTimeLimitText(c.text).size(), c.faults);
         EXPECT_EQ(std::vector<int>(puzzle.getTimeLimits().begin(), puzzle.getTimeLimits().begin() + 3),
                   c.firstThree);
     }

@@ -5,12 +5,12 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
 #include "game/dialogs/DataSettingsDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/scenes/StatsScene.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
+#include "game/ui/VMessagePopup.h"
 
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
@@ -319,6 +319,35 @@ TEST_F(HomeSceneTest, TutorialFreezesTheBoardUntilAnimalsIsTapped) {
     EXPECT_EQ(
         current<HomeScene>()->getScrollArea()->getInnerContainer()->getChildByName(HomeScene::TUTORIAL_NAME),
         nullptr);
+}
+
+TEST_F(HomeSceneTest, AMessageDuringTheTutorialWaitsAndLandsOnScreenOnTheNextScene) {
+    writeCategoryList(SIX_ENTRIES);
+    HomeScene* board = openBoard(false);
+    ASSERT_TRUE(board->isTutorialShowing());
+    vgame().sendCustomEvent(events::EVENT_SHOW_MESSAGE_POPUP);
+    app.advance(0.5f);
+    EXPECT_EQ(topOverlay(), nullptr) << "the tutorial keeps the dim layer";
+    EXPECT_TRUE(port.callsOf("trackCMShown").empty());
+    EXPECT_EQ(board->getDimLayer()->getOpacity(), 200) << "the top bar stays dimmed";
+
+    // "animals" ends the tutorial and leaves the board at once: the message waits for the next screen.
+    app.tapNode(tile("animals"));
+    EXPECT_EQ(topOverlay(), nullptr) << "not on the leaving board";
+    app.advance(0.75f);
+    auto* stages = current<game::StageSelectScene>();
+    ASSERT_NE(stages, nullptr);
+    const auto& overlays = stages->getDimLayer()->getChildren();
+    auto* popup = overlays.empty() ? nullptr : dynamic_cast<game::VMessagePopup*>(overlays.back().get());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(port.callsOf("trackCMShown").size(), 1u);
+    app.advance(0.35f);
+    // The panel lies within the screen once it has slid in.
+    const engine::Rect panel = popup->getPanel()->getBoundingBox();
+    const engine::Vec2 bottom = popup->convertToWorldSpace(engine::Vec2(panel.getMinX(), panel.getMinY()));
+    const engine::Vec2 top = popup->convertToWorldSpace(engine::Vec2(panel.getMaxX(), panel.getMaxY()));
+    EXPECT_GE(bottom.y, 0);
+    EXPECT_LE(top.y, app.engine().getVisibleSize().height);
 }
 
 TEST_F(HomeSceneTest, NoTutorialWithoutAnAnimalsTile) {

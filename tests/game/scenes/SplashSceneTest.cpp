@@ -3,10 +3,13 @@
 #include "ScenesFixture.h"
 
 #include "game/core/SettingsKeys.h"
+#include "game/platform/DeepLinks.h"
 #include "game/platform/Handlers.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/PrivacyScene.h"
 #include "game/scenes/SplashScene.h"
+#include "game/scenes/StatsScene.h"
+#include "game/ui/VLabel.h"
 
 #include "engine/base/Random.h"
 #include "engine/scene/Sprite.h"
@@ -284,6 +287,42 @@ TEST_F(SplashSceneTest, PendingConsentAloneGoesToTheTermsPage) {
     app.advance(4.05f);
     EXPECT_NE(current<game::PrivacyScene>(), nullptr);
     EXPECT_EQ(vgame().getConsentPromptPending(), 0);
+}
+
+// A statistics link while the splash is up ("gtl://stats", or "triggerDeepLink" in the answer to the
+// splash's own "AppLaunch"): the splash still hands over after four seconds, the terms page still comes
+// first when it is due, and then the statistics open with their icons and a title.
+TEST_F(SplashSceneTest, AStatsLinkDuringTheSplashWaitsForTheHandOverAndTheTerms) {
+    writeCategoryList(R"([{"type": "category", "namespace": "animals", "title": "Animals"},)"
+                      R"( {"type": "category", "namespace": "countries", "title": "Countries"}])");
+    for (const bool termsDue : {false, true}) {
+        SCOPED_TRACE(termsDue ? "terms due" : "no terms");
+        vgame().getCategoryList().clear();
+        vgame().getTitleMap().clear();
+        keys::write(settings(), keys::SHOW_TERMS, termsDue);
+        start();
+        app.advance(0.5f);
+        game::handleDDNADeepLink("gtl://stats");
+        app.advance(0.5f);
+        EXPECT_NE(current<SplashScene>(), nullptr) << "the splash is not cut short";
+        app.advance(3.1f);
+        if (termsDue) {
+            ASSERT_NE(current<game::PrivacyScene>(), nullptr) << "the consent step still happens";
+            current<game::PrivacyScene>()->startGame();
+        }
+        app.advance(0.5f);
+        game::StatsScene* stats = current<game::StatsScene>();
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(vgame().getCategoryList(), (std::vector<std::string>{"animals", "countries"}));
+        int icons = 0;
+        for (engine::Node* node : app.allNodes())
+            if (node->getTag() == game::StatsScene::CATEGORY_ICON_TAG) ++icons;
+        EXPECT_EQ(icons, 2);
+        EXPECT_EQ(stats->getTitleLabel()->getString(), "Animals");
+        if (!termsDue) {
+            EXPECT_EQ(vgame().getGameLoaded(), 1) << "later consent requests show the terms";
+        }
+    }
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
 #include "game/dialogs/DataSettingsDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
+#include "game/ui/VMessagePopup.h"
 
 #include "engine/scene/Sprite.h"
 

@@ -10,11 +10,11 @@
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/DataSettingsDialog.h"
-#include "game/dialogs/VMessagePopup.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StatsScene.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
+#include "game/ui/VMessagePopup.h"
 
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"
@@ -393,8 +393,12 @@ TEST_F(StatsFixture, DataSettingsAndMessageEventsOpenTheirOverlaysOnTheDimLayer)
     vgame().sendCustomEvent(game::events::EVENT_SHOW_DATA_SETTINGS);
     app.step();
     EXPECT_NE(dynamic_cast<game::DataSettingsDialog*>(topOverlay()), nullptr);
+    // The message is an interruption: it waits until the dialog has closed.
     vgame().sendCustomEvent(game::events::EVENT_SHOW_MESSAGE_POPUP);
     app.step();
+    EXPECT_NE(dynamic_cast<game::DataSettingsDialog*>(topOverlay()), nullptr);
+    app.backKey();
+    app.advance(0.5f);
     EXPECT_NE(dynamic_cast<game::VMessagePopup*>(topOverlay()), nullptr);
     EXPECT_EQ(stats()->getDimLayer()->getChildrenCount(), 1u);
     EXPECT_EQ(stats()->getDimLayer()->getLocalZOrder(), 100);

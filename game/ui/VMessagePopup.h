@@ -8,7 +8,6 @@
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/ui/ScrollView.h"
-#include "game/ui/VDialog.h"
 
 #include <string>
 
@@ -21,7 +20,7 @@ namespace game {
 
 class VGame;
 
-class VMessagePopup : public engine::ScrollView, public BackKeyOverlay {
+class VMessagePopup : public engine::ScrollView {
 public:
     static constexpr int TAG_CLOSE = 0;
     static constexpr int TAG_BUTTON = 1;
@@ -36,8 +35,6 @@ public:
     // Slides the panel out (0.25 s), then runs onPopupHide() and removes the popup. False when not
     // showing (already leaving).
     bool hide();
-    // The back key hides it like the close button.
-    void closeOnBackKey() override { hide(); }
     // The click handler of both buttons (by tag).
     void handleClick(engine::Ref* sender);
     // The message button's follow-up, at the end of the closing animation.
@@ -62,6 +59,9 @@ protected:
 private:
     // The downloaded picture when it decodes as an image, otherwise the fallback.
     engine::Sprite* makePicture();
+    // A title taller than the room beside the button, or wider than its lines, is shrunk and centred
+    // in the space above the button.
+    void fitTitle(float maxLineWidth);
     void followLink() const;
 
     bool isShowing = false;

@@ -1,4 +1,4 @@
-#include "game/dialogs/VMessagePopup.h"
+#include "game/ui/VMessagePopup.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/MoveBy.h"
@@ -18,6 +18,7 @@
 #include "game/platform/WebLink.h"
 #include "game/ui/VDialog.h"
 
+#include <algorithm>
 #include <new>
 
 namespace game {
@@ -41,6 +42,26 @@ constexpr engine::Color3B BUTTON_TINT(130, 186, 61);
 
 constexpr float TITLE_X_WITH_IMAGE = 500.0f;
 constexpr float TITLE_X_WITHOUT_IMAGE = 390.0f;
+constexpr float TITLE_Y = 195.0f;
+constexpr float TITLE_SCALE = 0.92f;
+constexpr float CAPTION_SCALE = 0.9f;
+
+// Remote content is fitted to the panel (panel points); content that fits keeps the numbers above.
+// The picture's box, centred on the picture's place (150, 160): left of the title, inside the panel.
+constexpr float PICTURE_BOX_WIDTH = 220.0f;
+constexpr float PICTURE_BOX_HEIGHT = 280.0f;
+// Space kept between the title and the button below it, and between the title and the panel's top.
+constexpr float TITLE_MARGIN = 10.0f;
+// Space kept on each side of the caption inside the button (button points).
+constexpr float CAPTION_PADDING = 30.0f;
+
+// The largest scale up to `preferred` at which `size` fits in `box`.
+float fittingScale(const engine::Size& size, const engine::Size& box, float preferred) {
+    float scale = preferred;
+    if (size.width > 0) scale = std::min(scale, box.width / size.width);
+    if (size.height > 0) scale = std::min(scale, box.height / size.height);
+    return std::max(scale, 0.0f);
+}
 
 // Links of the game itself start with this.
 constexpr std::string_view DEEP_LINK_PREFIX = "gtl";
@@ -118,7 +139,9 @@ bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
         if (picture) {
             picture->setPosition(150, 160);
             const engine::Engine* running = engine::Engine::current();
-            picture->setScale((running ? running->getContentScaleFactor() : 1.0f) * 1.5f);
+            const float preferred = (running ? running->getContentScaleFactor() : 1.0f) * 1.5f;
+            picture->setScale(fittingScale(picture->getContentSize(),
+                                           engine::Size(PICTURE_BOX_WIDTH, PICTURE_BOX_HEIGHT), preferred));
             panel->addChild(picture, 0);
         }
     }
@@ -129,8 +152,8 @@ bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
         hasImage ? 510 : 650);
     if (titleLabel) {
         titleLabel->setVerticalAlignment(engine::TextVAlignment::CENTER);
-        titleLabel->setScale(0.92f);
-        titleLabel->setPosition(textX, 195);
+        titleLabel->setScale(TITLE_SCALE);
+        titleLabel->setPosition(textX, TITLE_Y);
         panel->addChild(titleLabel, 0);
     }
 
@@ -145,14 +168,34 @@ bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
         button->addClickEventListener([this](engine::Ref* sender) { handleClick(sender); });
         // The caption is a child of its own so the button's pressed look does not reset its scale.
         if (engine::Label* label = engine::Label::createWithBMFont(mediumFont, caption)) {
-            label->setScale(0.9f);
+            // A long caption shrinks to stay on the button.
+            const engine::Size inside(button->getContentSize().width - 2 * CAPTION_PADDING,
+                                      button->getContentSize().height);
+            label->setScale(fittingScale(label->getContentSize(), inside, CAPTION_SCALE));
             label->setPosition(button->getContentSize().width / 2, button->getContentSize().height / 2);
             button->addChild(label, 0);
         }
         panel->addChild(button, 0);
         messageButton = button;
     }
+    fitTitle(hasImage ? 510.0f : 650.0f);
     return true;
+}
+
+void VMessagePopup::fitTitle(float maxLineWidth) {
+    if (!titleLabel) return;
+    const engine::Size size = titleLabel->getContentSize();
+    // Between the button's top and the panel's top.
+    const float floor =
+        (messageButton ? messageButton->getBoundingBox().getMaxY() : TITLE_Y - PANEL_HEIGHT / 4) +
+        TITLE_MARGIN;
+    const float ceiling = PANEL_HEIGHT - TITLE_MARGIN;
+    const float halfRoom = std::min(TITLE_Y - floor, ceiling - TITLE_Y);
+    if (size.height * TITLE_SCALE <= 2 * halfRoom && size.width * TITLE_SCALE <= maxLineWidth) return;
+    // Too tall (three lines or more) or a word too long for a line: the title uses the whole space
+    // above the button, shrunk to fit it.
+    titleLabel->setScale(fittingScale(size, engine::Size(maxLineWidth, ceiling - floor), TITLE_SCALE));
+    titleLabel->setPositionY((floor + ceiling) / 2);
 }
 
 engine::Sprite* VMessagePopup::makePicture() {
@@ -190,8 +233,10 @@ bool VMessagePopup::hide() {
         engine::CallFunc::create([this] {
             // The removal may drop the last reference; stay alive until this call has returned.
             engine::RefPtr<VMessagePopup> keepAlive(this);
+            engine::ColorLayer* layer = dimLayer;
             onPopupHide();
             removeFromParentAndCleanup(true);
+            overlayRemoved(layer);
         }),
     }));
     fadeDimLayer(dimLayer, HIDE_SECONDS, 0);

@@ -5,6 +5,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/NodeQueries.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
@@ -40,12 +41,6 @@ void pressBackKey(engine::EventDispatcher& events) {
     events.dispatchKeyReleased(engine::KeyCode::BACK);
 }
 
-engine::Vec2 worldCentre(const engine::Node* node) {
-    engine::Rect box = node->getNodeToWorldTransform().apply(
-        engine::Rect(0, 0, node->getContentSize().width, node->getContentSize().height));
-    return {box.getMidX(), box.getMidY()};
-}
-
 // Depth-first search in drawing order.
 engine::Node* findNode(engine::Node* root, const std::function<bool(engine::Node*)>& match) {
     if (!root) return nullptr;
@@ -55,9 +50,8 @@ engine::Node* findNode(engine::Node* root, const std::function<bool(engine::Node
     return nullptr;
 }
 
-engine::Node* findByName(engine::Node* root, const std::string& name) {
-    return findNode(root, [&](engine::Node* n) { return n->getName() == name; });
-}
+using engine::findByName;
+using engine::worldCentre;
 
 // A visible label showing exactly this caption.
 engine::Node* findCaption(engine::Node* root, const std::string& caption) {

@@ -3,6 +3,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/NodeQueries.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -26,8 +27,7 @@ struct Walker {
     void node(const engine::Node& n, int parent, bool parentVisible) {
         int id = nextId++;
         bool visible = parentVisible && n.isVisible();
-        engine::Rect box = n.getNodeToWorldTransform().apply(
-            engine::Rect(0, 0, n.getContentSize().width, n.getContentSize().height));
+        engine::Rect box = engine::worldBoundingBox(&n);
         out.StartObject();
         out.Key("id");
         out.Int(id);

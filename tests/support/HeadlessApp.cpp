@@ -1,5 +1,6 @@
 #include "tests/support/HeadlessApp.h"
 
+#include "engine/scene/NodeQueries.h"
 #include "engine/scene/Scene.h"
 
 #include <cmath>
@@ -22,14 +23,6 @@ std::string makeWritableDir() {
     const char* made = ::mkdtemp(pattern);
     if (!made) return {};
     return std::string(made) + "/";
-}
-
-Node* findByName(Node* root, const std::string& name) {
-    for (const auto& child : root->getChildren()) {
-        if (child->getName() == name) return child.get();
-        if (Node* found = findByName(child.get(), name)) return found;
-    }
-    return nullptr;
 }
 
 void collectInDrawingOrder(Node* node, std::vector<Node*>& out) {
@@ -149,7 +142,7 @@ Node* HeadlessApp::find(const std::string& namePath) const {
     std::string part;
     while (std::getline(parts, part, '/')) {
         if (part.empty()) continue;
-        node = findByName(node, part);
+        node = engine::findByName(node, part);
         if (!node) return nullptr;
     }
     return node;
@@ -172,11 +165,7 @@ std::vector<Node*> HeadlessApp::allNodes() const {
 }
 
 Vec2 HeadlessApp::worldCenter(const Node* node) {
-    if (!node) return {};
-    const engine::Size& size = node->getContentSize();
-    const engine::Rect box =
-        node->getNodeToWorldTransform().apply(engine::Rect(0, 0, size.width, size.height));
-    return {box.getMidX(), box.getMidY()};
+    return engine::worldCentre(node);
 }
 
 bool HeadlessApp::isVisibleOnScreen(const Node* node) {

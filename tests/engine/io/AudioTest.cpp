@@ -1,7 +1,7 @@
-#include "LogCapture.h"
 #include "TempDir.h"
 #include "engine/backends/headless/HeadlessAudio.h"
 #include "engine/runtime/Engine.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST_F(AudioTest, AMissingFilePlaysNothingAndLogsOnce) {
     audio().preloadEffect("sounds/None.mp3");
     EXPECT_TRUE(backend.played().empty());
     EXPECT_TRUE(backend.preloaded().empty());
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.warningsAndErrors(), 1);
 }
 
 TEST_F(AudioTest, PauseAndResumeReachTheBackend) {

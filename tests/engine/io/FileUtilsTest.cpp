@@ -1,6 +1,6 @@
 #include "engine/runtime/FileUtils.h"
-#include "LogCapture.h"
 #include "TempDir.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST_F(FileLookupTest, AMissingFileReadsAsEmptyWithOneLogLine) {
     LogCapture log;
     EXPECT_EQ(files.getStringFromFile("data/none.json"), "");
     EXPECT_TRUE(files.getDataFromFile("data/none.json").empty());
-    EXPECT_EQ(log.lines().size(), 2u); // one per read
+    EXPECT_EQ(log.warningsAndErrors(), 2); // one per read
 }
 
 TEST(FileWrite, WritingReplacesTheWholeFileAndLeavesNoTempFile) {
@@ -110,7 +110,7 @@ TEST(FileWrite, WritingIntoAMissingDirectoryFails) {
     EXPECT_FALSE(files.writeStringToFile("x", dir / "none/level1.json"));
     EXPECT_FALSE(files.writeStringToFile("x", ""));
     EXPECT_FALSE(TempDir::exists(dir / "none"));
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.warningsAndErrors(), 2);
 }
 
 TEST(FileDirectories, WritablePathIsCreatedAndEndsWithASlash) {

@@ -1,6 +1,6 @@
 #include "engine/runtime/SettingsStore.h"
-#include "LogCapture.h"
 #include "TempDir.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST(SettingsStoreFile, AFailedFlushReportsFalseAndKeepsTheChanges) {
     EXPECT_TRUE(store.isDirty());
     EXPECT_EQ(store.flushCount(), 0);
     EXPECT_TRUE(store.getBoolForKey("tut1_shown"));
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.warningsAndErrors(), 1);
 }
 
 TEST(SettingsStoreFile, ATempFileOfAnInterruptedFlushIsIgnoredAndRemoved) {
@@ -180,7 +180,7 @@ TEST_P(DamagedSettingsTest, IsSetAsideWithOneLogLineAndReadsAsDefaults) {
     LogCapture log;
     SettingsStore store;
     store.load(path);
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.warningsAndErrors(), 1);
     EXPECT_FALSE(store.hasKey("sound"));
     EXPECT_TRUE(store.getBoolForKey("sound", true));
     EXPECT_FALSE(TempDir::exists(path));

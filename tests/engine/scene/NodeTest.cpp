@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/NodeQueries.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/HeadlessApp.h"
 
@@ -254,6 +255,44 @@ TEST_F(NodeLifecycleTest, SceneAndLayerFillTheVisibleSizeAndIgnoreTheirAnchor) {
     layer->setIgnoreAnchorPointForPosition(false);
     expectRect(layer->getBoundingBox(),
                Rect(10 - visible.width / 2, 20 - visible.height / 2, visible.width, visible.height));
+}
+
+} // namespace
+
+namespace {
+
+TEST(NodeQueries, FindByNameSearchesDescendantsDepthFirst) {
+    RefPtr<engine::Node> root = engine::Node::create();
+    root->setName("target");
+    engine::Node* first = engine::Node::create();
+    engine::Node* deep = engine::Node::create();
+    engine::Node* second = engine::Node::create();
+    deep->setName("target");
+    second->setName("target");
+    root->addChild(first);
+    first->addChild(deep);
+    root->addChild(second);
+    EXPECT_EQ(engine::findByName(root.get(), "target"), deep) << "the root itself is not searched";
+    EXPECT_EQ(engine::findByName(root.get(), "none"), nullptr);
+    EXPECT_EQ(engine::findByName(nullptr, "target"), nullptr);
+}
+
+TEST(NodeQueries, WorldCentreFollowsParentsAndScale) {
+    RefPtr<engine::Node> parent = engine::Node::create();
+    parent->setPosition(100, 200);
+    parent->setScale(2);
+    engine::Node* child = engine::Node::create();
+    child->setContentSize(engine::Size(10, 20));
+    child->setAnchorPoint(engine::Vec2(0, 0));
+    child->setPosition(5, 5);
+    parent->addChild(child);
+    const engine::Vec2 centre = engine::worldCentre(child);
+    const engine::Rect box = engine::worldBoundingBox(child);
+    EXPECT_FLOAT_EQ(box.size.width, 20);
+    EXPECT_FLOAT_EQ(box.size.height, 40);
+    EXPECT_FLOAT_EQ(centre.x, 100 + 2 * (5 + 5));
+    EXPECT_FLOAT_EQ(centre.y, 200 + 2 * (5 + 10));
+    EXPECT_EQ(engine::worldCentre(nullptr), engine::Vec2());
 }
 
 } // namespace

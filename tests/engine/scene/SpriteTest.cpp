@@ -5,6 +5,7 @@
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,7 @@ const char* SHEET = R"(<?xml version="1.0" encoding="UTF-8"?>
   <key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict>
 </dict></plist>)";
 
-// Captures log lines while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink([this](engine::LogLevel, const std::string& tag, const std::string& message) {
-            lines.push_back(tag + ": " + message);
-        });
-    }
-    ~LogCapture() { engine::setLogSink({}); }
-    std::vector<std::string> lines;
-};
+using testing_support::LogCapture;
 
 TEST(SpriteSheetParseTest, ReadsFrameRectanglesAndTheTextureName) {
     engine::SpriteSheetDescription sheet;
@@ -59,7 +50,7 @@ TEST(SpriteSheetParseTest, RejectsDamagedSheets) {
         engine::SpriteSheetDescription sheet;
         EXPECT_FALSE(engine::parseSpriteSheet(text, sheet)) << text;
     }
-    EXPECT_EQ(log.lines.size(), std::size(bad)); // one line each
+    EXPECT_EQ(log.lines().size(), std::size(bad)); // one line each
 }
 
 TEST(SpriteSheetParseTest, SkipsFramesWithBrokenRectangles) {
@@ -109,7 +100,7 @@ TEST_F(SpriteTest, MissingFrameLogsOneLineAndGivesAnEmptySprite) {
     LogCapture log;
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("nope.png");
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
     scene->addChild(sprite);
     app.step();
@@ -120,7 +111,7 @@ TEST_F(SpriteTest, MissingFileLogsOneLineAndGivesAnEmptySprite) {
     LogCapture log;
     engine::Sprite* sprite = engine::Sprite::create("missing.png");
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
     scene->addChild(sprite);
     app.step();
@@ -131,7 +122,7 @@ TEST_F(SpriteTest, UndecodableImageIsRefusedWithOneLine) {
     scene_test::writeText(app, "broken.png", "\x89PNG but not really");
     LogCapture log;
     EXPECT_EQ(app.engine().textureCache().addImage("broken.png"), nullptr);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(SpriteTest, TextureCacheLoadsAFileOnce) {

@@ -85,8 +85,7 @@ bool GameUtils::findNextKey(const std::string& word, int depth, int currentKey,
 }
 
 std::mt19937& GameUtils::shuffleEngine() {
-    static std::mt19937 generator; // default seed 5489, never reseeded
-    return generator;
+    return engine::random();
 }
 
 std::string GameUtils::valueMapToJSONString(const engine::ValueMap& map) {

@@ -127,17 +127,13 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     screenType = type;
     os = osCode;
     scale = profileScale;
-    if (engine::Engine* running = engine::Engine::current()) {
-        store = &running->settings();
-        scheduler = &running->scheduler();
-    }
     hd = isHd;
     const FontSet fonts = fontsFor(hd);
     smallFont = fonts.small;
     mediumFont = fonts.medium;
     largeFont = fonts.large;
 
-    if (store) {
+    if (engine::SettingsStore* store = settings()) {
         keys::write(*store, keys::SESSION_COUNT, keys::read(*store, keys::SESSION_COUNT) + 1);
         helped = keys::read(*store, keys::HELPED);
         soundEnabled = keys::read(*store, keys::SOUND);
@@ -146,18 +142,16 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     return true;
 }
 
-// The pointers taken by init are used while their engine runs; a later engine (tests make one per case)
-// is used instead of a stale pointer.
+// Always the running engine's: a later engine (tests make one per case) is never reached through a
+// stale pointer.
 engine::SettingsStore* VGame::settings() const {
     engine::Engine* running = engine::Engine::current();
-    if (!running) return nullptr;
-    return store == &running->settings() ? store : &running->settings();
+    return running ? &running->settings() : nullptr;
 }
 
 engine::Scheduler* VGame::timers() const {
     engine::Engine* running = engine::Engine::current();
-    if (!running) return nullptr;
-    return scheduler == &running->scheduler() ? scheduler : &running->scheduler();
+    return running ? &running->scheduler() : nullptr;
 }
 
 void VGame::scheduleUserDefaultFlush() {

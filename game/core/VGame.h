@@ -54,8 +54,8 @@ public:
     // Whether the instance exists (without creating it).
     static bool hasInstance();
 
-    // Stores the profile, takes the current engine's settings store and scheduler, picks the fonts,
-    // counts the start and reads the sound and helped flags. Always true.
+    // Stores the profile, picks the fonts, counts the start in the running engine's settings and reads
+    // the sound and helped flags. Always true.
     bool init(int os, int screenType, float scale, bool hd);
 
     // Requests a flush of the settings store 2.0 s from now unless one is already pending.
@@ -143,7 +143,7 @@ private:
     VGame(const VGame&) = delete;
     VGame& operator=(const VGame&) = delete;
 
-    // The store taken by init, or the running engine's before init; null without an engine.
+    // The running engine's settings store and scheduler; null without an engine.
     engine::SettingsStore* settings() const;
     engine::Scheduler* timers() const;
     void createDownloader();
@@ -153,8 +153,6 @@ private:
     bool flushScheduled = false;
     bool hd = false;
     bool helped = false;
-    engine::SettingsStore* store = nullptr; // not owned
-    engine::Scheduler* scheduler = nullptr; // not owned
     std::unique_ptr<engine::Downloader> downloader;
     float scale = 1.0f;
     int screenType = 0;

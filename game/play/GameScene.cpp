@@ -257,7 +257,7 @@ void GameScene::buildHeader(const TopBar& header) {
     header.addTo(this, "header");
     const float buttonY = header.buttonY;
     auto onClick = [this](engine::Ref* sender) { handleClick(sender); };
-    header.addButton(this, "back.png", 70, "backButton", BACK_BUTTON_TAG, onClick);
+    header.addButton(this, "back.png", 70, BACK_BUTTON_NAME, BACK_BUTTON_TAG, onClick);
     if (auto* icon = engine::Sprite::createWithSpriteFrameName("count_down.png")) {
         icon->setPosition(W * 0.435f, buttonY);
         icon->setScale(uiScale);
@@ -271,7 +271,7 @@ void GameScene::buildHeader(const TopBar& header) {
         updateCountDown(timeLeft);
     }
     constexpr float MENU_X = 690;
-    header.addButton(this, "menu.png", MENU_X, "menuButton", MENU_BUTTON_TAG, onClick);
+    header.addButton(this, "menu.png", MENU_X, MENU_BUTTON_NAME, MENU_BUTTON_TAG, onClick);
     menuBars.create(this, engine::Vec2(MENU_X, buttonY));
 }
 

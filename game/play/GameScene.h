@@ -7,6 +7,7 @@
 #include "game/content/BoardModel.h"
 #include "game/play/PuzzleModel.h"
 #include "game/ui/MenuBars.h"
+#include "game/ui/TopBar.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
@@ -30,7 +31,6 @@ class Touch;
 namespace game {
 
 class VLabel;
-struct TopBar;
 
 class GameScene : public engine::ColorLayer {
 public:
@@ -45,6 +45,8 @@ public:
     // the countdown past it, so no sum of seconds can overflow.
     static constexpr int MAX_TIME_LEFT = PuzzleModel::MAX_TIME_LEFT;
     // Node names, for tests, scripts and the scene dump.
+    static constexpr const char* BACK_BUTTON_NAME = TopBar::BACK_BUTTON_NAME;
+    static constexpr const char* MENU_BUTTON_NAME = TopBar::MENU_BUTTON_NAME;
     static constexpr const char* BOARD_LAYER_NAME = "boardLayer";
     static constexpr const char* WORDS_LAYER_NAME = "wordsLayer";
     static constexpr const char* DIM_LAYER_NAME = "dimLayer";

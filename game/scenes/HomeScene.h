@@ -6,6 +6,7 @@
 // visit a tutorial points at the "animals" tile. Building the board also refills VGame's category list
 // and title map. Everything runs on the engine's main thread.
 #include "game/ui/MenuBars.h"
+#include "game/ui/TopBar.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"
@@ -24,7 +25,6 @@ class Sprite;
 namespace game {
 
 class VGame;
-struct TopBar;
 
 class HomeScene : public engine::ColorLayer {
 public:
@@ -40,7 +40,7 @@ public:
     static constexpr const char* SCROLL_AREA_NAME = "scrollArea";
     static constexpr const char* DIM_LAYER_NAME = "dimLayer";
     static constexpr const char* TOP_BAR_NAME = "top_bar";
-    static constexpr const char* MENU_BUTTON_NAME = "menu";
+    static constexpr const char* MENU_BUTTON_NAME = TopBar::MENU_BUTTON_NAME;
     static constexpr const char* TUTORIAL_NAME = "tut";
     static constexpr const char* BADGE_NAME = "badge";
     static constexpr const char* TUTORIAL_TILE = "animals";

@@ -4,6 +4,7 @@
 // reachable stages light up, a one-time tutorial points at stage 1, and a tap on an open stage animates
 // everything out and starts the play scene for it. Everything runs on the engine's main thread.
 #include "game/ui/MenuBars.h"
+#include "game/ui/TopBar.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"
@@ -32,8 +33,8 @@ public:
     static constexpr float ANIMATION_FACTOR = 1.2f;
     // Node names, for tests, scripts and the scene dump.
     static constexpr const char* STAGE_KEY_NAME = "stage";
-    static constexpr const char* BACK_BUTTON_NAME = "back";
-    static constexpr const char* MENU_BUTTON_NAME = "menu";
+    static constexpr const char* BACK_BUTTON_NAME = TopBar::BACK_BUTTON_NAME;
+    static constexpr const char* MENU_BUTTON_NAME = TopBar::MENU_BUTTON_NAME;
     static constexpr const char* TUTORIAL_NAME = "tut";
     static constexpr const char* DIM_LAYER_NAME = "dimLayer";
     static constexpr const char* TITLE_NAME = "title";

@@ -4,6 +4,7 @@
 // board's stats tile and by the stats deep link; it only ever leaves for the category board. It keeps
 // a dim layer for the side menu, the data-settings dialog and the message popup.
 #include "game/ui/MenuBars.h"
+#include "game/ui/TopBar.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"
@@ -44,8 +45,8 @@ public:
     static constexpr const char* PERCENT_LABEL_NAME = "percentLabel";
     static constexpr const char* WORDS_RING_NAME = "wordsRing";
     static constexpr const char* PROGRESS_RING_NAME = "progressRing";
-    static constexpr const char* BACK_BUTTON_NAME = "backButton";
-    static constexpr const char* MENU_BUTTON_NAME = "menuButton";
+    static constexpr const char* BACK_BUTTON_NAME = TopBar::BACK_BUTTON_NAME;
+    static constexpr const char* MENU_BUTTON_NAME = TopBar::MENU_BUTTON_NAME;
 
     // A new engine scene holding a new statistics screen (built, reported to analytics, the first
     // category chosen); null when it cannot be made.

@@ -15,6 +15,10 @@ class Ref;
 namespace game {
 
 struct TopBar {
+    // The names of the bar's buttons on every scene (tests, scripts and the autoplay find them so).
+    static constexpr const char* BACK_BUTTON_NAME = "back";
+    static constexpr const char* MENU_BUTTON_NAME = "menu";
+
     engine::Size visibleSize;
     float height = 0;  // design points
     float buttonY = 0; // design points from the bottom of the screen

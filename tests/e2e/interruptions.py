@@ -109,7 +109,7 @@ def main():
             game.send("platform params " + limits)
             open_stage(game, 1)
             dump = game.dump()
-            tap_named(game, dump, "menuButton")
+            tap_named(game, dump, "menu")
             game.wait(0.6)
             check(overlay(game.dump()) == "SideMenu", "the play scene's menu button opens the side menu")
             game.wait(5.0)
@@ -132,7 +132,7 @@ def main():
                     break
                 game.wait(0.1)
             game.wait(0.85)
-            tap_named(game, game.dump(), "menuButton")
+            tap_named(game, game.dump(), "menu")
             game.wait(1.0)
             dump = game.dump()
             check(overlay(dump) == "TimesUpDialog", "a menu tap just before the time-out opens no menu over it "

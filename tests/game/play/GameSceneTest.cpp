@@ -1010,7 +1010,7 @@ TEST_F(GameSceneEvents, TheBackButtonOpensTheExitDialog) {
     writeLevel(1, {"CAT"});
     open(1);
     finishEntry();
-    app.tapNode(app.find("backButton"));
+    app.tapNode(app.find(GameScene::BACK_BUTTON_NAME));
     EXPECT_NE(dynamic_cast<game::ExitPuzzleDialog*>(topOverlay()), nullptr);
 }
 
@@ -1018,7 +1018,7 @@ TEST_F(GameSceneEvents, TheMenuButtonOpensTheSideMenuAndTheBackKeyClosesIt) {
     writeLevel(1, {"CAT"});
     GameScene* scene = open(1);
     finishEntry();
-    app.tapNode(app.find("menuButton"));
+    app.tapNode(app.find(GameScene::MENU_BUTTON_NAME));
     app.advance(0.2f);
     EXPECT_EQ(topOverlay(), nullptr) << "the menu opens 0.25 s after the click";
     app.advance(0.2f);

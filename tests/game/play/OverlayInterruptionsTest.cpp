@@ -34,7 +34,7 @@ protected:
             EXPECT_NEAR(bar->getPositionX(), 690, 0.01);
         }
     }
-    void tapMenu() { app.tapNode(app.find("menuButton")); }
+    void tapMenu() { app.tapNode(app.find(GameScene::MENU_BUTTON_NAME)); }
     void grantTimeAfterTimeOut() {
         game::PCWatchRewardVideo("MORE_TIME_AFTER");
         vgame().sendCustomEvent(game::events::EVENT_REWARD_VIDEO_SUCCESS);

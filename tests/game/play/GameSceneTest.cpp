@@ -505,6 +505,28 @@ TEST_F(GameSceneTracing, ConnectorPiecesFollowTheDirectionTable) {
     EXPECT_EQ(scene->getConnectorCount(), 0u);
 }
 
+TEST_F(GameSceneTracing, ACancelledTouchDropsItsTraceWithoutAVerdict) {
+    // The window lost focus mid-trace: the trace goes, no guess is judged, and the next trace is new.
+    writeLevel(1, NINE_WORDS);
+    GameScene* scene = open(1);
+    finishEntry();
+    const engine::Vec2 a = keyCentre(12), b = keyCentre(13);
+    app.touchDown(a.x, a.y);
+    app.step();
+    app.touchMove(b.x, b.y);
+    app.step();
+    ASSERT_FALSE(scene->getPath().empty());
+    const std::size_t mark = soundMark();
+    app.engine().eventDispatcher().cancelAllTouches();
+    app.advance(0.2f);
+    EXPECT_TRUE(scene->getPath().empty());
+    EXPECT_TRUE(allKeysNeutral(scene));
+    EXPECT_EQ(scene->getConnectorCount(), 0u);
+    EXPECT_EQ(soundsSince(mark), std::vector<std::string>{});
+    trace("DOG");
+    EXPECT_EQ(foundCount(scene), 1);
+}
+
 TEST_F(GameSceneTracing, ATouchOutsideEveryKeyIsNotClaimed) {
     writeLevel(1, NINE_WORDS);
     GameScene* scene = open(1);
@@ -684,6 +706,27 @@ TEST_F(GameSceneCompletion, CompletingWhileZeroIsShownIsNoTimeOut) {
     scene->startTimer();
     app.advance(2.0f);
     EXPECT_EQ(countCalls("trackEventDDNA", "puzzleFailed"), 0u);
+}
+
+TEST_F(GameSceneCompletion, ARewardedVideoAfterCompletionNeverReportsAFailure) {
+    // A video granted after the puzzle is solved (the player watched one from the completed dialog's
+    // offer) starts the countdown again; when it runs out the solved puzzle is no time-out.
+    settings().setStringForKey("progressionTimeChange", "5");
+    writeLevel(1, {"CAT"});
+    GameScene* scene = open(1);
+    finishEntry();
+    trace("CAT");
+    ASSERT_TRUE(scene->isPuzzleCompleted());
+    ASSERT_GT(scene->getTimeLeft(), 0);
+    app.advance(0.6f);
+    ASSERT_NE(dynamic_cast<game::StageCompletedDialog*>(topOverlay()), nullptr);
+    game::PCWatchRewardVideo("MORE_TIME_AFTER");
+    vgame().sendCustomEvent(game::events::EVENT_REWARD_VIDEO_SUCCESS);
+    EXPECT_TRUE(scene->isTimerRunning()) << "the video reschedules the countdown";
+    app.advance(45.0f);
+    EXPECT_FALSE(scene->isTimerRunning());
+    EXPECT_EQ(countCalls("trackEventDDNA", "puzzleFailed"), 0u);
+    EXPECT_EQ(dynamic_cast<game::TimesUpDialog*>(topOverlay()), nullptr);
 }
 
 struct ThreeMinuteCase {

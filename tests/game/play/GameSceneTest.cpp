@@ -450,6 +450,21 @@ TEST_F(GameSceneTracing, FoundWordsCycleFiveColoursAndNineSounds) {
     EXPECT_EQ(scene->getCorrectSoundIndex(), 8);
 }
 
+TEST_F(GameSceneTracing, TheNineCorrectSoundsWrapToTheFirstAfterTheNinth) {
+    // A puzzle holds at most nine words, so play alone never reaches the wrap: the demonstration and
+    // eight words play sounds 1..9, and the cycle must start again at 1 rather than ask for a tenth.
+    writeLevel(1, NINE_WORDS);
+    GameScene* scene = open(1);
+    finishEntry();
+    const std::size_t mark = soundMark();
+    for (int i = 0; i < 11; ++i)
+        scene->playGuessCorrectSound();
+    std::vector<std::string> expected;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2})
+        expected.push_back("sounds/Guess_Correct_" + std::to_string(n) + ".mp3");
+    EXPECT_EQ(soundsSince(mark), expected);
+}
+
 TEST_F(GameSceneTracing, ATraceIsColouredAndJoinedByConnectorsOfItsColour) {
     writeLevel(1, NINE_WORDS);
     GameScene* scene = open(1);
@@ -664,7 +679,9 @@ TEST_F(GameSceneCompletion, TheLastWordCompletesAndReportsInOrder) {
     const auto sounds = soundsSince(mark);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "sounds/PuzzleComplete.mp3"), sounds.end());
     EXPECT_TRUE(port.calls().empty()) << "the report waits half a second";
-    app.advance(0.5f);
+    app.advance(0.45f);
+    EXPECT_TRUE(port.calls().empty()) << "reported before half a second passed";
+    app.advance(0.05f);
     const auto calls = port.calls();
     auto at = [&](const std::string& method, const std::string& first) {
         for (std::size_t i = 0; i < calls.size(); ++i)

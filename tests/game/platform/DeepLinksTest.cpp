@@ -50,7 +50,16 @@ TEST_F(DeepLinksTest, StatsReplacesTheSceneSlidingInFromTheRight) {
     game::handleDDNADeepLink("gtl://stats");
     EXPECT_EQ(statisticsCreated, 1);
     app.step();
-    EXPECT_TRUE(app.engine().isInTransition());
+    ASSERT_TRUE(app.engine().isInTransition());
+    // From the right: the incoming scene starts right of the screen and moves left to its place.
+    engine::Scene* incoming = app.engine().getRunningScene();
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_EQ(incoming->getName(), "stats");
+    const float startX = incoming->getPosition().x;
+    EXPECT_GT(startX, 0.0f);
+    app.step();
+    EXPECT_LT(incoming->getPosition().x, startX);
+    EXPECT_GE(incoming->getPosition().x, 0.0f);
     app.advance(0.3f);
     EXPECT_FALSE(app.engine().isInTransition());
     EXPECT_EQ(runningSceneName(), "stats");

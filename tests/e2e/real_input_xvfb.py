@@ -1,5 +1,5 @@
-"""End to end with real X input: under Xvfb, xdotool moves the pointer over the window and clicks, and
-presses Backspace, so the input takes the whole path a player's does (X server, SDL, the window's
+"""End to end with real X input: under Xvfb, xdotool moves the pointer over the window, clicks, drags along
+a hidden word and presses Backspace, so the input takes the whole path a player's does (X server, SDL, the window's
 event handling, the mapping from window pixels to design points, the key mapping).
 
 The clicks land while the game clock runs (`wait`), so each is handled as it arrives.
@@ -71,6 +71,27 @@ def main():
         click(*gt.centre(one))
         play = game.dump()
         check(play["scene"] == "GameScene", "a real click on stage 1 opens the puzzle")
+
+        # A real drag along a hidden word: button down, the pointer through each key, button up.
+        words = gt.hidden_words(play)
+        keys = gt.board(play)
+        path = gt.path_of(words[0], keys) if words else None
+        check(path is not None, "a hidden word lies on the board")
+        if path:
+            def to_window(point):
+                return (str(round(point[0] * WINDOW_W / design_w)),
+                        str(round((design_h - point[1]) * WINDOW_H / design_h)))
+            points = [keys[k][1] for k in path]
+            game.wait(2.0)
+            xdotool("mousemove", "--window", window, *to_window(points[0]), "mousedown", "1")
+            for a, b in zip(points, points[1:]):
+                for step in range(1, 5):  # several motion events between keys, as a hand makes
+                    p = (a[0] + (b[0] - a[0]) * step / 4, a[1] + (b[1] - a[1]) * step / 4)
+                    xdotool("mousemove", "--window", window, *to_window(p))
+            xdotool("mouseup", "1")
+            after = game.dump()
+            check(len(gt.hidden_words(after)) == len(words) - 1,
+                  "a real drag along %s finds it" % words[0])
 
         game.wait(1.0)
         xdotool("key", "BackSpace")

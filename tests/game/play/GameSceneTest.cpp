@@ -7,6 +7,7 @@
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/TimesUpDialog.h"
 #include "game/dialogs/VMessagePopup.h"
+#include "game/platform/Handlers.h"
 #include "game/platform/PC.h"
 #include "game/scenes/SideMenu.h"
 
@@ -737,8 +738,9 @@ TEST_F(GameSceneCompletion, ARewardedVideoAfterCompletionNeverReportsAFailure) {
     ASSERT_GT(scene->getTimeLeft(), 0);
     app.advance(0.6f);
     ASSERT_NE(dynamic_cast<game::StageCompletedDialog*>(topOverlay()), nullptr);
+    // The placement a video was asked for earlier stays stored; the platform reports its success late.
     game::PCWatchRewardVideo("MORE_TIME_AFTER");
-    vgame().sendCustomEvent(game::events::EVENT_REWARD_VIDEO_SUCCESS);
+    game::handleRewardVideoSucces();
     EXPECT_TRUE(scene->isTimerRunning()) << "the video reschedules the countdown";
     app.advance(45.0f);
     EXPECT_FALSE(scene->isTimerRunning());

@@ -24,8 +24,15 @@ import xml.etree.ElementTree as ET
 skipped = []
 for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
     if case.get("status") in ("notrun", "disabled") or case.find("skipped") is not None:
-        out = case.findtext("system-out") or ""
-        reason = next((line.strip() for line in out.splitlines() if "SKIP" in line.upper()), "")
+        lines = [line.strip() for line in (case.findtext("system-out") or "").splitlines()]
+        reason = ""
+        for i, line in enumerate(lines):
+            if line.endswith(": Skipped") and i + 1 < len(lines):  # GoogleTest: the reason follows
+                reason = lines[i + 1]
+                break
+            if line.upper().startswith("SKIP"):  # our scripts: "SKIP: reason"
+                reason = line
+                break
         skip = case.find("skipped")
         if not reason and skip is not None:
             reason = (skip.get("message") or "").strip()

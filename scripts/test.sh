@@ -53,6 +53,8 @@ run_suite() {
   local status=0
   ctest --preset "$preset" -j "$jobs" --timeout 600 --output-junit "$junit" || status=$?
   report_skips "$junit"
+  # What the crash-state explorer and the soak covered, from the passing tests' own output.
+  grep -h -E '^\[ crash    \]|^\[ soak     \] seed' "$root/build/$preset/Testing/Temporary/LastTest.log" || true
   return $status
 }
 

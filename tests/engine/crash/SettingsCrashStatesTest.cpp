@@ -331,9 +331,10 @@ TEST(SettingsCrashStates, WithoutTheFsyncBeforeTheRenameSomeStateIsTornOrLost) {
     Trace trace;
     const Outcome outcome = recordAndExplore(true, trace);
     ASSERT_FALSE(has(trace, Call::Kind::Sync));
-    std::printf("[ crash    ] without the file's fsync: %ld of %ld crash states bad, e.g. %s\n",
-                outcome.badStates, outcome.states,
-                outcome.faults.empty() ? "none" : outcome.faults[0].c_str());
+    std::printf(
+        "[ crash    ] self-check, the file's fsync dropped on purpose: the explorer finds %ld of %ld crash "
+        "states bad, e.g. %s\n",
+        outcome.badStates, outcome.states, outcome.faults.empty() ? "none" : outcome.faults[0].c_str());
     EXPECT_GT(outcome.badStates, 0);
 }
 

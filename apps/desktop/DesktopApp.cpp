@@ -166,13 +166,12 @@ int DesktopApp::run() {
         std::fprintf(stderr, "glyphtrail: %s\n", error.c_str());
         return 1;
     }
-    engine::SdlWindow::Callbacks callbacks;
-    callbacks.onBackground = [this] { background(); };
-    callbacks.onForeground = [this] { foreground(); };
-    callbacks.onQuit = [this] { quit_ = true; };
+    windowCallbacks_.onBackground = [this] { enterBackground(); };
+    windowCallbacks_.onForeground = [this] { enterForeground(); };
+    windowCallbacks_.onQuit = [this] { quit_ = true; };
     nextFrameAt_ = nowSeconds();
     while (!quit_ && !engine_->isEnded()) {
-        if (!window_->pumpEvents(*engine_, callbacks)) break;
+        if (!window_->pumpEvents(*engine_, windowCallbacks_)) break;
         bool advance = true;
         if (script_) {
             ScriptRunner::Step step = script_->beforeFrame(*this);
@@ -209,19 +208,50 @@ void DesktopApp::paceRealTime() {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
+void DesktopApp::inject(const SDL_Event& event) {
+    window_->inject(event, *engine_, windowCallbacks_);
+}
+
+void DesktopApp::injectMouse(unsigned type, engine::Vec2 design) {
+    int x = 0, y = 0;
+    window_->designToWindow(*engine_, design, x, y);
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    inject(event);
+}
+
 void DesktopApp::touchDown(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchBegan(0, point);
+    injectMouse(SDL_MOUSEBUTTONDOWN, point);
 }
 void DesktopApp::touchMove(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchMoved(0, point);
+    injectMouse(SDL_MOUSEMOTION, point);
 }
 void DesktopApp::touchUp(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchEnded(0, point);
+    injectMouse(SDL_MOUSEBUTTONUP, point);
 }
 
 void DesktopApp::backKey() {
-    engine_->eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
-    engine_->eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+    // Backspace, one of the desktop's two back keys, pressed and let go.
+    SDL_Event event{};
+    event.key.keysym.sym = SDLK_BACKSPACE;
+    event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    inject(event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    inject(event);
 }
 
 void DesktopApp::screenshot(const std::string& name) {
@@ -271,6 +301,12 @@ void DesktopApp::platform(const std::vector<std::string>& args) {
         }
         std::stringstream text;
         text << in.rdbuf();
+        // The handler takes C text: a NUL would silently cut off the rest of the parameters.
+        if (text.str().find('\0') != std::string::npos) {
+            GT_LOGE("script", "the parameters file %s holds a NUL byte", args[1].c_str());
+            exitCode_ = 1;
+            return;
+        }
         game::handleGameParameterChanged("", text.str().c_str());
     } else {
         GT_LOGE("script", "unknown platform callback: %s", what.c_str());
@@ -283,12 +319,26 @@ void DesktopApp::deepLink(const std::string& link) {
 }
 
 void DesktopApp::background() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    inject(event);
+}
+
+void DesktopApp::foreground() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    inject(event);
+}
+
+void DesktopApp::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     app_->applicationDidEnterBackground();
 }
 
-void DesktopApp::foreground() {
+void DesktopApp::enterForeground() {
     if (!inBackground_) return;
     inBackground_ = false;
     app_->applicationWillEnterForeground();

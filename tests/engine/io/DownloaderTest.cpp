@@ -55,6 +55,9 @@ protected:
         auto exact = LoopbackHttpServer::reply(200, std::string(MAX_BYTES, 'z'));
         exact.contentLength = LoopbackHttpServer::NO_LENGTH;
         server.addRoute("/exactly-max", exact);
+        auto oneOver = LoopbackHttpServer::reply(200, std::string(MAX_BYTES + 1, 'w'));
+        oneOver.contentLength = LoopbackHttpServer::NO_LENGTH; // the cap's edge without a length to read
+        server.addRoute("/one-over-unannounced", oneOver);
         auto shortBody = LoopbackHttpServer::reply(200, "only ten b");
         shortBody.contentLength = 100; // announces more than it sends, then closes
         server.addRoute("/short", shortBody);
@@ -179,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, DownloaderFailureTest,
                                            FailureCase{"/no-such-route", 404, ""},
                                            FailureCase{"/big-announced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/big-unannounced", -1, "larger than 1024 bytes"},
+                                           FailureCase{"/one-over-unannounced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/short", -1, ""}, FailureCase{"/loop", -1, ""},
                                            FailureCase{"/to-file", -1, ""}));
 

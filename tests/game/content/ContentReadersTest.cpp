@@ -54,6 +54,24 @@ TEST(CategoryListReader, LeavesOutMalformedEntriesAndKeepsTheRest) {
     EXPECT_EQ(list.faults[3], "entry 3: not an object");
 }
 
+TEST(CategoryListReader, KeepsExactlyTheEntryCapAndNamesTheRest) {
+    // At the cap every entry is kept; one more is left out with one fault.
+    auto listOf = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + R"({"type":"category","namespace":"c)" + std::to_string(i) +
+                    R"(","title":"T"})";
+        return text + "]";
+    };
+    const CategoryList atCap = CategoryList::parse(listOf(CategoryList::MAX_ENTRIES));
+    EXPECT_EQ(atCap.entries.size(), CategoryList::MAX_ENTRIES);
+    EXPECT_TRUE(atCap.faults.empty());
+    const CategoryList over = CategoryList::parse(listOf(CategoryList::MAX_ENTRIES + 1));
+    ASSERT_EQ(over.entries.size(), CategoryList::MAX_ENTRIES);
+    EXPECT_EQ(over.entries.back().nameSpace, "c" + std::to_string(CategoryList::MAX_ENTRIES - 1));
+    EXPECT_EQ(over.faults.size(), 1u);
+}
+
 TEST(CategoryListReader, TextThatIsNotAnArrayOfEntriesYieldsNothing) {
     for (const std::string& text :
          {std::string(""), std::string("{}"), std::string("[1,]"), std::string("// comment\n[]"),

@@ -250,6 +250,10 @@ bool GameScene::init() {
     readTimeLimits();
     buildScreen();
     populateGame();
+    // The pictures of the dialogs a puzzle may open decode on worker threads while it is played.
+    if (engine::Engine* running = engine::Engine::current())
+        running->textureCache().addImagesAsync(
+            {"extra_time.png", "times_up.png", "data/" + categoryName + "/watermark.png"});
     PCTrackEventDDNA("puzzleStarted", puzzlePayloadA(categoryName, stage));
     PCEngagementWithDecisionPoint("PuzzleStarted", puzzlePayloadB(categoryName, stage));
     return true;

@@ -148,6 +148,8 @@ void SplashScene::preloadTexturesAndSheets() {
     running->textureCache().addImages(images);
     for (const char* sheet : SHEETS)
         running->spriteFrameCache().addSpriteFramesWithFile(sheet);
+    // The board's icons decode while the splash shows.
+    HomeScene::preloadIcons();
 }
 
 void SplashScene::preloadSounds() {

@@ -38,14 +38,39 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(texture);
 }
 
-void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
+void SdlRenderer::setOutputScale(const Size& designSize) {
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     scaleX_ = designSize.width > 0 ? outputWidth_ / designSize.width : 1.0f;
     scaleY_ = designSize.height > 0 ? outputHeight_ / designSize.height : 1.0f;
     designHeight_ = designSize.height;
+}
+
+void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
+    setOutputScale(designSize);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(renderer_);
+    drawCalls_ = 0;
+    keptWidth_ = outputWidth_;
+    keptHeight_ = outputHeight_;
+}
+
+bool SdlRenderer::keepsLastFrame() const {
+    // A window's OpenGL back buffer is undefined after a swap; the software renderer draws straight into
+    // a surface that nothing else writes. A resized output has to be drawn whole.
+    if (!software_) return false;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return width == keptWidth_ && height == keptHeight_ && width > 0;
+}
+
+void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clearColor, const Rect& worldArea) {
+    setOutputScale(designSize);
+    setClip(&worldArea);
+    // SDL_RenderClear ignores the clip rectangle; a fill without blending respects it.
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, nullptr);
     drawCalls_ = 0;
 }
 
@@ -127,11 +152,38 @@ bool SdlRenderer::copyUpright(SDL_Texture* texture, const Vertex corners[4], con
     return true;
 }
 
+bool SdlRenderer::fillUpright(const Vertex corners[4], const float* xy) {
+    const float x0 = xy[0], y0 = xy[1], x1 = xy[2], y1 = xy[3], x2 = xy[4], y2 = xy[5], x3 = xy[6],
+                y3 = xy[7];
+    if (!near(x0, x3) || !near(x1, x2) || !near(y0, y1) || !near(y2, y3)) return false;
+    const Color4B& c = corners[0].color;
+    for (int i = 1; i < 4; ++i) {
+        const Color4B& other = corners[i].color;
+        if (c.r != other.r || c.g != other.g || c.b != other.b || c.a != other.a) return false;
+    }
+    // Rounded edge by edge, as the blits are.
+    const float left = std::round(std::min(x0, x1)), right = std::round(std::max(x0, x1));
+    const float top = std::round(std::min(y0, y3)), bottom = std::round(std::max(y0, y3));
+    if (right <= left || bottom <= top || c.a == 0) return true;
+    // An opaque colour replaces the pixels: no blending to do (the software renderer's fastest fill).
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect rect{left, top, right - left, bottom - top};
+    SDL_RenderFillRectF(renderer_, &rect);
+    return true;
+}
+
 void SdlRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& /*debugName*/) {
     scratchXY_.resize(8);
     for (int i = 0; i < 4; ++i) {
         scratchXY_[i * 2] = corners[i].position.x * scaleX_;
         scratchXY_[i * 2 + 1] = (designHeight_ - corners[i].position.y) * scaleY_;
+    }
+    // Solid rectangles (every colour layer) as rectangle fills: SDL's triangle path would rasterise them
+    // through a screen-sized scratch buffer per draw on the software renderer.
+    if (texture == 0 && fillUpright(corners, scratchXY_.data())) {
+        ++drawCalls_;
+        return;
     }
     // SDL's software triangle filler overflows on large textures (it garbles the picture, or reads out of
     // bounds): upright textured quads, nearly all of them, go through its blitter instead.
@@ -140,6 +192,8 @@ void SdlRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std
         ++drawCalls_;
         return;
     }
+    // Untextured geometry blends with the draw mode, which a fill may have turned off.
+    if (!sdlTexture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometryRaw(renderer_, sdlTexture, scratchXY_.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(&corners[0].color), sizeof(Vertex),
                           reinterpret_cast<const float*>(&corners[0].uv), sizeof(Vertex), 4, QUAD_INDICES, 6,
@@ -155,7 +209,9 @@ void SdlRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int c
         scratchXY_[i * 2] = vertices[i].position.x * scaleX_;
         scratchXY_[i * 2 + 1] = (designHeight_ - vertices[i].position.y) * scaleY_;
     }
-    SDL_RenderGeometryRaw(renderer_, lookup(texture), scratchXY_.data(), sizeof(float) * 2,
+    SDL_Texture* sdlTexture = lookup(texture);
+    if (!sdlTexture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometryRaw(renderer_, sdlTexture, scratchXY_.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(&vertices[0].color), sizeof(Vertex),
                           reinterpret_cast<const float*>(&vertices[0].uv), sizeof(Vertex), count, nullptr, 0,
                           0);

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the engine's quads and triangles with SDL_RenderGeometry onto an SDL_Renderer (a window or an
-// off-screen surface); on the software renderer upright textured quads are blitted instead. The design
-// area is stretched over the whole output.
+// off-screen surface); upright solid rectangles are filled as rectangles, and on the software renderer
+// upright textured quads are blitted. The design area is stretched over the whole output. The software
+// renderer's surface keeps its pixels between frames, so there a frame may repaint only a part.
 #include "engine/runtime/Renderer.h"
 
 #include <string>
@@ -28,6 +29,9 @@ public:
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
                        const std::string& debugName) override;
     void setClip(const Rect* worldRect) override;
+    bool keepsLastFrame() const override;
+    void beginPartialFrame(const Size& designSize, const Color4B& clearColor, const Rect& worldArea) override;
+    bool skipsHiddenDraws() const override { return true; }
 
     // Reads the output as straight RGBA8 (row 0 at the top); call after drawing, before presenting.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
@@ -43,12 +47,16 @@ private:
     SDL_Texture* lookup(TextureId id) const;
     // Draws an upright, evenly coloured textured quad with a blit; false when the quad is not one.
     bool copyUpright(SDL_Texture* texture, const Vertex corners[4], const float* xy);
+    // Fills an upright rectangle of one colour; false when the quad is not one.
+    bool fillUpright(const Vertex corners[4], const float* xy);
+    void setOutputScale(const Size& designSize);
 
     SDL_Renderer* renderer_;
     std::unordered_map<TextureId, SDL_Texture*> textures_;
     TextureId nextId_ = 1;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
+    int keptWidth_ = 0, keptHeight_ = 0; // output size of the last frame the target holds
     bool present_ = true;
     bool software_ = false; // SDL's software renderer (off-screen surfaces, windows without OpenGL)
     int drawCalls_ = 0, lastDrawCalls_ = 0;

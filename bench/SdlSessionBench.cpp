@@ -1,0 +1,523 @@
+// Whole frames as the player gets them: a scripted session of a returning player at 1080 x 1920 (start,
+// splash, category board, side menu, stage selection, a puzzle with the extra-time offer, a puzzle
+// traced to the end, the exit dialog, statistics, terms), drawn by engine::SdlRenderer on the software
+// path (an off-screen surface) and on OpenGL (a hidden window of the offscreen video driver, Mesa).
+// Every frame is timed with its scene changes, input and drawing, the SDL queue run and, on OpenGL, one
+// pixel read back so the rasterising is inside the time. Reported per screen: median, p99 and maximum
+// frame (wall), the largest engine share (the frame without texture uploads and drawing), and the worst
+// frame of the session with where its time went.
+//
+// Then each screen's settled picture is drawn whole a number of times, its draw list exported with the
+// textures it uses, and PlainSdlDraw (plain SDL, no engine code) draws the same pictures in the same
+// run: `<screen>.ratio` is the engine's whole frame over the plain program's, and `floor_us` is a clear
+// plus one full-screen copy.
+#include "bench/support/BenchApp.h"
+#include "bench/support/Spawn.h"
+
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/scene/DrawContext.h"
+#include "game/dialogs/ExitPuzzleDialog.h"
+#include "game/play/GameScene.h"
+#include "game/play/GameUtils.h"
+#include "game/play/VLabel.h"
+#include "game/scenes/HomeScene.h"
+#include "game/scenes/PrivacyScene.h"
+#include "game/scenes/SideMenu.h"
+#include "game/scenes/SplashScene.h"
+#include "game/scenes/StageSelectScene.h"
+#include "game/scenes/StatsScene.h"
+
+#include "engine/scene/Sprite.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using bench::BenchApp;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* CATEGORY = "animals";
+constexpr int WIDTH = 1080, HEIGHT = 1920;
+// Whole frames of each settled picture, for the engine and for the plain program.
+constexpr int STILL_FRAMES = 40;
+
+enum TargetKind { SOFTWARE = 0, OPENGL = 1 };
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5))];
+}
+
+// An SDL renderer drawing off screen.
+class SdlTarget {
+public:
+    static std::unique_ptr<SdlTarget> open(TargetKind kind) {
+        std::unique_ptr<SdlTarget> target(new SdlTarget());
+        target->kind_ = kind;
+        if (kind == SOFTWARE) {
+            target->surface_ = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!target->surface_) return nullptr;
+            target->renderer_ = SDL_CreateSoftwareRenderer(target->surface_);
+        } else {
+            if (SDL_VideoInit("offscreen") != 0) return nullptr;
+            target->videoStarted_ = true;
+            target->window_ =
+                SDL_CreateWindow("bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+            if (!target->window_) return nullptr;
+            target->renderer_ = SDL_CreateRenderer(target->window_, -1, SDL_RENDERER_ACCELERATED);
+        }
+        if (!target->renderer_) return nullptr;
+        target->sdl_ = std::make_unique<engine::SdlRenderer>(target->renderer_);
+        target->sdl_->setPresentOnEndFrame(false);
+        return target;
+    }
+    ~SdlTarget() {
+        sdl_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (surface_) SDL_FreeSurface(surface_);
+        if (videoStarted_) SDL_VideoQuit();
+    }
+    engine::SdlRenderer& renderer() { return *sdl_; }
+    void finish() {
+        SDL_RenderFlush(renderer_);
+        if (kind_ == OPENGL) {
+            Uint32 pixel = 0;
+            SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        }
+    }
+
+private:
+    SdlTarget() = default;
+    TargetKind kind_ = SOFTWARE;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool videoStarted_ = false;
+    std::unique_ptr<engine::SdlRenderer> sdl_;
+};
+
+// Forwards to the SDL renderer, timing uploads and drawing, and keeps each texture's pixels so the plain
+// program can be given the same images.
+class TimingRenderer : public engine::Renderer {
+public:
+    struct Pixels {
+        int width, height;
+        std::vector<uint8_t> rgba;
+    };
+    explicit TimingRenderer(engine::SdlRenderer& inner) : inner_(inner) {}
+
+    double uploadSeconds = 0, drawSeconds = 0;
+    std::size_t uploadBytes = 0;
+    int uploads = 0;
+    unsigned framesBegun = 0; // whole or partial frames that reached the backend
+    std::map<engine::TextureId, Pixels> pixels;
+
+    void resetFrame() {
+        uploadSeconds = drawSeconds = 0;
+        uploadBytes = 0;
+        uploads = 0;
+    }
+
+    void beginFrame(const engine::Size& designSize, const engine::Color4B& clear) override {
+        ++framesBegun;
+        const auto start = Clock::now();
+        inner_.beginFrame(designSize, clear);
+        drawSeconds += secondsSince(start);
+    }
+    void endFrame() override {
+        const auto start = Clock::now();
+        inner_.endFrame();
+        drawSeconds += secondsSince(start);
+    }
+    engine::TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& name) override {
+        const auto start = Clock::now();
+        const engine::TextureId id = inner_.createTexture(width, height, rgba, name);
+        uploadSeconds += secondsSince(start);
+        uploadBytes += static_cast<std::size_t>(width) * height * 4;
+        ++uploads;
+        if (id != 0)
+            pixels[id] = {width, height, std::vector<uint8_t>(rgba, rgba + static_cast<std::size_t>(width) * height * 4)};
+        return id;
+    }
+    void destroyTexture(engine::TextureId id) override {
+        pixels.erase(id);
+        inner_.destroyTexture(id);
+    }
+    void drawQuad(engine::TextureId texture, const engine::Vertex corners[4], const std::string& name) override {
+        const auto start = Clock::now();
+        inner_.drawQuad(texture, corners, name);
+        drawSeconds += secondsSince(start);
+    }
+    void drawTriangles(engine::TextureId texture, const engine::Vertex* vertices, int count,
+                       const std::string& name) override {
+        const auto start = Clock::now();
+        inner_.drawTriangles(texture, vertices, count, name);
+        drawSeconds += secondsSince(start);
+    }
+    void setClip(const engine::Rect* rect) override { inner_.setClip(rect); }
+    bool keepsLastFrame() const override { return inner_.keepsLastFrame(); }
+    void beginPartialFrame(const engine::Size& designSize, const engine::Color4B& clear,
+                           const engine::Rect& area) override {
+        ++framesBegun;
+        const auto start = Clock::now();
+        inner_.beginPartialFrame(designSize, clear, area);
+        drawSeconds += secondsSince(start);
+    }
+    bool skipsHiddenDraws() const override { return inner_.skipsHiddenDraws(); }
+
+private:
+    engine::SdlRenderer& inner_;
+};
+
+struct FrameRecord {
+    std::string screen;
+    double wall = 0, cpu = 0;
+    double decode = 0, upload = 0, draw = 0; // draw: the draw calls, the queue run and the read-back
+    std::size_t uploadBytes = 0;
+    int uploads = 0, draws = 0;
+    engine::Engine::FrameUpdate update = engine::Engine::FrameUpdate::None;
+    bool drawn = false;
+
+    double engineWork() const { return std::max(0.0, wall - upload - draw); }
+};
+
+// The world positions of the key centres that spell `word` on the board as shown, or empty.
+std::vector<engine::Vec2> wordPath(game::GameScene& scene, const std::string& word) {
+    std::vector<std::string> letters;
+    for (int k = 0; k < 25; ++k)
+        letters.push_back(scene.getKeyLabel(k)->getString());
+    std::vector<engine::Vec2> points;
+    for (int key : game::GameUtils::findKeyIndexesFromMatrix(word, letters)) {
+        if (key < 0) return {};
+        points.push_back(scene.getBoardLayer()->convertToWorldSpace(scene.getKeySprite(key)->getPosition()));
+    }
+    return points;
+}
+
+class Session {
+public:
+    Session(SdlTarget& target, TimingRenderer& timing, BenchApp& app) : target_(target), timing_(timing), app_(app) {}
+
+    std::vector<FrameRecord> frames;
+    std::vector<std::pair<std::string, std::vector<double>>> stills; // whole frames of settled pictures
+    std::ostringstream drawLists;                                    // for the plain program
+    std::vector<engine::TextureId> exportedTextures;
+
+    void frame(const std::string& screen, const std::function<void()>& input = {}) {
+        engine::Engine& e = app_.engine();
+        timing_.resetFrame();
+        const double decodeBefore = e.textureCache().mainThreadDecodeSeconds();
+        const unsigned framesBefore = drawnFrames();
+        const double cpuStart = threadCpuSeconds();
+        const auto start = Clock::now();
+        if (input) input();
+        app_.step();
+        const auto drawStart = Clock::now();
+        target_.finish();
+        const double finishSeconds = secondsSince(drawStart);
+        FrameRecord r;
+        r.wall = secondsSince(start);
+        r.cpu = threadCpuSeconds() - cpuStart;
+        r.screen = screen;
+        r.decode = e.textureCache().mainThreadDecodeSeconds() - decodeBefore;
+        r.upload = timing_.uploadSeconds;
+        r.uploadBytes = timing_.uploadBytes;
+        r.uploads = timing_.uploads;
+        r.draw = timing_.drawSeconds + finishSeconds;
+        r.drawn = drawnFrames() != framesBefore;
+        r.draws = r.drawn ? e.lastFrameDrawsSent() : 0;
+        r.update = r.drawn ? e.lastFrameUpdate() : engine::Engine::FrameUpdate::None;
+        frames.push_back(r);
+    }
+    void framesFor(const std::string& screen, float seconds) {
+        const long count = std::lround(seconds / bench::FRAME);
+        for (long i = 0; i < count; ++i)
+            frame(screen);
+    }
+
+    // The settled picture drawn whole STILL_FRAMES times, and its draw list exported.
+    void still(const std::string& screen) {
+        std::vector<double> times;
+        for (int i = 0; i < STILL_FRAMES; ++i) {
+            app_.engine().setNeedsWholeRedraw();
+            const auto start = Clock::now();
+            app_.step();
+            target_.finish();
+            times.push_back(secondsSince(start));
+        }
+        stills.emplace_back(screen, times);
+        exportDrawList(screen, app_.engine().lastDrawList());
+    }
+
+private:
+    unsigned drawnFrames() const { return timing_.framesBegun; }
+
+    void exportDrawList(const std::string& screen, const engine::DrawList& list) {
+        const float sx = WIDTH / list.designSize.width, sy = HEIGHT / list.designSize.height;
+        const float designHeight = list.designSize.height;
+        std::ostringstream& out = drawLists;
+        out << "screen " << screen << "\n";
+        out << "clear " << int(list.clearColor.r) << ' ' << int(list.clearColor.g) << ' ' << int(list.clearColor.b)
+            << ' ' << int(list.clearColor.a) << "\n";
+        auto vertices = [&](const engine::DrawOp& op) {
+            const engine::Vertex* v = list.verticesOf(op);
+            for (uint32_t i = 0; i < op.vertexCount; ++i)
+                out << ' ' << v[i].position.x * sx << ' ' << (designHeight - v[i].position.y) * sy << ' ' << v[i].uv.x
+                    << ' ' << v[i].uv.y << ' ' << int(v[i].color.r) << ' ' << int(v[i].color.g) << ' '
+                    << int(v[i].color.b) << ' ' << int(v[i].color.a);
+        };
+        for (const engine::DrawOp& op : list.ops) {
+            switch (op.kind) {
+            case engine::DrawOp::Kind::Quad:
+                out << "quad " << op.texture;
+                vertices(op);
+                out << "\n";
+                break;
+            case engine::DrawOp::Kind::Triangles:
+                out << "tris " << op.texture << ' ' << op.vertexCount;
+                vertices(op);
+                out << "\n";
+                break;
+            case engine::DrawOp::Kind::Clip: {
+                const engine::Rect& r = op.bounds;
+                out << "clip " << static_cast<int>(std::floor(r.getMinX() * sx)) << ' '
+                    << static_cast<int>(std::floor((designHeight - r.getMaxY()) * sy)) << ' '
+                    << static_cast<int>(std::ceil(r.size.width * sx)) << ' '
+                    << static_cast<int>(std::ceil(r.size.height * sy)) << "\n";
+                break;
+            }
+            case engine::DrawOp::Kind::NoClip:
+                out << "noclip\n";
+                break;
+            }
+            if (op.texture != 0 &&
+                std::find(exportedTextures.begin(), exportedTextures.end(), op.texture) == exportedTextures.end())
+                exportedTextures.push_back(op.texture);
+        }
+    }
+
+    SdlTarget& target_;
+    TimingRenderer& timing_;
+    BenchApp& app_;
+};
+
+void playSession(Session& s, BenchApp& app) {
+    engine::Engine& e = app.engine();
+    // Start: the splash preloads (its sheets at once, the board's icons on worker threads).
+    s.frame("start", [&] { e.runWithScene(game::SplashScene::createScene()); });
+    for (int i = 0; i < 600 && !app.layer<game::HomeScene>(); ++i)
+        s.frame("splash");
+    if (!s.frames.empty()) s.frames.back().screen = "board"; // the frame that built and drew the board
+    s.framesFor("board", 1.5f);
+    s.still("board");
+
+    s.frame("side_menu", [&] {
+        if (auto* home = app.layer<game::HomeScene>())
+            if (game::SideMenu* menu = game::SideMenu::createSideMenu(home->getDimLayer())) menu->show();
+    });
+    s.framesFor("side_menu", 1.5f);
+    s.still("side_menu");
+
+    s.frame("stage_select", [&] { e.replaceScene(game::StageSelectScene::createScene(CATEGORY)); });
+    s.framesFor("stage_select", 2.5f);
+    s.still("stage_select");
+
+    // Stage 6: after the entry animation the extra-time offer appears (video offers are on).
+    s.frame("play", [&] { e.replaceScene(game::GameScene::createScene(CATEGORY, 6)); });
+    s.framesFor("play", 0.85f);
+    s.framesFor("extra_time", 1.5f);
+    s.still("extra_time");
+
+    // Stage 2 (no offer): settled, then every word traced; the last opens the stage-completed dialog.
+    s.frame("play", [&] { e.replaceScene(game::GameScene::createScene(CATEGORY, 2)); });
+    s.framesFor("play", 1.5f);
+    s.still("play");
+    if (game::GameScene* scene = app.layer<game::GameScene>()) {
+        const std::vector<std::string> words = scene->getWordsToFind();
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const std::string screen = w + 1 == words.size() ? "stage_completed" : "play";
+            const std::vector<engine::Vec2> centres = wordPath(*scene, words[w]);
+            if (centres.empty()) continue;
+            s.frame(screen, [&] { app.touchDown(centres.front()); });
+            for (std::size_t i = 1; i < centres.size(); ++i) {
+                const std::vector<engine::Vec2> part = bench::dragPoints(centres[i - 1], centres[i]);
+                for (std::size_t k = 1; k < part.size(); ++k)
+                    s.frame(screen, [&] { app.touchMove(part[k]); });
+            }
+            s.frame(screen, [&] { app.touchUp(centres.back()); });
+            s.framesFor(screen, w + 1 == words.size() ? 2.5f : 0.8f);
+        }
+        s.still("stage_completed");
+    }
+
+    s.frame("play", [&] { e.replaceScene(game::GameScene::createScene(CATEGORY, 3)); });
+    s.framesFor("play", 1.2f);
+    s.frame("exit_dialog", [&] {
+        if (game::GameScene* scene = app.layer<game::GameScene>())
+            if (auto* dialog = game::ExitPuzzleDialog::createDialog(scene->getDimLayer(), CATEGORY)) dialog->show();
+    });
+    s.framesFor("exit_dialog", 1.2f);
+    s.still("exit_dialog");
+
+    s.frame("stats", [&] { e.replaceScene(game::StatsScene::createScene()); });
+    s.framesFor("stats", 2.0f);
+    s.still("stats");
+
+    s.frame("privacy", [&] { e.replaceScene(game::PrivacyScene::createScene(false)); });
+    s.framesFor("privacy", 1.5f);
+    s.still("privacy");
+}
+
+// Runs the plain program on the exported pictures; name -> median microseconds.
+std::map<std::string, double> runPlainProgram(const Session& s, const TimingRenderer& timing, TargetKind kind) {
+    std::map<std::string, double> medians;
+#ifdef GT_PLAIN_SDL_DRAW
+    const std::string dir = bench::makeTempDir("glyphtrail-plain");
+    std::ofstream file(dir + "draw.txt");
+    file << "target " << (kind == SOFTWARE ? "software" : "opengl") << ' ' << WIDTH << ' ' << HEIGHT << "\n";
+    for (engine::TextureId id : s.exportedTextures) {
+        const auto it = timing.pixels.find(id);
+        if (it == timing.pixels.end()) continue;
+        const std::string raw = dir + "t" + std::to_string(id) + ".rgba";
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(it->second.rgba.data()),
+                   static_cast<std::streamsize>(it->second.rgba.size()));
+        file << "texture " << id << ' ' << it->second.width << ' ' << it->second.height << ' ' << raw << "\n";
+    }
+    file << s.drawLists.str();
+    file.close();
+    const bench::SpawnResult run =
+        bench::spawnAndWait({GT_PLAIN_SDL_DRAW, dir + "draw.txt", std::to_string(STILL_FRAMES)});
+    std::istringstream lines(run.output);
+    std::string name;
+    double us = 0;
+    while (lines >> name >> us)
+        medians[name] = us;
+    bench::removeTree(dir);
+#else
+    (void)s;
+    (void)timing;
+    (void)kind;
+#endif
+    return medians;
+}
+
+void BM_SessionFrames(benchmark::State& state) {
+    const auto kind = static_cast<TargetKind>(state.range(0));
+    std::unique_ptr<SdlTarget> target = SdlTarget::open(kind);
+    if (!target) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    for (auto _ : state) {
+        TimingRenderer timing(target->renderer());
+        std::vector<FrameRecord> frames;
+        std::map<std::string, double> plain, stillMedian;
+        {
+            BenchApp app({WIDTH, HEIGHT}, &timing, false);
+            app.markTutorialsSeen();
+            Session session(*target, timing, app);
+            playSession(session, app);
+            frames = session.frames;
+            for (auto& [name, times] : session.stills)
+                stillMedian[name] = percentile(times, 0.5);
+            plain = runPlainProgram(session, timing, kind);
+        }
+
+        constexpr double US = 1e6;
+        std::map<std::string, std::vector<const FrameRecord*>> byScreen;
+        std::vector<std::string> order;
+        for (const FrameRecord& f : frames) {
+            if (!byScreen.count(f.screen)) order.push_back(f.screen);
+            byScreen[f.screen].push_back(&f);
+        }
+        const FrameRecord* worst = nullptr;
+        double worstEngine = 0;
+        std::printf("\n%s session at %dx%d: %zu frames\n", kind == SOFTWARE ? "software" : "opengl", WIDTH, HEIGHT,
+                    frames.size());
+        std::printf("%-16s %6s %9s %9s %9s %11s %10s %10s %7s\n", "screen", "frames", "median_us", "p99_us",
+                    "max_us", "engine_max", "still_us", "plain_us", "ratio");
+        for (const std::string& name : order) {
+            std::vector<double> wall, engineWork;
+            for (const FrameRecord* f : byScreen[name]) {
+                wall.push_back(f->wall);
+                engineWork.push_back(f->engineWork());
+                if (!worst || f->wall > worst->wall) worst = f;
+                worstEngine = std::max(worstEngine, f->engineWork());
+            }
+            const double med = percentile(wall, 0.5) * US, p99 = percentile(wall, 0.99) * US,
+                         max = percentile(wall, 1.0) * US, engineMax = percentile(engineWork, 1.0) * US;
+            state.counters[name + ".median_us"] = med;
+            state.counters[name + ".p99_us"] = p99;
+            state.counters[name + ".max_us"] = max;
+            state.counters[name + ".engine_max_us"] = engineMax;
+            double still = 0, plainUs = 0, ratio = 0;
+            if (stillMedian.count(name)) {
+                still = stillMedian[name] * US;
+                plainUs = plain.count(name) ? plain[name] : 0;
+                ratio = plainUs > 0 ? still / plainUs : 0;
+                state.counters[name + ".still_us"] = still;
+                state.counters[name + ".plain_us"] = plainUs;
+                state.counters[name + ".ratio"] = ratio;
+            }
+            std::printf("%-16s %6zu %9.0f %9.0f %9.0f %11.0f %10.0f %10.0f %7.2f\n", name.c_str(),
+                        byScreen[name].size(), med, p99, max, engineMax, still, plainUs, ratio);
+        }
+        if (plain.count("floor")) {
+            state.counters["floor_us"] = plain["floor"];
+            std::printf("floor (clear + one full-screen copy, plain SDL): %.0f us\n", plain["floor"]);
+        }
+        if (worst) {
+            state.counters["worst_us"] = worst->wall * US;
+            state.counters["engine_worst_us"] = worstEngine * US;
+            char label[256];
+            std::snprintf(label, sizeof label,
+                          "worst frame: %s %.1f ms = engine %.1f ms (decoding %.1f) + uploads %.1f ms (%d, %.1f MB) "
+                          "+ drawing %.1f ms (%d draws, %s)",
+                          worst->screen.c_str(), worst->wall * 1e3, worst->engineWork() * 1e3, worst->decode * 1e3,
+                          worst->upload * 1e3, worst->uploads, static_cast<double>(worst->uploadBytes) / 1e6,
+                          worst->draw * 1e3, worst->draws,
+                          worst->update == engine::Engine::FrameUpdate::Whole  ? "whole"
+                          : worst->update == engine::Engine::FrameUpdate::Part ? "part"
+                                                                               : "nothing");
+            std::printf("%s\n", label);
+            state.SetLabel(label);
+        }
+        std::size_t over = 0;
+        for (const FrameRecord& f : frames)
+            if (f.screen != "start" && f.wall > 1.0 / 60.0) ++over;
+        state.counters["frames_over_16.7ms"] = static_cast<double>(over);
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_SessionFrames)->Arg(SOFTWARE)->Arg(OPENGL)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

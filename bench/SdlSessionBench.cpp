@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -195,6 +196,9 @@ private:
     engine::SdlRenderer& inner_;
 };
 
+struct FrameRecord;
+std::string describe(const FrameRecord& f);
+
 struct FrameRecord {
     std::string screen;
     double wall = 0, cpu = 0;
@@ -206,6 +210,19 @@ struct FrameRecord {
 
     double engineWork() const { return std::max(0.0, wall - upload - draw); }
 };
+
+std::string describe(const FrameRecord& f) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s %.1f ms = engine %.1f ms (decoding %.1f) + uploads %.1f ms (%d, %.1f MB) + drawing %.1f ms "
+                  "(%d draws, %s)",
+                  f.screen.c_str(), f.wall * 1e3, f.engineWork() * 1e3, f.decode * 1e3, f.upload * 1e3, f.uploads,
+                  static_cast<double>(f.uploadBytes) / 1e6, f.draw * 1e3, f.draws,
+                  f.update == engine::Engine::FrameUpdate::Whole  ? "whole"
+                  : f.update == engine::Engine::FrameUpdate::Part ? "part"
+                                                                  : "nothing");
+    return text;
+}
 
 // The world positions of the key centres that spell `word` on the board as shown, or empty.
 std::vector<engine::Vec2> wordPath(game::GameScene& scene, const std::string& word) {
@@ -419,7 +436,11 @@ std::map<std::string, double> runPlainProgram(const Session& s, const TimingRend
     double us = 0;
     while (lines >> name >> us)
         medians[name] = us;
-    bench::removeTree(dir);
+    // GT_BENCH_KEEP_DRAW_LISTS=1 keeps the exported pictures for a look (the path is printed).
+    if (std::getenv("GT_BENCH_KEEP_DRAW_LISTS"))
+        std::printf("draw lists kept in %s\n", dir.c_str());
+    else
+        bench::removeTree(dir);
 #else
     (void)s;
     (void)timing;
@@ -458,14 +479,17 @@ void BM_SessionFrames(benchmark::State& state) {
             byScreen[f.screen].push_back(&f);
         }
         const FrameRecord* worst = nullptr;
+        std::vector<const FrameRecord*> screenWorst;
         double worstEngine = 0;
         std::printf("\n%s session at %dx%d: %zu frames\n", kind == SOFTWARE ? "software" : "opengl", WIDTH, HEIGHT,
                     frames.size());
-        std::printf("%-16s %6s %9s %9s %9s %11s %10s %10s %7s\n", "screen", "frames", "median_us", "p99_us",
-                    "max_us", "engine_max", "still_us", "plain_us", "ratio");
+        std::printf("%-16s %6s %9s %9s %9s %11s %10s %10s %7s %s\n", "screen", "frames", "median_us", "p99_us",
+                    "max_us", "engine_max", "still_us", "plain_us", "ratio", " whole/part/none");
         for (const std::string& name : order) {
             std::vector<double> wall, engineWork;
+            int updates[3] = {0, 0, 0};
             for (const FrameRecord* f : byScreen[name]) {
+                ++updates[static_cast<int>(f->update)];
                 wall.push_back(f->wall);
                 engineWork.push_back(f->engineWork());
                 if (!worst || f->wall > worst->wall) worst = f;
@@ -486,9 +510,17 @@ void BM_SessionFrames(benchmark::State& state) {
                 state.counters[name + ".plain_us"] = plainUs;
                 state.counters[name + ".ratio"] = ratio;
             }
-            std::printf("%-16s %6zu %9.0f %9.0f %9.0f %11.0f %10.0f %10.0f %7.2f\n", name.c_str(),
-                        byScreen[name].size(), med, p99, max, engineMax, still, plainUs, ratio);
+            screenWorst.push_back(*std::max_element(byScreen[name].begin(), byScreen[name].end(),
+                                                    [](const FrameRecord* a, const FrameRecord* b) {
+                                                        return a->wall < b->wall;
+                                                    }));
+            std::printf("%-16s %6zu %9.0f %9.0f %9.0f %11.0f %10.0f %10.0f %7.2f  %d/%d/%d\n", name.c_str(),
+                        byScreen[name].size(), med, p99, max, engineMax, still, plainUs, ratio, updates[0],
+                        updates[1], updates[2]);
         }
+        std::printf("worst frame of each screen:\n");
+        for (const FrameRecord* f : screenWorst)
+            std::printf("  %s\n", describe(*f).c_str());
         if (plain.count("floor")) {
             state.counters["floor_us"] = plain["floor"];
             std::printf("floor (clear + one full-screen copy, plain SDL): %.0f us\n", plain["floor"]);
@@ -496,17 +528,8 @@ void BM_SessionFrames(benchmark::State& state) {
         if (worst) {
             state.counters["worst_us"] = worst->wall * US;
             state.counters["engine_worst_us"] = worstEngine * US;
-            char label[256];
-            std::snprintf(label, sizeof label,
-                          "worst frame: %s %.1f ms = engine %.1f ms (decoding %.1f) + uploads %.1f ms (%d, %.1f MB) "
-                          "+ drawing %.1f ms (%d draws, %s)",
-                          worst->screen.c_str(), worst->wall * 1e3, worst->engineWork() * 1e3, worst->decode * 1e3,
-                          worst->upload * 1e3, worst->uploads, static_cast<double>(worst->uploadBytes) / 1e6,
-                          worst->draw * 1e3, worst->draws,
-                          worst->update == engine::Engine::FrameUpdate::Whole  ? "whole"
-                          : worst->update == engine::Engine::FrameUpdate::Part ? "part"
-                                                                               : "nothing");
-            std::printf("%s\n", label);
+            const std::string label = "worst frame: " + describe(*worst);
+            std::printf("%s\n", label.c_str());
             state.SetLabel(label);
         }
         std::size_t over = 0;

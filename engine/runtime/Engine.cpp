@@ -17,7 +17,7 @@ Engine* currentEngine = nullptr;
 constexpr float TIME_EPSILON = 1e-4f;
 // A frame repaints only the area that changed when that is at most this share of the screen; beyond
 // it a whole frame costs about the same.
-constexpr float PARTIAL_REDRAW_MAX_SHARE = 0.5f;
+constexpr float PARTIAL_REDRAW_MAX_SHARE = 0.9f;
 // Frame pixels added around a changed area.
 constexpr float PARTIAL_REDRAW_MARGIN = 2.0f;
 } // namespace

@@ -15,6 +15,9 @@ namespace engine {
 namespace {
 // Decoding is CPU-bound; more threads than this buy nothing for a handful of sheets.
 constexpr unsigned MAX_DECODE_THREADS = 4;
+// Images decoded ahead join the cache (and are uploaded) at most this many bytes a tick, at least one
+// image, so that a batch arriving at once does not make one long frame.
+constexpr std::size_t ADOPT_BYTES_PER_TICK = 4u << 20;
 
 std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
@@ -64,6 +67,7 @@ struct TextureCache::Batch {
     std::vector<std::thread> workers;
     std::atomic<std::size_t> next{0};
     std::atomic<unsigned> workersDone{0};
+    std::size_t adopted = 0; // jobs already in the cache
 
     void work() {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
@@ -82,7 +86,8 @@ struct TextureCache::Batch {
             if (worker.joinable()) worker.join();
     }
     bool has(const std::string& path) const {
-        return std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) { return job.path == path; });
+        return std::any_of(jobs.begin() + static_cast<std::ptrdiff_t>(adopted), jobs.end(),
+                           [&](const Job& job) { return job.path == path; });
     }
 };
 
@@ -196,22 +201,26 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
 }
 
 void TextureCache::adoptDecoded(bool wait) {
+    std::size_t bytes = 0;
     // Taken out first: a `done` callback may start another batch.
-    std::vector<std::unique_ptr<Batch>> ready;
+    std::vector<std::unique_ptr<Batch>> complete;
     for (auto it = batches_.begin(); it != batches_.end();) {
-        if (wait || (*it)->finished()) {
-            ready.push_back(std::move(*it));
-            it = batches_.erase(it);
-        } else {
+        Batch& batch = **it;
+        if (!wait && !batch.finished()) {
             ++it;
+            continue;
         }
-    }
-    for (auto& batch : ready) {
-        batch->join();
-        for (Batch::Job& job : batch->jobs)
+        batch.join();
+        while (batch.adopted < batch.jobs.size() && (wait || bytes == 0 || bytes < ADOPT_BYTES_PER_TICK)) {
+            Batch::Job& job = batch.jobs[batch.adopted++];
+            bytes += job.image.rgba.size();
             adopt(job.path, job.image);
+        }
+        if (batch.adopted < batch.jobs.size()) break; // the rest in the next ticks
+        complete.push_back(std::move(*it));
+        it = batches_.erase(it);
     }
-    for (auto& batch : ready)
+    for (auto& batch : complete)
         if (batch->done) batch->done();
 }
 

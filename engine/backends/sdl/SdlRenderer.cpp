@@ -14,6 +14,10 @@ namespace {
 constexpr int QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
 // How far (in pixels) a corner may be off for a quad to count as an upright rectangle.
 constexpr float UPRIGHT_TOLERANCE = 0.01f;
+// Scaled copies kept for the software renderer: at most this many bytes, and none left unused for more
+// than this many frames.
+constexpr std::size_t SCALED_COPY_BUDGET = 48u << 20;
+constexpr unsigned SCALED_COPY_IDLE_FRAMES = 120;
 
 bool near(float a, float b) {
     return std::fabs(a - b) <= UPRIGHT_TOLERANCE;
@@ -34,6 +38,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    dropScaledCopies(nullptr);
+    if (scratch_) SDL_DestroyTexture(scratch_);
     for (auto& [id, texture] : textures_)
         SDL_DestroyTexture(texture);
 }
@@ -76,6 +82,8 @@ void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clear
 
 void SdlRenderer::endFrame() {
     lastDrawCalls_ = drawCalls_;
+    trimScaledCopies();
+    ++frame_;
     if (present_) SDL_RenderPresent(renderer_);
 }
 
@@ -85,14 +93,33 @@ void SdlRenderer::present() {
 
 TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
                                      const std::string& debugName) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    // The software blitter's fast blending paths need the texture in the target's layout (ARGB8888);
+    // converted once here rather than on every blit. OpenGL takes RGBA as it is.
+    const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    // On the software renderer a streaming texture is a plain surface that can be locked, so the
+    // conversion writes straight into it.
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, access, width, height);
     if (!texture) {
         GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height,
                 SDL_GetError());
         return 0;
     }
-    SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    } else {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, pixels, pitch);
+            SDL_UnlockTexture(texture);
+        } else {
+            std::vector<uint8_t> converted(static_cast<std::size_t>(width) * height * 4);
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, converted.data(),
+                              width * 4);
+            SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
+        }
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     TextureId id = nextId_++;
@@ -103,8 +130,117 @@ TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
 void SdlRenderer::destroyTexture(TextureId id) {
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
+    dropScaledCopies(it->second);
     SDL_DestroyTexture(it->second);
     textures_.erase(it);
+}
+
+std::size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.source);
+    for (int v : {k.x, k.y, k.w, k.h, k.drawnW, k.drawnH})
+        h = h * 1000003u ^ static_cast<std::size_t>(v);
+    return h;
+}
+
+SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* source, const ScaledKey& key) {
+    auto [it, added] = scaled_.try_emplace(key);
+    Scaled& entry = it->second;
+    const bool seenBefore = !added && entry.lastFrame != frame_;
+    entry.lastFrame = frame_;
+    if (entry.texture || !seenBefore) return entry.texture;
+    // Seen in an earlier frame too: a draw that stays (not a size in an animation), worth a copy.
+    const std::size_t bytes = static_cast<std::size_t>(key.drawnW) * key.drawnH * 4;
+    if (bytes > SCALED_COPY_BUDGET / 4) return nullptr;
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          key.drawnW, key.drawnH);
+    if (!copy) return nullptr;
+    SDL_Surface* from = nullptr;
+    SDL_Surface* to = nullptr;
+    bool ok = SDL_LockTextureToSurface(source, nullptr, &from) == 0;
+    if (ok) {
+        ok = SDL_LockTextureToSurface(copy, nullptr, &to) == 0;
+        if (ok) {
+            SDL_Rect part{key.x, key.y, key.w, key.h};
+            // The same filter SDL's own scaled blit uses, once.
+            ok = SDL_SoftStretchLinear(from, &part, to, nullptr) == 0;
+            SDL_UnlockTexture(copy);
+        }
+        SDL_UnlockTexture(source);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    entry.texture = copy;
+    entry.bytes = bytes;
+    scaledBytes_ += bytes;
+    return copy;
+}
+
+SDL_Texture* SdlRenderer::stretchIntoScratch(SDL_Texture* source, const ScaledKey& key) {
+    if (key.drawnW > scratchW_ || key.drawnH > scratchH_) {
+        if (scratch_) SDL_DestroyTexture(scratch_);
+        scratchW_ = std::max(scratchW_, key.drawnW);
+        scratchH_ = std::max(scratchH_, key.drawnH);
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_,
+                                     scratchH_);
+        if (!scratch_) {
+            scratchW_ = scratchH_ = 0;
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    }
+    // Locking runs the queued draws that still read the scratch texture first.
+    SDL_Surface* from = nullptr;
+    SDL_Surface* to = nullptr;
+    bool ok = SDL_LockTextureToSurface(source, nullptr, &from) == 0;
+    if (ok) {
+        ok = SDL_LockTextureToSurface(scratch_, nullptr, &to) == 0;
+        if (ok) {
+            SDL_Rect part{key.x, key.y, key.w, key.h};
+            SDL_Rect into{0, 0, key.drawnW, key.drawnH};
+            ok = SDL_SoftStretchLinear(from, &part, to, &into) == 0;
+            SDL_UnlockTexture(scratch_);
+        }
+        SDL_UnlockTexture(source);
+    }
+    return ok ? scratch_ : nullptr;
+}
+
+void SdlRenderer::dropScaledCopies(SDL_Texture* source) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (source && it->first.source != source) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
+}
+
+void SdlRenderer::trimScaledCopies() {
+    // Draws gone for a while go first; over the budget, the least recently drawn follow.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastFrame <= SCALED_COPY_IDLE_FRAMES) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
+    while (scaledBytes_ > SCALED_COPY_BUDGET) {
+        auto oldest = scaled_.end();
+        for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+            if (it->second.texture && (oldest == scaled_.end() || it->second.lastFrame < oldest->second.lastFrame))
+                oldest = it;
+        if (oldest == scaled_.end()) break;
+        SDL_DestroyTexture(oldest->second.texture);
+        scaledBytes_ -= oldest->second.bytes;
+        scaled_.erase(oldest);
+    }
 }
 
 SDL_Texture* SdlRenderer::lookup(TextureId id) const {
@@ -140,8 +276,18 @@ bool SdlRenderer::copyUpright(SDL_Texture* texture, const Vertex corners[4], con
     if ((x1 > x0) != (uv1.x > uv0.x)) flip |= SDL_FLIP_HORIZONTAL;
     if ((y3 < y0) != (uv3.y < uv0.y)) flip |= SDL_FLIP_VERTICAL;
 
-    const SDL_Rect src{uA, vA, uB - uA, vB - vA};
+    SDL_Rect src{uA, vA, uB - uA, vB - vA};
     const SDL_FRect dst{left, top, right - left, bottom - top};
+    const int drawnW = static_cast<int>(right - left), drawnH = static_cast<int>(bottom - top);
+    if (software_ && flip == SDL_FLIP_NONE && (drawnW != src.w || drawnH != src.h)) {
+        const ScaledKey key{texture, src.x, src.y, src.w, src.h, drawnW, drawnH};
+        SDL_Texture* unscaled = scaledCopy(texture, key);
+        if (!unscaled) unscaled = stretchIntoScratch(texture, key);
+        if (unscaled) {
+            texture = unscaled;
+            src = SDL_Rect{0, 0, drawnW, drawnH};
+        }
+    }
     const Color4B& c = corners[0].color;
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);

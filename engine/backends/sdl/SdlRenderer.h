@@ -44,6 +44,30 @@ public:
     int drawCallsLastFrame() const { return lastDrawCalls_; }
 
 private:
+    // A texture's part scaled once to the size it is drawn at (software renderer): SDL's scaled blits
+    // with blending and linear filtering convert and stretch into scratch surfaces on every draw, while
+    // an unscaled blit goes straight through the blitter.
+    struct ScaledKey {
+        SDL_Texture* source;
+        int x, y, w, h;          // the part of the source, in texels
+        int drawnW, drawnH;      // output pixels
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr; // null until the same draw comes back in a later frame
+        unsigned lastFrame = 0;
+        std::size_t bytes = 0;
+    };
+    // The scaled copy for the draw, made on its second frame; null when the draw should scale as usual.
+    SDL_Texture* scaledCopy(SDL_Texture* source, const ScaledKey& key);
+    // Otherwise the part is stretched into one reused scratch texture (no per-draw buffers); null on failure.
+    SDL_Texture* stretchIntoScratch(SDL_Texture* source, const ScaledKey& key);
+    void dropScaledCopies(SDL_Texture* source); // all of them when source is null
+    void trimScaledCopies();
+
     SDL_Texture* lookup(TextureId id) const;
     // Draws an upright, evenly coloured textured quad with a blit; false when the quad is not one.
     bool copyUpright(SDL_Texture* texture, const Vertex corners[4], const float* xy);
@@ -61,6 +85,11 @@ private:
     bool software_ = false; // SDL's software renderer (off-screen surfaces, windows without OpenGL)
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     std::vector<float> scratchXY_; // vertex positions in output pixels
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
+    std::size_t scaledBytes_ = 0;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchW_ = 0, scratchH_ = 0;
+    unsigned frame_ = 0;
 };
 
 } // namespace engine

@@ -54,6 +54,8 @@ constexpr const char* CATEGORY = "animals";
 constexpr int WIDTH = 1080, HEIGHT = 1920;
 // Whole frames of each settled picture, for the engine and for the plain program.
 constexpr int STILL_FRAMES = 40;
+// Seconds of game time a still screen is watched for its cost at rest (the share of a core it takes).
+constexpr float REST_SECONDS = 10.0f;
 
 enum TargetKind { SOFTWARE = 0, OPENGL = 1 };
 
@@ -353,6 +355,7 @@ void playSession(Session& s, BenchApp& app) {
     if (!s.frames.empty()) s.frames.back().screen = "board"; // the frame that built and drew the board
     s.framesFor("board", 1.5f);
     s.still("board");
+    s.framesFor("board_rest", REST_SECONDS);
 
     s.frame("side_menu", [&] {
         if (auto* home = app.layer<game::HomeScene>())
@@ -374,7 +377,24 @@ void playSession(Session& s, BenchApp& app) {
     // Stage 2 (no offer): settled, then every word traced; the last opens the stage-completed dialog.
     s.frame("play", [&] { e.replaceScene(game::GameScene::createScene(CATEGORY, 2)); });
     s.framesFor("play", 1.5f);
+    // GT_BENCH_SHOW_CHANGES=1 prints what changes from frame to frame on the settled puzzle.
+    if (const char* stage = std::getenv("GT_BENCH_SHOW_CHANGES")) {
+        s.frame("play", [&] { e.replaceScene(game::GameScene::createScene(CATEGORY, std::atoi(stage))); });
+        s.framesFor("play", 12.0f);
+        engine::DrawList before = e.lastDrawList();
+        for (int i = 0; i < 120; ++i) {
+            s.frame("play");
+            engine::Rect area;
+            const bool known = engine::DrawList::changedArea(before, e.lastDrawList(), area);
+            std::printf("frame %d: %s %.0f %.0f %.0f %.0f actions %zu needs redraw %d\n", i,
+                        known ? "area" : "whole", area.origin.x, area.origin.y, area.size.width, area.size.height,
+                        static_cast<std::size_t>(e.actionManager().getNumberOfRunningActions()), e.needsRedraw());
+            before = e.lastDrawList();
+        }
+    }
     s.still("play");
+    // At rest with the countdown ticking: one label a second.
+    s.framesFor("countdown_rest", REST_SECONDS);
     if (game::GameScene* scene = app.layer<game::GameScene>()) {
         const std::vector<std::string> words = scene->getWordsToFind();
         for (std::size_t w = 0; w < words.size(); ++w) {
@@ -517,6 +537,14 @@ void BM_SessionFrames(benchmark::State& state) {
             std::printf("%-16s %6zu %9.0f %9.0f %9.0f %11.0f %10.0f %10.0f %7.2f  %d/%d/%d\n", name.c_str(),
                         byScreen[name].size(), med, p99, max, engineMax, still, plainUs, ratio, updates[0],
                         updates[1], updates[2]);
+        }
+        for (const char* rest : {"board_rest", "countdown_rest"}) {
+            double busy = 0;
+            for (const FrameRecord* f : byScreen[rest])
+                busy += f->wall;
+            const double share = busy / REST_SECONDS * 100;
+            state.counters[std::string(rest) + ".core_pct"] = share;
+            std::printf("%s: %.3f%% of a core (engine and drawing, without presenting to a display)\n", rest, share);
         }
         std::printf("worst frame of each screen:\n");
         for (const FrameRecord* f : screenWorst)

@@ -284,7 +284,7 @@ void Engine::tick(float dt) {
     updateTransition(dt);
     applyPendingSceneChange();
     // A still screen costs nothing: the last picture stays until something moves or changes.
-    if (renderer_ && needsRedraw()) drawFrame();
+    if (renderer_ && needsRedraw()) renderFrame(true);
     AutoreleasePool::instance().drain();
 }
 
@@ -296,6 +296,10 @@ bool Engine::needsRedraw() const {
 }
 
 void Engine::drawFrame() {
+    renderFrame(false);
+}
+
+void Engine::renderFrame(bool fromFrameLoop) {
     if (!renderer_) return;
     // The scene graph is walked into a draw list first; the backend then gets all of it, or only the
     // part of the picture that changed since the last frame when its target still holds that frame.
@@ -309,12 +313,16 @@ void Engine::drawFrame() {
     if (Scene* scene = getRunningScene()) scene->visit(context, identity, 255);
 
     const bool cull = renderer_->skipsHiddenDraws();
+    const bool keeps = renderer_->keepsLastFrame();
     Rect changed;
-    const bool partial = backendHasLastFrame_ && renderer_->keepsLastFrame() &&
-                         DrawList::changedArea(previousDrawList_, drawList_, changed) &&
+    const bool known = backendHasLastFrame_ && DrawList::changedArea(previousDrawList_, drawList_, changed);
+    const bool unchanged = known && (changed.size.width <= 0 || changed.size.height <= 0);
+    const bool partial = known && keeps &&
                          changed.size.width * changed.size.height <=
                              PARTIAL_REDRAW_MAX_SHARE * designSize_.width * designSize_.height;
-    if (partial && (changed.size.width <= 0 || changed.size.height <= 0)) {
+    // Something asked for a frame (a timer ran, an action stepped) but the picture is the same: a target
+    // that keeps its pixels has it already, and a window still shows the last one it presented.
+    if (unchanged && (keeps || fromFrameLoop)) {
         lastFrameUpdate_ = FrameUpdate::None;
         lastDrawsSent_ = 0;
     } else if (partial) {

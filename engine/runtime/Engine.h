@@ -121,6 +121,9 @@ public:
     void drawFrame();
 
 private:
+    // Walks the scenes into the draw list and sends the backend what changed. From the frame loop an
+    // unchanged picture is not sent at all (the window keeps showing it).
+    void renderFrame(bool fromFrameLoop);
     void applyPendingSceneChange();
     void updateTransition(float dt);
     void finishTransition();

@@ -18,6 +18,9 @@ constexpr float UPRIGHT_TOLERANCE = 0.01f;
 // than this many frames.
 constexpr std::size_t SCALED_COPY_BUDGET = 48u << 20;
 constexpr unsigned SCALED_COPY_IDLE_FRAMES = 120;
+// On OpenGL, a frame this long after the last one starts a rest (no animation running): it is drawn
+// into the canvas so that the next frames may repaint only a part.
+constexpr uint64_t CANVAS_AFTER_REST_MS = 100;
 
 bool near(float a, float b) {
     return std::fabs(a - b) <= UPRIGHT_TOLERANCE;
@@ -40,6 +43,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 SdlRenderer::~SdlRenderer() {
     dropScaledCopies(nullptr);
     if (scratch_) SDL_DestroyTexture(scratch_);
+    if (canvas_) SDL_DestroyTexture(canvas_);
     for (auto& [id, texture] : textures_)
         SDL_DestroyTexture(texture);
 }
@@ -51,8 +55,30 @@ void SdlRenderer::setOutputScale(const Size& designSize) {
     designHeight_ = designSize.height;
 }
 
+bool SdlRenderer::bindCanvas() {
+    if (software_ || !SDL_RenderTargetSupported(renderer_)) return false;
+    int canvasW = 0, canvasH = 0;
+    if (canvas_ && (SDL_QueryTexture(canvas_, nullptr, nullptr, &canvasW, &canvasH) != 0 ||
+                    canvasW != outputWidth_ || canvasH != outputHeight_)) {
+        SDL_DestroyTexture(canvas_);
+        canvas_ = nullptr;
+    }
+    if (!canvas_) {
+        canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth_,
+                                    outputHeight_);
+        if (!canvas_) return false;
+        SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    }
+    canvasBound_ = SDL_SetRenderTarget(renderer_, canvas_) == 0;
+    return canvasBound_;
+}
+
 void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
     setOutputScale(designSize);
+    canvasHoldsLastFrame_ = false;
+    if (!software_ && SDL_GetTicks64() - lastFrameEndMs_ >= CANVAS_AFTER_REST_MS)
+        canvasHoldsLastFrame_ = bindCanvas();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(renderer_);
@@ -62,9 +88,10 @@ void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) 
 }
 
 bool SdlRenderer::keepsLastFrame() const {
-    // A window's OpenGL back buffer is undefined after a swap; the software renderer draws straight into
-    // a surface that nothing else writes. A resized output has to be drawn whole.
-    if (!software_) return false;
+    // A window's OpenGL back buffer is undefined after a swap, but the canvas keeps the last frame; the
+    // software renderer draws straight into a surface that nothing else writes. A resized output has to
+    // be drawn whole.
+    if (!software_ && !canvasHoldsLastFrame_) return false;
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     return width == keptWidth_ && height == keptHeight_ && width > 0;
@@ -72,6 +99,11 @@ bool SdlRenderer::keepsLastFrame() const {
 
 void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clearColor, const Rect& worldArea) {
     setOutputScale(designSize);
+    if (!software_ && !bindCanvas()) {
+        beginFrame(designSize, clearColor);
+        return;
+    }
+    canvasHoldsLastFrame_ = !software_;
     setClip(&worldArea);
     // SDL_RenderClear ignores the clip rectangle; a fill without blending respects it.
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -81,13 +113,22 @@ void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clear
 }
 
 void SdlRenderer::endFrame() {
+    if (canvasBound_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        canvasBound_ = false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    }
     lastDrawCalls_ = drawCalls_;
+    lastFrameEndMs_ = SDL_GetTicks64();
     trimScaledCopies();
     ++frame_;
     if (present_) SDL_RenderPresent(renderer_);
 }
 
 void SdlRenderer::present() {
+    // The back buffer may hold nothing since the last swap (a frame that changed nothing is not drawn).
+    if (canvasHoldsLastFrame_ && !canvasBound_) SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }
 
@@ -380,11 +421,13 @@ void SdlRenderer::setClip(const Rect* worldRect) {
 bool SdlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
-        GT_LOGE("sdl", "cannot read pixels: %s", SDL_GetError());
-        return false;
-    }
-    return true;
+    // The canvas holds the last frame even when nothing was drawn since the window was last presented.
+    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
+    const bool fromCanvas = canvasHoldsLastFrame_ && SDL_SetRenderTarget(renderer_, canvas_) == 0;
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    if (fromCanvas) SDL_SetRenderTarget(renderer_, previousTarget);
+    if (!ok) GT_LOGE("sdl", "cannot read pixels: %s", SDL_GetError());
+    return ok;
 }
 
 bool SdlRenderer::saveScreenshot(const std::string& path) const {

@@ -1,10 +1,14 @@
 #pragma once
 // Draws the engine's quads and triangles with SDL_RenderGeometry onto an SDL_Renderer (a window or an
 // off-screen surface); upright solid rectangles are filled as rectangles, and on the software renderer
-// upright textured quads are blitted. The design area is stretched over the whole output. The software
-// renderer's surface keeps its pixels between frames, so there a frame may repaint only a part.
+// upright textured quads are blitted. The design area is stretched over the whole output. Frames may
+// repaint only a part: the software renderer's surface keeps its pixels, and on OpenGL a frame that
+// follows a rest is drawn into a canvas texture that is copied to the window, so the small changes of a
+// still screen (a countdown) repaint only their area; frames of a running animation go straight to the
+// window, without the copy.
 #include "engine/runtime/Renderer.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +78,8 @@ private:
     // Fills an upright rectangle of one colour; false when the quad is not one.
     bool fillUpright(const Vertex corners[4], const float* xy);
     void setOutputScale(const Size& designSize);
+    // On OpenGL: the canvas as the render target (made or remade at the output size); false without one.
+    bool bindCanvas();
 
     SDL_Renderer* renderer_;
     std::unordered_map<TextureId, SDL_Texture*> textures_;
@@ -87,6 +93,10 @@ private:
     std::vector<float> scratchXY_; // vertex positions in output pixels
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     std::size_t scaledBytes_ = 0;
+    SDL_Texture* canvas_ = nullptr; // OpenGL: what the frames are drawn into
+    bool canvasBound_ = false;
+    bool canvasHoldsLastFrame_ = false;
+    uint64_t lastFrameEndMs_ = 0;
     SDL_Texture* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;
     unsigned frame_ = 0;

@@ -158,21 +158,24 @@ public:
         inner_.endFrame();
         drawSeconds += secondsSince(start);
     }
-    engine::TextureId createTexture(int width, int height, const uint8_t* rgba, const std::string& name) override {
+    engine::TextureId createTexture(int width, int height, const uint8_t* rgba,
+                                    const std::string& name) override {
         const auto start = Clock::now();
         const engine::TextureId id = inner_.createTexture(width, height, rgba, name);
         uploadSeconds += secondsSince(start);
         uploadBytes += static_cast<std::size_t>(width) * height * 4;
         ++uploads;
         if (id != 0)
-            pixels[id] = {width, height, std::vector<uint8_t>(rgba, rgba + static_cast<std::size_t>(width) * height * 4)};
+            pixels[id] = {width, height,
+                          std::vector<uint8_t>(rgba, rgba + static_cast<std::size_t>(width) * height * 4)};
         return id;
     }
     void destroyTexture(engine::TextureId id) override {
         pixels.erase(id);
         inner_.destroyTexture(id);
     }
-    void drawQuad(engine::TextureId texture, const engine::Vertex corners[4], const std::string& name) override {
+    void drawQuad(engine::TextureId texture, const engine::Vertex corners[4],
+                  const std::string& name) override {
         const auto start = Clock::now();
         inner_.drawQuad(texture, corners, name);
         drawSeconds += secondsSince(start);
@@ -215,14 +218,15 @@ struct FrameRecord {
 
 std::string describe(const FrameRecord& f) {
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "%s %.1f ms = engine %.1f ms (decoding %.1f) + uploads %.1f ms (%d, %.1f MB) + drawing %.1f ms "
-                  "(%d draws, %s)",
-                  f.screen.c_str(), f.wall * 1e3, f.engineWork() * 1e3, f.decode * 1e3, f.upload * 1e3, f.uploads,
-                  static_cast<double>(f.uploadBytes) / 1e6, f.draw * 1e3, f.draws,
-                  f.update == engine::Engine::FrameUpdate::Whole  ? "whole"
-                  : f.update == engine::Engine::FrameUpdate::Part ? "part"
-                                                                  : "nothing");
+    std::snprintf(
+        text, sizeof text,
+        "%s %.1f ms = engine %.1f ms (decoding %.1f) + uploads %.1f ms (%d, %.1f MB) + drawing %.1f ms "
+        "(%d draws, %s)",
+        f.screen.c_str(), f.wall * 1e3, f.engineWork() * 1e3, f.decode * 1e3, f.upload * 1e3, f.uploads,
+        static_cast<double>(f.uploadBytes) / 1e6, f.draw * 1e3, f.draws,
+        f.update == engine::Engine::FrameUpdate::Whole  ? "whole"
+        : f.update == engine::Engine::FrameUpdate::Part ? "part"
+                                                        : "nothing");
     return text;
 }
 
@@ -241,7 +245,8 @@ std::vector<engine::Vec2> wordPath(game::GameScene& scene, const std::string& wo
 
 class Session {
 public:
-    Session(SdlTarget& target, TimingRenderer& timing, BenchApp& app) : target_(target), timing_(timing), app_(app) {}
+    Session(SdlTarget& target, TimingRenderer& timing, BenchApp& app)
+        : target_(target), timing_(timing), app_(app) {}
 
     std::vector<FrameRecord> frames;
     std::vector<std::pair<std::string, std::vector<double>>> stills; // whole frames of settled pictures
@@ -284,7 +289,7 @@ public:
     void still(const std::string& screen) {
         std::vector<double> times;
         for (int i = 0; i < STILL_FRAMES; ++i) {
-            app_.engine().setNeedsWholeRedraw();
+            app_.engine().setNeedsRedraw();
             const auto start = Clock::now();
             app_.step();
             target_.finish();
@@ -302,14 +307,14 @@ private:
         const float designHeight = list.designSize.height;
         std::ostringstream& out = drawLists;
         out << "screen " << screen << "\n";
-        out << "clear " << int(list.clearColor.r) << ' ' << int(list.clearColor.g) << ' ' << int(list.clearColor.b)
-            << ' ' << int(list.clearColor.a) << "\n";
+        out << "clear " << int(list.clearColor.r) << ' ' << int(list.clearColor.g) << ' '
+            << int(list.clearColor.b) << ' ' << int(list.clearColor.a) << "\n";
         auto vertices = [&](const engine::DrawOp& op) {
             const engine::Vertex* v = list.verticesOf(op);
             for (uint32_t i = 0; i < op.vertexCount; ++i)
-                out << ' ' << v[i].position.x * sx << ' ' << (designHeight - v[i].position.y) * sy << ' ' << v[i].uv.x
-                    << ' ' << v[i].uv.y << ' ' << int(v[i].color.r) << ' ' << int(v[i].color.g) << ' '
-                    << int(v[i].color.b) << ' ' << int(v[i].color.a);
+                out << ' ' << v[i].position.x * sx << ' ' << (designHeight - v[i].position.y) * sy << ' '
+                    << v[i].uv.x << ' ' << v[i].uv.y << ' ' << int(v[i].color.r) << ' ' << int(v[i].color.g)
+                    << ' ' << int(v[i].color.b) << ' ' << int(v[i].color.a);
         };
         for (const engine::DrawOp& op : list.ops) {
             switch (op.kind) {
@@ -335,8 +340,8 @@ private:
                 out << "noclip\n";
                 break;
             }
-            if (op.texture != 0 &&
-                std::find(exportedTextures.begin(), exportedTextures.end(), op.texture) == exportedTextures.end())
+            if (op.texture != 0 && std::find(exportedTextures.begin(), exportedTextures.end(), op.texture) ==
+                                       exportedTextures.end())
                 exportedTextures.push_back(op.texture);
         }
     }
@@ -386,9 +391,10 @@ void playSession(Session& s, BenchApp& app) {
             s.frame("play");
             engine::Rect area;
             const bool known = engine::DrawList::changedArea(before, e.lastDrawList(), area);
-            std::printf("frame %d: %s %.0f %.0f %.0f %.0f actions %zu needs redraw %d\n", i,
-                        known ? "area" : "whole", area.origin.x, area.origin.y, area.size.width, area.size.height,
-                        static_cast<std::size_t>(e.actionManager().getNumberOfRunningActions()), e.needsRedraw());
+            std::printf(
+                "frame %d: %s %.0f %.0f %.0f %.0f actions %zu needs redraw %d\n", i, known ? "area" : "whole",
+                area.origin.x, area.origin.y, area.size.width, area.size.height,
+                static_cast<std::size_t>(e.actionManager().getNumberOfRunningActions()), e.needsRedraw());
             before = e.lastDrawList();
         }
     }
@@ -417,7 +423,8 @@ void playSession(Session& s, BenchApp& app) {
     s.framesFor("play", 1.2f);
     s.frame("exit_dialog", [&] {
         if (game::GameScene* scene = app.layer<game::GameScene>())
-            if (auto* dialog = game::ExitPuzzleDialog::createDialog(scene->getDimLayer(), CATEGORY)) dialog->show();
+            if (auto* dialog = game::ExitPuzzleDialog::createDialog(scene->getDimLayer(), CATEGORY))
+                dialog->show();
     });
     s.framesFor("exit_dialog", 1.2f);
     s.still("exit_dialog");
@@ -432,7 +439,8 @@ void playSession(Session& s, BenchApp& app) {
 }
 
 // Runs the plain program on the exported pictures; name -> median microseconds.
-std::map<std::string, double> runPlainProgram(const Session& s, const TimingRenderer& timing, TargetKind kind) {
+std::map<std::string, double> runPlainProgram(const Session& s, const TimingRenderer& timing,
+                                              TargetKind kind) {
     std::map<std::string, double> medians;
 #ifdef GT_PLAIN_SDL_DRAW
     const std::string dir = bench::makeTempDir("glyphtrail-plain");
@@ -501,10 +509,10 @@ void BM_SessionFrames(benchmark::State& state) {
         const FrameRecord* worst = nullptr;
         std::vector<const FrameRecord*> screenWorst;
         double worstEngine = 0;
-        std::printf("\n%s session at %dx%d: %zu frames\n", kind == SOFTWARE ? "software" : "opengl", WIDTH, HEIGHT,
-                    frames.size());
-        std::printf("%-16s %6s %9s %9s %9s %11s %10s %10s %7s %s\n", "screen", "frames", "median_us", "p99_us",
-                    "max_us", "engine_max", "still_us", "plain_us", "ratio", " whole/part/none");
+        std::printf("\n%s session at %dx%d: %zu frames\n", kind == SOFTWARE ? "software" : "opengl", WIDTH,
+                    HEIGHT, frames.size());
+        std::printf("%-16s %6s %9s %9s %9s %11s %10s %10s %7s %s\n", "screen", "frames", "median_us",
+                    "p99_us", "max_us", "engine_max", "still_us", "plain_us", "ratio", " whole/part/none");
         for (const std::string& name : order) {
             std::vector<double> wall, engineWork;
             int updates[3] = {0, 0, 0};
@@ -530,10 +538,9 @@ void BM_SessionFrames(benchmark::State& state) {
                 state.counters[name + ".plain_us"] = plainUs;
                 state.counters[name + ".ratio"] = ratio;
             }
-            screenWorst.push_back(*std::max_element(byScreen[name].begin(), byScreen[name].end(),
-                                                    [](const FrameRecord* a, const FrameRecord* b) {
-                                                        return a->wall < b->wall;
-                                                    }));
+            screenWorst.push_back(*std::max_element(
+                byScreen[name].begin(), byScreen[name].end(),
+                [](const FrameRecord* a, const FrameRecord* b) { return a->wall < b->wall; }));
             std::printf("%-16s %6zu %9.0f %9.0f %9.0f %11.0f %10.0f %10.0f %7.2f  %d/%d/%d\n", name.c_str(),
                         byScreen[name].size(), med, p99, max, engineMax, still, plainUs, ratio, updates[0],
                         updates[1], updates[2]);
@@ -544,7 +551,8 @@ void BM_SessionFrames(benchmark::State& state) {
                 busy += f->wall;
             const double share = busy / REST_SECONDS * 100;
             state.counters[std::string(rest) + ".core_pct"] = share;
-            std::printf("%s: %.3f%% of a core (engine and drawing, without presenting to a display)\n", rest, share);
+            std::printf("%s: %.3f%% of a core (engine and drawing, without presenting to a display)\n", rest,
+                        share);
         }
         std::printf("worst frame of each screen:\n");
         for (const FrameRecord* f : screenWorst)

@@ -145,9 +145,10 @@ private:
         SDL_Texture* texture = lookup(op.texture);
         if (!texture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         const Vertex* v = op.vertices.data();
-        SDL_RenderGeometryRaw(renderer_, texture, &v[0].x, sizeof(Vertex), &v[0].color, sizeof(Vertex), &v[0].u,
-                              sizeof(Vertex), static_cast<int>(op.vertices.size()), quad ? QUAD_INDICES : nullptr,
-                              quad ? 6 : 0, quad ? static_cast<int>(sizeof(int)) : 0);
+        SDL_RenderGeometryRaw(renderer_, texture, &v[0].x, sizeof(Vertex), &v[0].color, sizeof(Vertex),
+                              &v[0].u, sizeof(Vertex), static_cast<int>(op.vertices.size()),
+                              quad ? QUAD_INDICES : nullptr, quad ? 6 : 0,
+                              quad ? static_cast<int>(sizeof(int)) : 0);
     }
 
     SDL_Renderer* renderer_;
@@ -158,7 +159,8 @@ bool readVertices(std::istringstream& in, int count, std::vector<Vertex>& out) {
         Vertex v{};
         int r = 0, g = 0, b = 0, a = 0;
         if (!(in >> v.x >> v.y >> v.u >> v.v >> r >> g >> b >> a)) return false;
-        v.color = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), static_cast<Uint8>(a)};
+        v.color = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b),
+                   static_cast<Uint8>(a)};
         out.push_back(v);
     }
     return true;
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
     const int frames = std::max(1, std::atoi(argv[2]));
     std::string line, targetKind;
     int width = 0, height = 0;
-    if (!std::getline(file, line) || !(std::istringstream(line) >> targetKind >> targetKind >> width >> height)) {
+    if (!std::getline(file, line) ||
+        !(std::istringstream(line) >> targetKind >> targetKind >> width >> height)) {
         std::fprintf(stderr, "PlainSdlDraw: no target line\n");
         return 2;
     }
@@ -215,7 +218,8 @@ int main(int argc, char** argv) {
             std::vector<Uint8> rgba(static_cast<std::size_t>(w) * h * 4);
             pixels.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
             std::vector<Uint8> converted(rgba.size());
-            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, format, converted.data(), w * 4);
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, format, converted.data(),
+                              w * 4);
             SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, w, h);
             if (!texture) continue;
             SDL_UpdateTexture(texture, nullptr, converted.data(), w * 4);

@@ -328,8 +328,8 @@ void Engine::renderFrame(bool fromFrameLoop) {
     } else if (partial) {
         // A little margin: edges are rounded to whole pixels and filtered textures reach a pixel further.
         const float margin = PARTIAL_REDRAW_MARGIN * designSize_.width / std::max(1.0f, frameSize_.width);
-        const Rect area(changed.getMinX() - margin, changed.getMinY() - margin, changed.size.width + 2 * margin,
-                        changed.size.height + 2 * margin);
+        const Rect area(changed.getMinX() - margin, changed.getMinY() - margin,
+                        changed.size.width + 2 * margin, changed.size.height + 2 * margin);
         renderer_->beginPartialFrame(designSize_, clearColor, area);
         lastDrawsSent_ = drawList_.replay(*renderer_, &area, cull);
         renderer_->endFrame();

@@ -101,9 +101,8 @@ public:
     // A frame is needed: something moves (running actions, a transition, an active scroll) or a change
     // was made since the last drawn frame. Front ends use it to sleep when nothing changes.
     bool needsRedraw() const;
-    void setNeedsRedraw() { redrawRequested_ = true; }
-    // The next frame is drawn whole, as if the backend had lost its last picture (benchmarks of full frames).
-    void setNeedsWholeRedraw() {
+    // The next frame is drawn whole (the window was exposed, the backend lost its picture).
+    void setNeedsRedraw() {
         redrawRequested_ = true;
         backendHasLastFrame_ = false;
     }

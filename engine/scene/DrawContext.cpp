@@ -56,7 +56,8 @@ bool sameVertex(const Vertex& a, const Vertex& b) {
 }
 
 bool sameOp(const DrawList& listA, const DrawOp& a, const DrawList& listB, const DrawOp& b) {
-    if (a.kind != b.kind || a.texture != b.texture || a.vertexCount != b.vertexCount || a.clipped != b.clipped)
+    if (a.kind != b.kind || a.texture != b.texture || a.vertexCount != b.vertexCount ||
+        a.clipped != b.clipped)
         return false;
     if (a.kind == DrawOp::Kind::Clip) return a.bounds == b.bounds;
     if (a.clipped && !(a.clip == b.clip)) return false;
@@ -130,9 +131,10 @@ int DrawList::replay(Renderer& renderer, const Rect* area, bool cullHidden) cons
                 occluders[occluderCount++] = bounds;
             } else {
                 // Keep the largest ones.
-                auto smallest = std::min_element(occluders, occluders + MAX_OCCLUDERS, [](const Rect& x, const Rect& y) {
-                    return x.size.width * x.size.height < y.size.width * y.size.height;
-                });
+                auto smallest =
+                    std::min_element(occluders, occluders + MAX_OCCLUDERS, [](const Rect& x, const Rect& y) {
+                        return x.size.width * x.size.height < y.size.width * y.size.height;
+                    });
                 if (smallest->size.width * smallest->size.height < bounds.size.width * bounds.size.height)
                     *smallest = bounds;
             }
@@ -223,7 +225,8 @@ DrawOp& DrawContext::Recorder::add(DrawOp::Kind kind, TextureId texture, const V
     return op;
 }
 
-void DrawContext::Recorder::drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) {
+void DrawContext::Recorder::drawQuad(TextureId texture, const Vertex corners[4],
+                                     const std::string& debugName) {
     DrawOp& op = add(DrawOp::Kind::Quad, texture, corners, 4, debugName);
     op.opaque = isOpaqueRectangle(texture, corners);
 }

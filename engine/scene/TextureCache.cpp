@@ -47,7 +47,9 @@ void createInRenderer(Texture& texture) {
 class Stopwatch {
 public:
     explicit Stopwatch(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
-    ~Stopwatch() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    ~Stopwatch() {
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
 
 private:
     double& total_;
@@ -104,7 +106,8 @@ void TextureCache::adopt(const std::string& path, Texture::Decoded& image) {
         return;
     }
     if (getTextureForKey(path)) return;
-    if (Texture* texture = Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path)) {
+    if (Texture* texture =
+            Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path)) {
         textures_[path] = texture;
         createInRenderer(*texture);
     }

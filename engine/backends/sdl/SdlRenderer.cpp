@@ -16,7 +16,7 @@ constexpr int QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
 constexpr float UPRIGHT_TOLERANCE = 0.01f;
 // Scaled copies kept for the software renderer: at most this many bytes, and none left unused for more
 // than this many frames.
-constexpr std::size_t SCALED_COPY_BUDGET = 48u << 20;
+constexpr std::size_t SCALED_COPY_BUDGET = 24u << 20;
 constexpr unsigned SCALED_COPY_IDLE_FRAMES = 120;
 // On OpenGL, a frame this long after the last one starts a rest (no animation running): it is drawn
 // into the canvas so that the next frames may repaint only a part.
@@ -64,8 +64,8 @@ bool SdlRenderer::bindCanvas() {
         canvas_ = nullptr;
     }
     if (!canvas_) {
-        canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth_,
-                                    outputHeight_);
+        canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    outputWidth_, outputHeight_);
         if (!canvas_) return false;
         SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
@@ -97,7 +97,8 @@ bool SdlRenderer::keepsLastFrame() const {
     return width == keptWidth_ && height == keptHeight_ && width > 0;
 }
 
-void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clearColor, const Rect& worldArea) {
+void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clearColor,
+                                    const Rect& worldArea) {
     setOutputScale(designSize);
     if (!software_ && !bindCanvas()) {
         beginFrame(designSize, clearColor);
@@ -156,8 +157,8 @@ TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
             SDL_UnlockTexture(texture);
         } else {
             std::vector<uint8_t> converted(static_cast<std::size_t>(width) * height * 4);
-            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, converted.data(),
-                              width * 4);
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format,
+                              converted.data(), width * 4);
             SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
         }
     }
@@ -224,8 +225,8 @@ SDL_Texture* SdlRenderer::stretchIntoScratch(SDL_Texture* source, const ScaledKe
         if (scratch_) SDL_DestroyTexture(scratch_);
         scratchW_ = std::max(scratchW_, key.drawnW);
         scratchH_ = std::max(scratchH_, key.drawnH);
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_,
-                                     scratchH_);
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     scratchW_, scratchH_);
         if (!scratch_) {
             scratchW_ = scratchH_ = 0;
             return nullptr;
@@ -275,7 +276,8 @@ void SdlRenderer::trimScaledCopies() {
     while (scaledBytes_ > SCALED_COPY_BUDGET) {
         auto oldest = scaled_.end();
         for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
-            if (it->second.texture && (oldest == scaled_.end() || it->second.lastFrame < oldest->second.lastFrame))
+            if (it->second.texture &&
+                (oldest == scaled_.end() || it->second.lastFrame < oldest->second.lastFrame))
                 oldest = it;
         if (oldest == scaled_.end()) break;
         SDL_DestroyTexture(oldest->second.texture);
@@ -424,7 +426,8 @@ bool SdlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba
     // The canvas holds the last frame even when nothing was drawn since the window was last presented.
     SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
     const bool fromCanvas = canvasHoldsLastFrame_ && SDL_SetRenderTarget(renderer_, canvas_) == 0;
-    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    const bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
     if (fromCanvas) SDL_SetRenderTarget(renderer_, previousTarget);
     if (!ok) GT_LOGE("sdl", "cannot read pixels: %s", SDL_GetError());
     return ok;

@@ -53,8 +53,8 @@ private:
     // an unscaled blit goes straight through the blitter.
     struct ScaledKey {
         SDL_Texture* source;
-        int x, y, w, h;          // the part of the source, in texels
-        int drawnW, drawnH;      // output pixels
+        int x, y, w, h;     // the part of the source, in texels
+        int drawnW, drawnH; // output pixels
         bool operator==(const ScaledKey&) const = default;
     };
     struct ScaledKeyHash {

@@ -31,6 +31,9 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +48,8 @@
 #include <sstream>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 using bench::BenchApp;
@@ -52,8 +57,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* CATEGORY = "animals";
 constexpr int WIDTH = 1080, HEIGHT = 1920;
-// Whole frames of each settled picture, for the engine and for the plain program.
-constexpr int STILL_FRAMES = 40;
+// Whole frames of each settled picture a round, for the engine and for the plain program.
+constexpr int STILL_FRAMES = 15;
+// Rounds of engine and plain frames, taken in turns; the ratio is the median of the rounds' ratios.
+constexpr int STILL_ROUNDS = 5;
 // Seconds of game time a still screen is watched for its cost at rest (the share of a core it takes).
 constexpr float REST_SECONDS = 10.0f;
 
@@ -243,14 +250,89 @@ std::vector<engine::Vec2> wordPath(game::GameScene& scene, const std::string& wo
     return points;
 }
 
+// The plain SDL program, running beside the benchmark and answering on a pipe.
+class PlainProcess {
+public:
+    bool start(TargetKind kind) {
+#ifdef GT_PLAIN_SDL_DRAW
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0) return false;
+        if (::pipe(fromChild) != 0) {
+            ::close(toChild[0]);
+            ::close(toChild[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+            posix_spawn_file_actions_addclose(&actions, fd);
+        std::string program = GT_PLAIN_SDL_DRAW, target = kind == SOFTWARE ? "software" : "opengl",
+                    width = std::to_string(WIDTH), height = std::to_string(HEIGHT);
+        char* argv[] = {program.data(), target.data(), width.data(), height.data(), nullptr};
+        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        if (spawned != 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            return false;
+        }
+        in_ = fdopen(toChild[1], "w");
+        out_ = fdopen(fromChild[0], "r");
+        return in_ && out_;
+#else
+        (void)kind;
+        return false;
+#endif
+    }
+    ~PlainProcess() {
+        if (in_) std::fclose(in_);
+        if (out_) std::fclose(out_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    bool running() const {
+        return in_ && out_;
+    }
+    // Sends one command and returns its answer line.
+    std::string ask(const std::string& command) {
+        if (!running()) return {};
+        std::fprintf(in_, "%s\n", command.c_str());
+        std::fflush(in_);
+        char line[512];
+        if (!std::fgets(line, sizeof line, out_)) return {};
+        return line;
+    }
+    // Median microseconds of FRAMES frames of a loaded picture (0 when it could not be drawn).
+    double draw(const std::string& name, int frames) {
+        std::istringstream answer(ask("draw " + name + " " + std::to_string(frames)));
+        std::string got;
+        double us = 0;
+        answer >> got >> us;
+        return got == name ? us : 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
 class Session {
 public:
-    Session(SdlTarget& target, TimingRenderer& timing, BenchApp& app)
-        : target_(target), timing_(timing), app_(app) {}
+    Session(SdlTarget& target, TimingRenderer& timing, BenchApp& app, PlainProcess& plain,
+            const std::string& dir)
+        : target_(target), timing_(timing), app_(app), plain_(plain), dir_(dir) {}
 
+    // A settled picture: the engine's whole frames and the plain program's, in alternating rounds.
+    struct Still {
+        std::string screen;
+        double engineUs = 0, plainUs = 0, ratio = 0; // medians (the ratio's over the rounds)
+    };
     std::vector<FrameRecord> frames;
-    std::vector<std::pair<std::string, std::vector<double>>> stills; // whole frames of settled pictures
-    std::ostringstream drawLists;                                    // for the plain program
+    std::vector<Still> stills;
     std::vector<engine::TextureId> exportedTextures;
 
     void frame(const std::string& screen, const std::function<void()>& input = {}) {
@@ -285,27 +367,58 @@ public:
             frame(screen);
     }
 
-    // The settled picture drawn whole STILL_FRAMES times, and its draw list exported.
+    // The settled picture: its draw list and new textures go to the plain program, then both draw it
+    // whole, STILL_FRAMES frames a round, taking turns so that both meet the same load.
     void still(const std::string& screen) {
-        std::vector<double> times;
-        for (int i = 0; i < STILL_FRAMES; ++i) {
-            app_.engine().setNeedsRedraw();
-            const auto start = Clock::now();
-            app_.step();
-            target_.finish();
-            times.push_back(secondsSince(start));
+        std::ostringstream list;
+        exportDrawList(list, screen, app_.engine().lastDrawList());
+        const bool plainReady = plain_.running() && loadIntoPlain(screen, list.str());
+        std::vector<double> engineRounds, plainRounds, ratios;
+        for (int round = 0; round < STILL_ROUNDS; ++round) {
+            std::vector<double> times;
+            for (int i = 0; i < STILL_FRAMES; ++i) {
+                app_.engine().setNeedsRedraw();
+                const auto start = Clock::now();
+                app_.step();
+                target_.finish();
+                times.push_back(secondsSince(start));
+            }
+            const double engineUs = percentile(times, 0.5) * 1e6;
+            engineRounds.push_back(engineUs);
+            if (!plainReady) continue;
+            const double plainUs = plain_.draw(screen, STILL_FRAMES);
+            plainRounds.push_back(plainUs);
+            if (plainUs > 0) ratios.push_back(engineUs / plainUs);
         }
-        stills.emplace_back(screen, times);
-        exportDrawList(screen, app_.engine().lastDrawList());
+        stills.push_back(
+            {screen, percentile(engineRounds, 0.5), percentile(plainRounds, 0.5), percentile(ratios, 0.5)});
     }
 
 private:
     unsigned drawnFrames() const { return timing_.framesBegun; }
 
-    void exportDrawList(const std::string& screen, const engine::DrawList& list) {
+    bool loadIntoPlain(const std::string& screen, const std::string& list) {
+        const std::string path = dir_ + screen + ".txt";
+        std::ofstream file(path);
+        for (engine::TextureId id : newTextures_) {
+            const auto it = timing_.pixels.find(id);
+            if (it == timing_.pixels.end()) continue;
+            const std::string raw = dir_ + "t" + std::to_string(id) + ".rgba";
+            std::ofstream(raw, std::ios::binary)
+                .write(reinterpret_cast<const char*>(it->second.rgba.data()),
+                       static_cast<std::streamsize>(it->second.rgba.size()));
+            file << "texture " << id << ' ' << it->second.width << ' ' << it->second.height << ' ' << raw
+                 << "\n";
+        }
+        newTextures_.clear();
+        file << list;
+        file.close();
+        return plain_.ask("load " + path).rfind("loaded", 0) == 0;
+    }
+
+    void exportDrawList(std::ostringstream& out, const std::string& screen, const engine::DrawList& list) {
         const float sx = WIDTH / list.designSize.width, sy = HEIGHT / list.designSize.height;
         const float designHeight = list.designSize.height;
-        std::ostringstream& out = drawLists;
         out << "screen " << screen << "\n";
         out << "clear " << int(list.clearColor.r) << ' ' << int(list.clearColor.g) << ' '
             << int(list.clearColor.b) << ' ' << int(list.clearColor.a) << "\n";
@@ -341,14 +454,19 @@ private:
                 break;
             }
             if (op.texture != 0 && std::find(exportedTextures.begin(), exportedTextures.end(), op.texture) ==
-                                       exportedTextures.end())
+                                       exportedTextures.end()) {
                 exportedTextures.push_back(op.texture);
+                newTextures_.push_back(op.texture);
+            }
         }
     }
 
     SdlTarget& target_;
     TimingRenderer& timing_;
     BenchApp& app_;
+    PlainProcess& plain_;
+    std::string dir_;
+    std::vector<engine::TextureId> newTextures_; // exported since the last load
 };
 
 void playSession(Session& s, BenchApp& app) {
@@ -438,45 +556,6 @@ void playSession(Session& s, BenchApp& app) {
     s.still("privacy");
 }
 
-// Runs the plain program on the exported pictures; name -> median microseconds.
-std::map<std::string, double> runPlainProgram(const Session& s, const TimingRenderer& timing,
-                                              TargetKind kind) {
-    std::map<std::string, double> medians;
-#ifdef GT_PLAIN_SDL_DRAW
-    const std::string dir = bench::makeTempDir("glyphtrail-plain");
-    std::ofstream file(dir + "draw.txt");
-    file << "target " << (kind == SOFTWARE ? "software" : "opengl") << ' ' << WIDTH << ' ' << HEIGHT << "\n";
-    for (engine::TextureId id : s.exportedTextures) {
-        const auto it = timing.pixels.find(id);
-        if (it == timing.pixels.end()) continue;
-        const std::string raw = dir + "t" + std::to_string(id) + ".rgba";
-        std::ofstream(raw, std::ios::binary)
-            .write(reinterpret_cast<const char*>(it->second.rgba.data()),
-                   static_cast<std::streamsize>(it->second.rgba.size()));
-        file << "texture " << id << ' ' << it->second.width << ' ' << it->second.height << ' ' << raw << "\n";
-    }
-    file << s.drawLists.str();
-    file.close();
-    const bench::SpawnResult run =
-        bench::spawnAndWait({GT_PLAIN_SDL_DRAW, dir + "draw.txt", std::to_string(STILL_FRAMES)});
-    std::istringstream lines(run.output);
-    std::string name;
-    double us = 0;
-    while (lines >> name >> us)
-        medians[name] = us;
-    // GT_BENCH_KEEP_DRAW_LISTS=1 keeps the exported pictures for a look (the path is printed).
-    if (std::getenv("GT_BENCH_KEEP_DRAW_LISTS"))
-        std::printf("draw lists kept in %s\n", dir.c_str());
-    else
-        bench::removeTree(dir);
-#else
-    (void)s;
-    (void)timing;
-    (void)kind;
-#endif
-    return medians;
-}
-
 void BM_SessionFrames(benchmark::State& state) {
     const auto kind = static_cast<TargetKind>(state.range(0));
     std::unique_ptr<SdlTarget> target = SdlTarget::open(kind);
@@ -487,17 +566,28 @@ void BM_SessionFrames(benchmark::State& state) {
     for (auto _ : state) {
         TimingRenderer timing(target->renderer());
         std::vector<FrameRecord> frames;
-        std::map<std::string, double> plain, stillMedian;
+        std::map<std::string, Session::Still> stills;
+        double floorUs = 0;
+        const std::string dir = bench::makeTempDir("glyphtrail-plain");
         {
+            PlainProcess plain;
+            if (!plain.start(kind)) std::printf("the plain SDL program did not start: no ratios\n");
             BenchApp app({WIDTH, HEIGHT}, &timing, false);
             app.markTutorialsSeen();
-            Session session(*target, timing, app);
+            Session session(*target, timing, app, plain, dir);
             playSession(session, app);
             frames = session.frames;
-            for (auto& [name, times] : session.stills)
-                stillMedian[name] = percentile(times, 0.5);
-            plain = runPlainProgram(session, timing, kind);
+            for (const Session::Still& still : session.stills)
+                stills[still.screen] = still;
+            std::istringstream floor(plain.ask("floor " + std::to_string(STILL_FRAMES)));
+            std::string word;
+            floor >> word >> floorUs;
         }
+        // GT_BENCH_KEEP_DRAW_LISTS=1 keeps the exported pictures for a look (the path is printed).
+        if (std::getenv("GT_BENCH_KEEP_DRAW_LISTS"))
+            std::printf("draw lists kept in %s\n", dir.c_str());
+        else
+            bench::removeTree(dir);
 
         constexpr double US = 1e6;
         std::map<std::string, std::vector<const FrameRecord*>> byScreen;
@@ -530,10 +620,10 @@ void BM_SessionFrames(benchmark::State& state) {
             state.counters[name + ".max_us"] = max;
             state.counters[name + ".engine_max_us"] = engineMax;
             double still = 0, plainUs = 0, ratio = 0;
-            if (stillMedian.count(name)) {
-                still = stillMedian[name] * US;
-                plainUs = plain.count(name) ? plain[name] : 0;
-                ratio = plainUs > 0 ? still / plainUs : 0;
+            if (stills.count(name)) {
+                still = stills[name].engineUs;
+                plainUs = stills[name].plainUs;
+                ratio = stills[name].ratio;
                 state.counters[name + ".still_us"] = still;
                 state.counters[name + ".plain_us"] = plainUs;
                 state.counters[name + ".ratio"] = ratio;
@@ -557,9 +647,9 @@ void BM_SessionFrames(benchmark::State& state) {
         std::printf("worst frame of each screen:\n");
         for (const FrameRecord* f : screenWorst)
             std::printf("  %s\n", describe(*f).c_str());
-        if (plain.count("floor")) {
-            state.counters["floor_us"] = plain["floor"];
-            std::printf("floor (clear + one full-screen copy, plain SDL): %.0f us\n", plain["floor"]);
+        if (floorUs > 0) {
+            state.counters["floor_us"] = floorUs;
+            std::printf("floor (clear + one full-screen copy, plain SDL): %.0f us\n", floorUs);
         }
         if (worst) {
             state.counters["worst_us"] = worst->wall * US;

@@ -1,17 +1,19 @@
-// A plain SDL program, written without any of the game's engine: it draws the pictures of a draw-list
-// file (written by SdlSessionBench from what the engine drew) as fast as SDL allows, and prints each
-// picture's median frame time. It is the yardstick the engine's full frames are compared with.
+// A plain SDL program, written without any of the game's engine: it draws the pictures of draw-list
+// files (written by SdlSessionBench from what the engine drew) as fast as SDL allows, and answers each
+// picture's median frame time. It is the yardstick the engine's full frames are compared with, run
+// alongside the benchmark so that both are timed under the same load.
 //
-// Usage: PlainSdlDraw FILE FRAMES
+// Usage: PlainSdlDraw software|opengl WIDTH HEIGHT, then commands on standard input, one a line:
+//   load FILE           reads textures and pictures (below); answers "loaded"
+//   draw NAME FRAMES    draws the picture FRAMES times; answers "NAME MEDIAN_US"
+//   floor FRAMES        a clear and one opaque full-screen copy; answers "floor MEDIAN_US"
 // File (text, one item a line; positions in output pixels, origin top-left, y down):
-//   target software|opengl WIDTH HEIGHT
 //   texture ID WIDTH HEIGHT RAWFILE          straight RGBA8 pixels, row 0 at the top
 //   screen NAME                              starts a picture
 //   clear R G B A
 //   quad TEX then 4 x (X Y U V R G B A)      corners bottom-left, bottom-right, top-right, top-left
 //   tris TEX N then N x (X Y U V R G B A)
 //   clip X Y W H | noclip
-// Output: "NAME MEDIAN_US" per picture, then "floor MEDIAN_US" (a clear and one full-screen copy).
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -174,20 +177,12 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: PlainSdlDraw FILE FRAMES\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: PlainSdlDraw software|opengl WIDTH HEIGHT (commands on stdin)\n");
         return 2;
     }
-    std::ifstream file(argv[1]);
-    const int frames = std::max(1, std::atoi(argv[2]));
-    std::string line, targetKind;
-    int width = 0, height = 0;
-    if (!std::getline(file, line) ||
-        !(std::istringstream(line) >> targetKind >> targetKind >> width >> height)) {
-        std::fprintf(stderr, "PlainSdlDraw: no target line\n");
-        return 2;
-    }
-    const bool software = targetKind == "software";
+    const bool software = std::string(argv[1]) == "software";
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
     SDL_Surface* surface = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -203,58 +198,67 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Textures in the target's own format: the software blitter's fast paths need matching formats.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     Drawer drawer(renderer);
-    std::vector<Picture> pictures;
-    while (std::getline(file, line)) {
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        if (word == "texture") {
-            int id = 0, w = 0, h = 0;
-            std::string raw;
-            in >> id >> w >> h >> raw;
-            std::ifstream pixels(raw, std::ios::binary);
-            std::vector<Uint8> rgba(static_cast<std::size_t>(w) * h * 4);
-            pixels.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
-            std::vector<Uint8> converted(rgba.size());
-            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, format, converted.data(),
-                              w * 4);
-            SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, w, h);
-            if (!texture) continue;
-            SDL_UpdateTexture(texture, nullptr, converted.data(), w * 4);
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-            drawer.textures[id] = {texture, w, h};
-        } else if (word == "screen") {
-            pictures.push_back({});
-            in >> pictures.back().name;
-        } else if (pictures.empty()) {
-            continue;
-        } else if (word == "clear") {
-            int r = 0, g = 0, b = 0, a = 0;
-            in >> r >> g >> b >> a;
-            pictures.back().clear = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b),
-                                     static_cast<Uint8>(a)};
-        } else if (word == "quad" || word == "tris") {
-            Op op;
-            op.kind = word == "quad" ? Op::Quad : Op::Tris;
-            int count = 4;
-            in >> op.texture;
-            if (op.kind == Op::Tris) in >> count;
-            if (readVertices(in, count, op.vertices)) pictures.back().ops.push_back(std::move(op));
-        } else if (word == "clip") {
-            Op op;
-            op.kind = Op::Clip;
-            in >> op.clip.x >> op.clip.y >> op.clip.w >> op.clip.h;
-            pictures.back().ops.push_back(op);
-        } else if (word == "noclip") {
-            Op op;
-            op.kind = Op::NoClip;
-            pictures.back().ops.push_back(op);
-        }
-    }
+    std::map<std::string, Picture> pictures;
 
+    auto load = [&](const std::string& path) {
+        std::ifstream file(path);
+        std::string line;
+        Picture* picture = nullptr;
+        while (std::getline(file, line)) {
+            std::istringstream in(line);
+            std::string word;
+            in >> word;
+            if (word == "texture") {
+                int id = 0, w = 0, h = 0;
+                std::string raw;
+                in >> id >> w >> h >> raw;
+                if (drawer.textures.count(id) || w <= 0 || h <= 0) continue;
+                std::ifstream pixels(raw, std::ios::binary);
+                std::vector<Uint8> rgba(static_cast<std::size_t>(w) * h * 4);
+                pixels.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+                std::vector<Uint8> converted(rgba.size());
+                SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, format, converted.data(),
+                                  w * 4);
+                SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, w, h);
+                if (!texture) continue;
+                SDL_UpdateTexture(texture, nullptr, converted.data(), w * 4);
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+                drawer.textures[id] = {texture, w, h};
+            } else if (word == "screen") {
+                std::string name;
+                in >> name;
+                picture = &pictures[name];
+                *picture = Picture{};
+                picture->name = name;
+            } else if (!picture) {
+                continue;
+            } else if (word == "clear") {
+                int r = 0, g = 0, b = 0, a = 0;
+                in >> r >> g >> b >> a;
+                picture->clear = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b),
+                                  static_cast<Uint8>(a)};
+            } else if (word == "quad" || word == "tris") {
+                Op op;
+                op.kind = word == "quad" ? Op::Quad : Op::Tris;
+                int count = 4;
+                in >> op.texture;
+                if (op.kind == Op::Tris) in >> count;
+                if (readVertices(in, count, op.vertices)) picture->ops.push_back(std::move(op));
+            } else if (word == "clip") {
+                Op op;
+                op.kind = Op::Clip;
+                in >> op.clip.x >> op.clip.y >> op.clip.w >> op.clip.h;
+                picture->ops.push_back(op);
+            } else if (word == "noclip") {
+                Op op;
+                op.kind = Op::NoClip;
+                picture->ops.push_back(op);
+            }
+        }
+    };
     auto finish = [&] {
         SDL_RenderFlush(renderer);
         if (!software) {
@@ -263,7 +267,7 @@ int main(int argc, char** argv) {
             SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
         }
     };
-    auto timeFrames = [&](auto&& drawOnce) {
+    auto timeFrames = [&](int frames, auto&& drawOnce) {
         drawOnce();
         finish();
         std::vector<double> times;
@@ -275,20 +279,39 @@ int main(int argc, char** argv) {
         }
         return median(times) * 1e6;
     };
-    for (const Picture& picture : pictures)
-        std::printf("%s %.1f\n", picture.name.c_str(), timeFrames([&] { drawer.draw(picture); }));
-
     // The floor: a clear and one opaque full-screen copy, no scaling.
     std::vector<Uint32> full(static_cast<std::size_t>(width) * height, 0xff406080u);
     SDL_Texture* screen = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
     SDL_UpdateTexture(screen, nullptr, full.data(), width * 4);
     SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
-    std::printf("floor %.1f\n", timeFrames([&] {
-                    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-                    SDL_RenderClear(renderer);
-                    SDL_RenderCopy(renderer, screen, nullptr, nullptr);
-                }));
-    std::fflush(stdout);
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string command, argument;
+        int frames = 1;
+        in >> command >> argument;
+        if (command == "load") {
+            load(argument);
+            std::printf("loaded\n");
+        } else if (command == "draw") {
+            in >> frames;
+            auto it = pictures.find(argument);
+            const double us =
+                it == pictures.end() ? 0 : timeFrames(std::max(1, frames), [&] { drawer.draw(it->second); });
+            std::printf("%s %.1f\n", argument.c_str(), us);
+        } else if (command == "floor") {
+            frames = std::max(1, std::atoi(argument.c_str()));
+            std::printf("floor %.1f\n", timeFrames(frames, [&] {
+                            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+                            SDL_RenderClear(renderer);
+                            SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+                        }));
+        } else {
+            std::printf("unknown\n");
+        }
+        std::fflush(stdout);
+    }
     SDL_DestroyTexture(screen);
     for (auto& [id, info] : drawer.textures)
         SDL_DestroyTexture(info.texture);

@@ -87,8 +87,11 @@ void HomeScene::preloadIcons() {
     engine::Engine* running = runningEngine();
     if (!running) return;
     std::vector<std::string> icons;
-    for (const CategoryEntry& entry : CategoryList::load().entries)
+    for (const CategoryEntry& entry : CategoryList::load().entries) {
         icons.push_back(iconPath(entry.nameSpace));
+        // The statistics screen's pictures of the categories too (small; the screen is one tap away).
+        if (entry.isCategory()) icons.push_back("data/" + entry.nameSpace + "/stat_unsel.png");
+    }
     running->textureCache().addImagesAsync(icons);
 }
 

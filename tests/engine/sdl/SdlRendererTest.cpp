@@ -194,7 +194,7 @@ TEST(SdlRendererFrames, APartialFrameLeavesTheSamePixelsAsAWholeOne) {
     EXPECT_EQ(partial, whole);
     // The label's new colour is there (its centre: design (225, 260) -> output (450, 480)).
     const uint8_t* p = &whole[(static_cast<std::size_t>(480) * OUT_W + 450) * 4];
-    EXPECT_EQ(Rgb(p[0], p[1], p[2]), Rgb(0, 250, 250));
+    EXPECT_EQ((Rgb{p[0], p[1], p[2]}), (Rgb{0, 250, 250}));
 }
 
 } // namespace

@@ -143,13 +143,14 @@ public:
     explicit TimingRenderer(engine::SdlRenderer& inner) : inner_(inner) {}
 
     double uploadSeconds = 0, drawSeconds = 0;
+    double benchSeconds = 0; // keeping pixel copies for the plain program (taken out of frame times)
     std::size_t uploadBytes = 0;
     int uploads = 0;
     unsigned framesBegun = 0; // whole or partial frames that reached the backend
     std::map<engine::TextureId, Pixels> pixels;
 
     void resetFrame() {
-        uploadSeconds = drawSeconds = 0;
+        uploadSeconds = drawSeconds = benchSeconds = 0;
         uploadBytes = 0;
         uploads = 0;
     }
@@ -172,13 +173,18 @@ public:
         uploadSeconds += secondsSince(start);
         uploadBytes += static_cast<std::size_t>(width) * height * 4;
         ++uploads;
+        // The benchmark's own copy for the plain program is no part of the game's frame.
+        const auto copyStart = Clock::now();
         if (id != 0)
             pixels[id] = {width, height,
                           std::vector<uint8_t>(rgba, rgba + static_cast<std::size_t>(width) * height * 4)};
+        benchSeconds += secondsSince(copyStart);
         return id;
     }
     void destroyTexture(engine::TextureId id) override {
+        const auto copyStart = Clock::now();
         pixels.erase(id);
+        benchSeconds += secondsSince(copyStart);
         inner_.destroyTexture(id);
     }
     void drawQuad(engine::TextureId texture, const engine::Vertex corners[4],
@@ -348,8 +354,8 @@ public:
         target_.finish();
         const double finishSeconds = secondsSince(drawStart);
         FrameRecord r;
-        r.wall = secondsSince(start);
-        r.cpu = threadCpuSeconds() - cpuStart;
+        r.wall = secondsSince(start) - timing_.benchSeconds;
+        r.cpu = threadCpuSeconds() - cpuStart - timing_.benchSeconds;
         r.screen = screen;
         r.decode = e.textureCache().mainThreadDecodeSeconds() - decodeBefore;
         r.upload = timing_.uploadSeconds;

@@ -255,6 +255,15 @@ bool GameScene::init() {
     readTimeLimits();
     buildScreen();
     populateGame();
+    // The pictures of the dialogs this puzzle may open decode on worker threads while it is played (the
+    // offers only when video offers are on; extra time is offered from stage 5).
+    if (engine::Engine* running = engine::Engine::current()) {
+        const bool videoOffers = keys::read(running->settings(), keys::VIDEO_AD);
+        std::vector<std::string> pictures = {"data/" + categoryName + "/watermark.png"};
+        if (videoOffers) pictures.emplace_back("times_up.png");
+        if (videoOffers && stage > 4) pictures.emplace_back("extra_time.png");
+        running->textureCache().addImagesAsync(pictures);
+    }
     PCTrackEventDDNA("puzzleStarted", puzzlePayloadA(categoryName, stage));
     PCEngagementWithDecisionPoint("PuzzleStarted", puzzlePayloadB(categoryName, stage));
     return true;

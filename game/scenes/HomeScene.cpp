@@ -59,6 +59,10 @@ engine::Engine* runningEngine() {
     return engine::Engine::current();
 }
 
+std::string iconPath(const std::string& categoryNamespace) {
+    return "data/" + categoryNamespace + "/icon.png";
+}
+
 } // namespace
 
 HomeScene::HomeScene() {
@@ -77,6 +81,18 @@ engine::Scene* HomeScene::createScene() {
     if (!scene) return nullptr;
     if (HomeScene* layer = engine::createAutoreleased<HomeScene>()) scene->addChild(layer);
     return scene;
+}
+
+void HomeScene::preloadIcons() {
+    engine::Engine* running = runningEngine();
+    if (!running) return;
+    std::vector<std::string> icons;
+    for (const CategoryEntry& entry : CategoryList::load().entries) {
+        icons.push_back(iconPath(entry.nameSpace));
+        // The statistics screen's pictures of the categories too (small; the screen is one tap away).
+        if (entry.isCategory()) icons.push_back("data/" + entry.nameSpace + "/stat_unsel.png");
+    }
+    running->textureCache().addImagesAsync(icons);
 }
 
 bool HomeScene::init() {
@@ -135,7 +151,7 @@ void HomeScene::addTile(int index, const std::string& type, const std::string& c
     scrollArea->addChild(tile);
     tiles.emplace_back(tile);
 
-    if (engine::Sprite* icon = engine::Sprite::create("data/" + categoryNamespace + "/icon.png")) {
+    if (engine::Sprite* icon = engine::Sprite::create(iconPath(categoryNamespace))) {
         const float contentScale = runningEngine() ? runningEngine()->getContentScaleFactor() : 1.0f;
         icon->setScale(0.5f * contentScale);
         if (!isCategory) icon->setScale(icon->getScale() * ACTION_TILE_ICON_GROWTH);

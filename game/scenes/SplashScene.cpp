@@ -21,6 +21,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -51,6 +52,8 @@ constexpr const char* TEXTURES[] = {
     "bmfonts/font-48.png",
     "bmfonts/font-96.png",
 };
+// The board's tutorial picture and the first puzzle's.
+constexpr std::string_view TUTORIAL_PICTURES[] = {"tut1.png", "tut2.png"};
 const char* const HD_FONT_PAGE = "bmfonts/font-192.png";
 const char* const SD_FONT_PAGE = "bmfonts/font-24.png";
 
@@ -143,7 +146,15 @@ void SplashScene::preloadTexturesAndSheets() {
     // Every image is read and decoded at once on worker threads; the sheets then find their pictures
     // in the cache. A missing file is reported by the cache; the
     // splash goes on without it.
-    std::vector<std::string> images(std::begin(TEXTURES), std::end(TEXTURES));
+    // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
+    engine::SettingsStore* store = settingsStore();
+    std::vector<std::string> images;
+    for (const char* texture : TEXTURES) {
+        const std::string_view name = texture;
+        if (store && name == TUTORIAL_PICTURES[0] && keys::read(*store, keys::TUT1_SHOWN)) continue;
+        if (store && name == TUTORIAL_PICTURES[1] && keys::read(*store, keys::TUT2_SHOWN)) continue;
+        images.emplace_back(texture);
+    }
     const VGame* game = VGame::getInstance();
     images.emplace_back(game && game->isHD() ? HD_FONT_PAGE : SD_FONT_PAGE);
     for (const char* sheet : SHEETS)
@@ -151,6 +162,8 @@ void SplashScene::preloadTexturesAndSheets() {
     running->textureCache().addImages(images);
     for (const char* sheet : SHEETS)
         running->spriteFrameCache().addSpriteFramesWithFile(sheet);
+    // The board's icons decode while the splash shows.
+    HomeScene::preloadIcons();
 }
 
 void SplashScene::preloadSounds() {

@@ -154,10 +154,13 @@ TEST_F(SdlRendererTest, ASpriteRectangleLargerThanItsImageRepeatsIt) {
     ASSERT_TRUE(texture && sprite);
     // Three copies across, four down, and a half copy at the bottom.
     sprite->setTextureRect(engine::Rect(0, 0, TILE_W * 3, TILE_H * 4.5f));
-    engine::DrawContext context(*renderer);
+    engine::DrawList list;
+    list.clear(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
+    engine::DrawContext context(*renderer, list);
     const float left = 100, bottom = 100;
     sprite->draw(context, engine::AffineTransform::translation(left, bottom), 255);
     EXPECT_EQ(context.drawCalls, 3 * 5);
+    EXPECT_EQ(list.replay(*renderer, nullptr, false), 3 * 5);
 
     const float top = bottom + TILE_H * 4.5f;
     for (int across = 0; across < 3; ++across) {

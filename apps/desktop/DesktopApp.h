@@ -3,6 +3,7 @@
 // of the platform layer, the game's application object, and the script and autoplay drivers.
 #include "apps/desktop/Options.h"
 #include "apps/desktop/Script.h"
+#include "engine/runtime/DataDirLock.h"
 
 #include <memory>
 #include <string>
@@ -55,8 +56,12 @@ public:
 private:
     bool start(std::string& error);
     void paceRealTime();
+    // True (after saving) when SIGTERM, SIGINT or SIGHUP asked the program to end.
+    bool handleTerminationSignal();
 
     Options options_;
+    // Held for the whole run: the data directory is this program's alone.
+    engine::DataDirLock dataLock_;
     std::unique_ptr<engine::SdlWindow> window_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::SdlPlatform> platform_;

@@ -17,6 +17,18 @@
 
 namespace {
 
+// True when a partial download of `target` ("<target>.part", "<target>.part.XXXXXX") is left next to it.
+bool hasPartialFile(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path path(target);
+    const std::string prefix = path.filename().string() + ".part";
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0 && !fs::is_symlink(it->symlink_status()))
+            return true;
+    return false;
+}
+
 using testing_support::LoopbackHttpServer;
 
 const std::string PNG_BODY = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
@@ -83,7 +95,7 @@ TEST_P(MessageImageDownloadTest, AHostileAnswerIsNeverPublishedNorShown) {
     std::ofstream(target, std::ios::binary) << "an earlier picture";
     sendMessageWithImage(GetParam());
     EXPECT_EQ(read(target), "an earlier picture");
-    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     EXPECT_EQ(popupEvents(), 0);
     EXPECT_TRUE(store().getBoolForKey("cmImageLink")); // the message waits for a picture that never comes
 }
@@ -92,7 +104,7 @@ TEST_P(MessageImageDownloadTest, WithoutAnEarlierPictureNothingAppears) {
     ASSERT_NE(server.port(), 0);
     sendMessageWithImage(GetParam());
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     EXPECT_EQ(popupEvents(), 0);
 }
 

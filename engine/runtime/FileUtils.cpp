@@ -172,7 +172,8 @@ bool FileUtils::setAsideObstacle(const std::string& fullPath) {
     return true;
 }
 
-bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size) {
+bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
+                                      bool setAsideDirectory) {
     if (fullPath.empty()) {
         GT_LOGW(TAG, "cannot write a file without a name");
         return false;
@@ -193,7 +194,8 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
     if (ok && ::rename(tempPath.c_str(), fullPath.c_str()) != 0) {
         savedErrno = errno;
         // A directory where the file belongs would block every save for ever: set it aside and retry.
-        if (setAsideObstacle(fullPath) && ::rename(tempPath.c_str(), fullPath.c_str()) == 0)
+        if (setAsideDirectory && setAsideObstacle(fullPath) &&
+            ::rename(tempPath.c_str(), fullPath.c_str()) == 0)
             savedErrno = 0;
         else
             ok = false;

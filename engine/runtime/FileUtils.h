@@ -32,10 +32,12 @@ public:
     // The atomic replacement behind both: writes a temp file of its own ("<fullPath>.tmp.<pid>.<n>",
     // created exclusively, never through a link), fsyncs it, renames it over fullPath and fsyncs the
     // directory, so after a crash the file holds either the old or the new bytes, and concurrent writers
-    // never tear each other's files. A directory standing at fullPath is set aside (renamed to
-    // "<fullPath>.blocked", one log line) so it cannot block saving for ever. The temp file is removed on
-    // failure. False (one log line) on failure.
-    static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size);
+    // never tear each other's files. With setAsideDirectory, a directory standing at fullPath is set
+    // aside (renamed to "<fullPath>.blocked", one log line) so it cannot block saving for ever (the
+    // settings file); otherwise it fails the write. The temp file is removed on failure. False (one log
+    // line) on failure.
+    static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
+                                      bool setAsideDirectory = false);
     // Removes temp files of replaceFileAtomically(fullPath) left by writers that died mid-write (their
     // process no longer runs); files of running writers are kept.
     static void removeStaleTempFiles(const std::string& fullPath);

@@ -265,7 +265,7 @@ bool SettingsStore::flush() {
         return false;
     }
     const std::string text = serialize(values_);
-    if (!FileUtils::replaceFileAtomically(path_, text.data(), text.size())) return false;
+    if (!FileUtils::replaceFileAtomically(path_, text.data(), text.size(), true)) return false;
     dirty_ = false;
     ++flushCount_;
     return true;

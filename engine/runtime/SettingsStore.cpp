@@ -85,6 +85,10 @@ bool SettingsStore::parse(const std::string& text, ValueMap& out) {
     out.clear();
     // A raw NUL would end rapidjson's input early and hide whatever follows it.
     if (text.find('\0') != std::string::npos) return false;
+    // rapidjson skips the bytes of a byte-order mark one by one, so a broken one ("EF BB") would pass.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) == 0xEF &&
+        text.compare(0, 3, "\xEF\xBB\xBF") != 0)
+        return false;
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject()) return false;

@@ -287,6 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(R"({"sound": null})"), std::string(R"({"sound": [true]})"),
                       std::string(R"({"sound": {"on": true}})"), std::string(R"({"sound": true} trailing)"),
                       std::string(R"({"sound": true,})"), "{\"sound\": true}\0{\"x\": ["s,
+                      std::string("\xEF\xBB{}"), std::string("\xEF{}"),
                       std::string(SettingsStore::MAX_FILE_BYTES + 1, ' ') + "{}"));
 
 TEST(SettingsStoreParse, DeeplyNestedTextIsRefusedWithoutRecursion) {

@@ -7,6 +7,7 @@
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -159,7 +160,7 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     largeFont = fonts.large;
 
     if (store) {
-        keys::write(*store, keys::SESSION_COUNT, keys::read(*store, keys::SESSION_COUNT) + 1);
+        keys::increment(*store, keys::SESSION_COUNT);
         helped = keys::read(*store, keys::HELPED);
         soundEnabled = keys::read(*store, keys::SOUND);
     }
@@ -227,8 +228,11 @@ bool VGame::isFBConnected() const {
 void VGame::setPosition(const std::string& categoryNamespace, int stage) {
     if (engine::SettingsStore* settingsStore = settings()) {
         const std::string key = keys::positionKey(categoryNamespace);
-        if (settingsStore->getIntegerForKey(key, keys::POSITION_DEFAULT) < stage)
-            settingsStore->setIntegerForKey(key, stage);
+        // Only raises, within 0..POSITION_MAX; a stored value outside that range is put right.
+        const int stored = settingsStore->getIntegerForKey(key, keys::POSITION_DEFAULT);
+        const int current = std::clamp(stored, 0, keys::POSITION_MAX);
+        const int next = std::max(current, std::min(stage, keys::POSITION_MAX));
+        if (next != stored) settingsStore->setIntegerForKey(key, next);
     }
     scheduleUserDefaultFlush();
 }
@@ -236,7 +240,9 @@ void VGame::setPosition(const std::string& categoryNamespace, int stage) {
 int VGame::getPosition(const std::string& categoryNamespace) const {
     const engine::SettingsStore* settingsStore = settings();
     if (!settingsStore) return keys::POSITION_DEFAULT;
-    return settingsStore->getIntegerForKey(keys::positionKey(categoryNamespace), keys::POSITION_DEFAULT);
+    return std::clamp(
+        settingsStore->getIntegerForKey(keys::positionKey(categoryNamespace), keys::POSITION_DEFAULT), 0,
+        keys::POSITION_MAX);
 }
 
 int VGame::getUserDataIntForKey(const std::string& key) const {
@@ -251,7 +257,7 @@ void VGame::setUserDataIntForKey(const std::string& key, int value) {
 
 int VGame::getCurrentSessionCount() const {
     const engine::SettingsStore* settingsStore = settings();
-    return settingsStore ? settingsStore->getIntegerForKey(keys::SESSION_COUNT.name, 1) : 1;
+    return settingsStore ? std::max(settingsStore->getIntegerForKey(keys::SESSION_COUNT.name, 1), 0) : 1;
 }
 
 std::string VGame::getCategoryName(const std::string& categoryNamespace) const {

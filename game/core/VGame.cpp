@@ -240,9 +240,14 @@ void VGame::setPosition(const std::string& categoryNamespace, int stage) {
 int VGame::getPosition(const std::string& categoryNamespace) const {
     const engine::SettingsStore* settingsStore = settings();
     if (!settingsStore) return keys::POSITION_DEFAULT;
-    return std::clamp(
-        settingsStore->getIntegerForKey(keys::positionKey(categoryNamespace), keys::POSITION_DEFAULT), 0,
-        keys::POSITION_MAX);
+    const std::string key = keys::positionKey(categoryNamespace);
+    const int stored = settingsStore->getIntegerForKey(key, keys::POSITION_DEFAULT);
+    const int position = std::clamp(stored, 0, keys::POSITION_MAX);
+    // Once per key and value: screens read progress every time they are built.
+    if (position != stored && loggedBadPositions.insert(key + "=" + std::to_string(stored)).second)
+        GT_LOGW(LOG_TAG, "progress %d of '%s' is not a stage count; read as %d", stored,
+                categoryNamespace.c_str(), position);
+    return position;
 }
 
 int VGame::getUserDataIntForKey(const std::string& key) const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ private:
     void createDownloader(const engine::DownloaderOptions& options);
 
     bool soundEnabled = true;
+    // Out-of-range progress values already logged ("<key>=<value>").
+    mutable std::set<std::string> loggedBadPositions;
     bool flushScheduled = false;
     bool hd = false;
     bool helped = false;

@@ -107,6 +107,61 @@ bool checkPngChunks(const uint8_t* data, std::size_t size, int& width, int& heig
     }
 }
 
+uint16_t readBigEndian16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+// The Huffman tables of a DHT segment: each is a class/id byte, 16 code counts and as many symbols as
+// the counts add up to, at most 256 (stb_image 2.27 writes past its table on more).
+bool checkHuffmanTables(const uint8_t* data, std::size_t length) {
+    std::size_t pos = 0;
+    while (pos < length) {
+        if (length - pos < 17) return false;
+        std::size_t symbols = 0;
+        for (int i = 1; i <= 16; ++i)
+            symbols += data[pos + i];
+        if (symbols > 256 || length - pos - 17 < symbols) return false;
+        pos += 17 + symbols;
+    }
+    return true;
+}
+
+// Walks the JPEG's marker segments (and the entropy-coded data after each scan header) and checks every
+// Huffman table segment before stb_image sees it.
+bool checkJpegSegments(const uint8_t* data, std::size_t size, std::string& error) {
+    std::size_t pos = 2; // after SOI
+    while (pos + 1 < size) {
+        if (data[pos] != 0xFF) {
+            error = "damaged JPEG marker";
+            return false;
+        }
+        const uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        pos += 2;
+        if (marker == 0xD9) return true;                          // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) // no length
+            continue;
+        if (size - pos < 2) break;
+        const std::size_t length = readBigEndian16(data + pos);
+        if (length < 2 || length > size - pos) break;
+        if (marker == 0xC4 && !checkHuffmanTables(data + pos + 2, length - 2)) {
+            error = "damaged JPEG Huffman table";
+            return false;
+        }
+        pos += length;
+        if (marker == 0xDA) {
+            // Entropy-coded data up to the next marker that is not a stuffed byte or a restart.
+            while (pos + 1 < size && !(data[pos] == 0xFF && data[pos + 1] != 0 &&
+                                       !(data[pos + 1] >= 0xD0 && data[pos + 1] <= 0xD7)))
+                ++pos;
+        }
+    }
+    return true; // cut short: the decoder reports what is missing
+}
+
 } // namespace
 
 ImageFormat imageFormatOf(const uint8_t* data, std::size_t size) {
@@ -126,6 +181,7 @@ bool readImageSize(const uint8_t* data, std::size_t size, int& width, int& heigh
     case ImageFormat::Png:
         return checkPngChunks(data, size, width, height, error);
     case ImageFormat::Jpeg: {
+        if (!checkJpegSegments(data, size, error)) return false;
         int channels = 0;
         if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) || width <= 0 ||
             height <= 0) {

@@ -61,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PngOverThePixelCap", makePngHeaderOnly(1024, 1025), {1100, 1024 * 1024}},
         RefusedCase{"JpegBomb", makeJpegHeaderOnly(16384, 16384), POPUP},
         RefusedCase{"HugePngOfValidChecksums", makePngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), {}},
+        // A Huffman table whose code counts add up to more than 256 symbols.
+        RefusedCase{"JpegHuffmanOverflow",
+                    std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x20') +
+                        makeJpegHeaderOnly(8, 8).substr(2),
+                    {}},
         RefusedCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -113,10 +113,13 @@ uint16_t readBigEndian16(const uint8_t* p) {
 
 // The Huffman tables of a DHT segment: each is a class/id byte, 16 code counts and as many symbols as
 // the counts add up to, at most 256 (stb_image 2.27 writes past its table on more).
-bool checkHuffmanTables(const uint8_t* data, std::size_t length) {
+bool checkHuffmanTables(const uint8_t* data, std::size_t length, bool (&defined)[2][4]) {
     std::size_t pos = 0;
     while (pos < length) {
         if (length - pos < 17) return false;
+        const int tableClass = data[pos] >> 4, id = data[pos] & 0x0F;
+        if (tableClass > 1 || id > 3) return false;
+        defined[tableClass][id] = true;
         std::size_t symbols = 0;
         for (int i = 1; i <= 16; ++i)
             symbols += data[pos + i];
@@ -126,10 +129,31 @@ bool checkHuffmanTables(const uint8_t* data, std::size_t length) {
     return true;
 }
 
+// A scan header names a DC and an AC table per component; stb_image 2.27 decodes with a table that was
+// never defined (uninitialised memory). A scan of the DC coefficient (spectral start 0) needs the DC
+// tables, one of AC coefficients (spectral end above 0) the AC tables; a sequential (not progressive)
+// scan always decodes with both, whatever its spectral range says.
+bool scanTablesDefined(const uint8_t* data, std::size_t length, const bool (&defined)[2][4],
+                       bool progressive) {
+    if (length < 1) return false;
+    const std::size_t components = data[0];
+    if (components < 1 || components > 4 || length < 1 + 2 * components + 3) return false;
+    const uint8_t spectralStart = data[1 + 2 * components], spectralEnd = data[2 + 2 * components];
+    for (std::size_t i = 0; i < components; ++i) {
+        const int dc = data[2 + 2 * i] >> 4, ac = data[2 + 2 * i] & 0x0F;
+        if (dc > 3 || ac > 3) return false;
+        if ((!progressive || spectralStart == 0) && !defined[0][dc]) return false;
+        if ((!progressive || spectralEnd > 0) && !defined[1][ac]) return false;
+    }
+    return true;
+}
+
 // Walks the JPEG's marker segments (and the entropy-coded data after each scan header) and checks every
 // Huffman table segment before stb_image sees it.
 bool checkJpegSegments(const uint8_t* data, std::size_t size, std::string& error) {
-    std::size_t pos = 2; // after SOI
+    std::size_t pos = 2;     // after SOI
+    bool defined[2][4] = {}; // Huffman tables seen so far, by class (DC, AC) and id
+    bool progressive = false;
     while (pos + 1 < size) {
         if (data[pos] != 0xFF) {
             error = "damaged JPEG marker";
@@ -144,11 +168,19 @@ bool checkJpegSegments(const uint8_t* data, std::size_t size, std::string& error
         if (marker == 0xD9) return true;                          // end of image
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) // no length
             continue;
-        if (size - pos < 2) break;
-        const std::size_t length = readBigEndian16(data + pos);
-        if (length < 2 || length > size - pos) break;
-        if (marker == 0xC4 && !checkHuffmanTables(data + pos + 2, length - 2)) {
+        // A segment cut short would be read on as zeros by the decoder: refused here instead.
+        const std::size_t length = size - pos < 2 ? 0 : readBigEndian16(data + pos);
+        if (length < 2 || length > size - pos) {
+            error = "truncated JPEG segment";
+            return false;
+        }
+        if (marker == 0xC2) progressive = true;
+        if (marker == 0xC4 && !checkHuffmanTables(data + pos + 2, length - 2, defined)) {
             error = "damaged JPEG Huffman table";
+            return false;
+        }
+        if (marker == 0xDA && !scanTablesDefined(data + pos + 2, length - 2, defined, progressive)) {
+            error = "JPEG scan uses a Huffman table it never defines";
             return false;
         }
         pos += length;
@@ -159,7 +191,7 @@ bool checkJpegSegments(const uint8_t* data, std::size_t size, std::string& error
                 ++pos;
         }
     }
-    return true; // cut short: the decoder reports what is missing
+    return true; // cut short in the image data: the decoder reports what is missing
 }
 
 } // namespace

@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x20') +
                         makeJpegHeaderOnly(8, 8).substr(2),
                     {}},
+        // A scan decoded with an AC table the file never defines.
+        RefusedCase{"JpegScanWithAnUndefinedTable",
+                    std::string("\xFF\xD8\xFF\xC4\x00\x14\x00\x01", 8) + std::string(15, '\0') +
+                        std::string(1, '\0') + makeJpegHeaderOnly(8, 8).substr(2) +
+                        std::string("\xFF\xDA\x00\x08\x01\x01\x01\x00\x3F\x00\x12\x34\xFF\xD9", 14),
+                    {}},
         RefusedCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

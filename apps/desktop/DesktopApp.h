@@ -4,6 +4,7 @@
 #include "apps/desktop/Options.h"
 #include "apps/desktop/Script.h"
 #include "engine/backends/sdl/SdlWindow.h"
+#include "engine/runtime/DataDirLock.h"
 
 #include <memory>
 #include <string>
@@ -61,8 +62,12 @@ private:
     // Script input goes through the window's own event handling, as the player's would.
     void inject(const SDL_Event& event);
     void injectMouse(unsigned type, engine::Vec2 design);
+    // True (after saving) when SIGTERM, SIGINT or SIGHUP asked the program to end.
+    bool handleTerminationSignal();
 
     Options options_;
+    // Held for the whole run: the data directory is this program's alone.
+    engine::DataDirLock dataLock_;
     std::unique_ptr<engine::SdlWindow> window_;
     engine::SdlWindow::Callbacks windowCallbacks_;
     std::unique_ptr<engine::SdlRenderer> renderer_;

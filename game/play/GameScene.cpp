@@ -81,6 +81,7 @@ constexpr float EXTEND_TINT = 0.1f;
 const char* const TIMER_KEY = "scheduleTimerUpdate";
 const char* const THREE_MINUTES_KEY = "solve-in-3-mins";
 const char* const COMPLETE_KEY = "checkGameComplete";
+const char* const UNPLAYABLE_KEY = "leaveUnplayableStage";
 const char* const ENTRY_DONE_KEY = "disable-animate-flag";
 const char* const SIDE_MENU_KEY = "show-side-menu";
 
@@ -440,7 +441,10 @@ void GameScene::populateGame() {
     if (!levelText.empty())
         for (const std::string& fault : level.faults)
             GT_LOGW(TAG, "%s: %s", levelPath.c_str(), fault.c_str());
-    if (!level.hasMatrix()) return;
+    if (!level.hasMatrix()) {
+        leaveUnplayableStage("no usable board");
+        return;
+    }
 
     LetterMatrix matrix = BoardModel::fromCells(level.matrix);
     const int turns = engine::randomInt(0, 3);
@@ -456,7 +460,19 @@ void GameScene::populateGame() {
             GT_LOGW(TAG, "%s: an empty word is left out", levelPath.c_str());
             continue;
         }
+        // A word the board does not hold could never be found, so the stage could never be solved:
+        // it is left out and the others are played.
+        const std::vector<int> path = GameUtils::findKeyIndexesFromMatrix(withoutSpaces(word), level.matrix);
+        if (path.empty() || path.front() < 0) {
+            GT_LOGW(TAG, "category %s stage %d: \"%s\" is not on the board; it is left out",
+                    categoryName.c_str(), stage, word.c_str());
+            continue;
+        }
         words.push_back(word);
+    }
+    if (words.empty()) {
+        leaveUnplayableStage("no word to find");
+        return;
     }
     if (words.size() > MAX_WORDS) words.resize(MAX_WORDS);
     GameUtils::shuffle(words);
@@ -469,6 +485,15 @@ void GameScene::populateGame() {
             slot->setName(compact);
         }
     }
+}
+
+void GameScene::leaveUnplayableStage(const char* reason) {
+    GT_LOGW(TAG, "category %s stage %d cannot be played (%s); back to the stage selection",
+            categoryName.c_str(), stage, reason);
+    unplayable = true;
+    // Once the scene runs: replacing it while it is still being made would drop it mid-creation.
+    scheduleOnce([this](float) { replaceWith(StageSelectScene::createScene(categoryName), false); }, 0.0f,
+                 UNPLAYABLE_KEY);
 }
 
 // --- tracing -------------------------------------------------------------------------------------------

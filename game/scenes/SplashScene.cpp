@@ -190,16 +190,15 @@ void SplashScene::updateDayStreak() {
     const int last = keys::read(*store, keys::LAST_APP_OPENED_TIME);
     if (last == 0) {
         keys::write(*store, keys::LAST_APP_OPENED_TIME, now);
-        keys::write(*store, keys::APP_OPENED_CONSECUTIVE_DAYS,
-                    keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS) + 1);
+        keys::increment(*store, keys::APP_OPENED_CONSECUTIVE_DAYS);
         return;
     }
     // In 64 bits: the difference of two 32-bit times may not fit in 32.
     const long long elapsed = static_cast<long long>(now) - static_cast<long long>(last);
     if (elapsed >= ONE_DAY && elapsed < TWO_DAYS) {
-        const int days = keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS) + 1;
+        keys::increment(*store, keys::APP_OPENED_CONSECUTIVE_DAYS);
+        const int days = keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS);
         keys::write(*store, keys::LAST_APP_OPENED_TIME, now);
-        keys::write(*store, keys::APP_OPENED_CONSECUTIVE_DAYS, days);
         if (days == STREAK_FOR_ACHIEVEMENT) PCCompleteAchievement(STREAK_ACHIEVEMENT_ID);
     } else if (elapsed >= TWO_DAYS) {
         // A day was missed: this start does not count; the next one begins a new streak.

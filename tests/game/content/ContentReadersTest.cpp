@@ -82,6 +82,22 @@ TEST(CategoryListReader, TextThatIsNotAnArrayOfEntriesYieldsNothing) {
     }
 }
 
+TEST(ContentJson, TextAfterANulOrABrokenByteOrderMarkIsRefused) {
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"[\"CAT\"]\0[\"DOG\"]"s, "[\"CAT\"]\0"s, "\xEF\xBB[\"CAT\"]"s, "\xEF[\"CAT\"]"s}) {
+        rapidjson::Document doc;
+        std::string error;
+        EXPECT_FALSE(game::parseJsonText(text, doc, &error)) << text;
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(WordList::parse(text).readable);
+    }
+    // A whole byte-order mark is still read.
+    rapidjson::Document doc;
+    EXPECT_TRUE(game::parseJsonText("\xEF\xBB\xBF[\"CAT\"]", doc));
+    EXPECT_EQ(WordList::parse("\xEF\xBB\xBF[\"CAT\"]").words, std::vector<std::string>{"CAT"});
+}
+
 TEST(WordListReader, KeepsStringsAndLeavesOutEverythingElse) {
     const WordList list =
         WordList::parse(R"(["CAT", 7, null, "SEA LION", {"w": "X"}, ["OWL"], "   ", "", "BEE"])");

@@ -10,6 +10,7 @@
 #include "game/platform/Handlers.h"
 #include "game/platform/PC.h"
 #include "game/scenes/SideMenu.h"
+#include "game/scenes/StageSelectScene.h"
 
 #include "engine/scene/NineSliceSprite.h"
 
@@ -182,6 +183,10 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
              R"(,"words":["CAT","DOG","BIRD","FISH","LION","CATS","DOGE","SEY","XY","TAC","GOD","YX"]})",
          true, 9},
         {"a word of spaces", R"({"matrix":)" + boardArray + R"(,"words":["  ","CAT"]})", true, 1},
+        {"a word not on the board", R"({"matrix":)" + boardArray + R"(,"words":["CAT","ZEBRA","DOG"]})", true,
+         2},
+        {"no words", R"({"matrix":)" + boardArray + R"(,"words":[]})", true, 0},
+        {"only words not on the board", R"({"matrix":)" + boardArray + R"(,"words":["ZEBRA"]})", true, 0},
     };
     settings().setBoolForKey("video_ad", false); // no extra-time offer from stage 5 on
     int stage = 1;
@@ -189,6 +194,18 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) != "missing file") writeLevelText(stage, c.text);
         GameScene* scene = open(stage);
+        if (c.words == 0) {
+            // Nothing to find: never a board that cannot be finished; back to the stage selection.
+            app.advance(0.5f);
+            EXPECT_EQ(current(), nullptr);
+            bool stageSelection = false;
+            for (const auto& child : app.engine().getRunningScene()->getChildren())
+                stageSelection =
+                    stageSelection || dynamic_cast<game::StageSelectScene*>(child.get()) != nullptr;
+            EXPECT_TRUE(stageSelection);
+            ++stage;
+            continue;
+        }
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->getWordsToFind().size(), c.words);
         EXPECT_EQ(scene->getWordFound().size(), c.words);
@@ -966,20 +983,16 @@ struct HintFault {
     std::vector<std::string> words;
 };
 
-TEST_F(GameSceneHint, NothingToDemonstrateStartsTheCountdownAndKeepsTheHintForLater) {
+TEST_F(GameSceneHint, NothingToFindLeavesTheStageAndKeepsTheHintForLater) {
     const HintFault cases[] = {{"no words", {}}, {"word not on the board", {"QQZZ"}}};
     int stage = 1;
     for (const HintFault& c : cases) {
         SCOPED_TRACE(c.name);
         writeLevel(stage, c.words);
-        GameScene* scene = open(stage, false);
+        open(stage, false);
         finishEntry();
-        EXPECT_FALSE(scene->isHintActive());
-        EXPECT_EQ(scene->getHandSprite(), nullptr);
-        EXPECT_TRUE(scene->isTimerRunning());
+        EXPECT_EQ(current(), nullptr); // back to the stage selection
         EXPECT_FALSE(vgame().isHelped());
-        for (bool found : scene->getWordFound())
-            EXPECT_FALSE(found);
         ++stage;
     }
 }

@@ -177,13 +177,11 @@ void BM_EngineOverRawDraw(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    BenchApp app({static_cast<float>(width), static_cast<float>(height)});
-    prepare(app);
     engine::SdlRenderer& sdl = target->renderer();
-
     // Record the entry animation's frames once (the textures are made in SDL on the way).
     DrawListRecorder recorder(sdl);
-    app.engine().setRenderer(&recorder);
+    BenchApp app({static_cast<float>(width), static_cast<float>(height)}, &recorder, true);
+    prepare(app);
     app.show(game::GameScene::createScene(CATEGORY, STAGE));
     const std::size_t firstRecorded = recorder.frames().size();
     for (int i = 0; i < ENTRY_FRAMES; ++i)
@@ -246,9 +244,8 @@ void BM_PlaySceneRenderedFrame(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    BenchApp app({static_cast<float>(width), static_cast<float>(height)});
+    BenchApp app({static_cast<float>(width), static_cast<float>(height)}, &target->renderer(), true);
     prepare(app);
-    app.engine().setRenderer(&target->renderer());
     app.show(game::GameScene::createScene(CATEGORY, STAGE));
     app.advance(1.0f); // settled: entry over, countdown running
     bench::FrameStats stats;

@@ -79,6 +79,7 @@ done
 echo "== idle"
 if command -v xvfb-run >/dev/null; then
   GT_BENCH_DIR=$build "$root/scripts/idle-cpu.sh" "$build/apps/desktop/glyphtrail" 10 | tee "$results/idle.txt" || true
+  "$root/bench/idle-screens.sh" "$build/apps/desktop/glyphtrail" 10 | tee -a "$results/idle.txt" || true
 else
   echo "xvfb-run is not installed: idle CPU not measured"
 fi

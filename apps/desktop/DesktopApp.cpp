@@ -17,7 +17,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,56 @@ namespace {
 double nowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The last catchable termination signal received (0: none). Set by the handler, read by the frame loop.
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void onTerminationSignal(int signal) {
+    pendingSignal = signal;
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program through the frame loop, which saves first. Installed after
+// SDL's own handlers so these win (SDL's turn SIGINT and SIGTERM into a quit event but leave SIGHUP
+// fatal).
+void installTerminationHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a blocking read of a script line returns to the loop
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+// The asset root as an absolute, normalised path, fixed once at start-up: every full path the engine
+// makes from it is then absolute too, whatever the working directory.
+std::string absoluteRoot(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(root, ec);
+    if (ec) return root;
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool isReadableFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+// An asset root the game can run from: the category list and the splash art of one resolution.
+bool hasReadableArt(const std::string& root) {
+    namespace fs = std::filesystem;
+    const fs::path dir(root);
+    return isReadableFile(dir / "data" / "list.json") &&
+           (isReadableFile(dir / "w800" / "splash-screen.plist") ||
+            isReadableFile(dir / "w1600" / "splash-screen.plist"));
 }
 
 std::string findAssets(const std::string& requested) {
@@ -94,7 +146,28 @@ bool DesktopApp::start(std::string& error) {
         error = "cannot create the data directory " + options_.dataDir;
         return false;
     }
+    {
+        std::string lockError;
+        switch (dataLock_.acquire(options_.dataDir, &lockError)) {
+        case engine::DataDirLock::Result::Acquired:
+            break;
+        case engine::DataDirLock::Result::Busy:
+            error = "another glyphtrail is already running on the data directory " + options_.dataDir +
+                    "; close it first, or give this one its own directory with --data-dir";
+            return false;
+        case engine::DataDirLock::Result::Failed:
+            error = "cannot lock the data directory (" + lockError + ")";
+            return false;
+        }
+    }
     if (!options_.screenshotsDir.empty()) fs::create_directories(options_.screenshotsDir, ec);
+
+    const std::string assets = absoluteRoot(findAssets(options_.assetsDir));
+    if (!hasReadableArt(assets)) {
+        error = "no readable game art in " + assets +
+                " (it needs data/list.json and w800/ or w1600/); give the asset folder with --assets";
+        return false;
+    }
 
     engine::SdlWindow::Options windowOptions;
     windowOptions.width = options_.windowWidth;
@@ -116,7 +189,7 @@ bool DesktopApp::start(std::string& error) {
         audio_ = std::make_unique<engine::SdlAudio>();
 
     engine_ = std::make_unique<engine::Engine>();
-    engine_->fileUtils().setSearchPaths({findAssets(options_.assetsDir)});
+    engine_->fileUtils().setSearchPaths({assets});
     engine_->fileUtils().setWritablePath(options_.dataDir);
     engine_->settings().load(options_.dataDir + "/settings.json");
     engine_->setRenderer(renderer_.get());
@@ -166,13 +239,14 @@ int DesktopApp::run() {
         std::fprintf(stderr, "glyphtrail: %s\n", error.c_str());
         return 1;
     }
-    engine::SdlWindow::Callbacks callbacks;
-    callbacks.onBackground = [this] { background(); };
-    callbacks.onForeground = [this] { foreground(); };
-    callbacks.onQuit = [this] { quit_ = true; };
+    windowCallbacks_.onBackground = [this] { enterBackground(); };
+    windowCallbacks_.onForeground = [this] { enterForeground(); };
+    windowCallbacks_.onQuit = [this] { quit_ = true; };
+    installTerminationHandlers();
     nextFrameAt_ = nowSeconds();
     while (!quit_ && !engine_->isEnded()) {
-        if (!window_->pumpEvents(*engine_, callbacks)) break;
+        if (handleTerminationSignal()) break;
+        if (!window_->pumpEvents(*engine_, windowCallbacks_)) break;
         bool advance = true;
         if (script_) {
             ScriptRunner::Step step = script_->beforeFrame(*this);
@@ -189,13 +263,27 @@ int DesktopApp::run() {
                 break;
             }
         }
-        if (quit_) break;
+        if (quit_ || handleTerminationSignal()) break;
         if (advance) engine_->tick(FRAME);
         paceRealTime();
     }
+    handleTerminationSignal(); // one that arrived while the script ended
     if (autoplay_ && !options_.screenshotsDir.empty())
         std::printf("glyphtrail: screenshots are in %s\n", options_.screenshotsDir.c_str());
     return exitCode_;
+}
+
+bool DesktopApp::handleTerminationSignal() {
+    const int signal = pendingSignal;
+    if (signal == 0) return false;
+    pendingSignal = 0;
+    GT_LOGI("desktop", "signal %d: saving and exiting", signal);
+    // As on going to the background: whatever is pending is written now, before the program ends.
+    enterBackground();
+    if (engine::Engine* running = engine_.get()) running->settings().flush();
+    quit_ = true;
+    exitCode_ = 128 + signal;
+    return true;
 }
 
 void DesktopApp::paceRealTime() {
@@ -209,19 +297,50 @@ void DesktopApp::paceRealTime() {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
+void DesktopApp::inject(const SDL_Event& event) {
+    window_->inject(event, *engine_, windowCallbacks_);
+}
+
+void DesktopApp::injectMouse(unsigned type, engine::Vec2 design) {
+    int x = 0, y = 0;
+    window_->designToWindow(*engine_, design, x, y);
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    inject(event);
+}
+
 void DesktopApp::touchDown(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchBegan(0, point);
+    injectMouse(SDL_MOUSEBUTTONDOWN, point);
 }
 void DesktopApp::touchMove(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchMoved(0, point);
+    injectMouse(SDL_MOUSEMOTION, point);
 }
 void DesktopApp::touchUp(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchEnded(0, point);
+    injectMouse(SDL_MOUSEBUTTONUP, point);
 }
 
 void DesktopApp::backKey() {
-    engine_->eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
-    engine_->eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+    // Backspace, one of the desktop's two back keys, pressed and let go.
+    SDL_Event event{};
+    event.key.keysym.sym = SDLK_BACKSPACE;
+    event.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    inject(event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    inject(event);
 }
 
 void DesktopApp::screenshot(const std::string& name) {
@@ -271,6 +390,12 @@ void DesktopApp::platform(const std::vector<std::string>& args) {
         }
         std::stringstream text;
         text << in.rdbuf();
+        // The handler takes C text: a NUL would silently cut off the rest of the parameters.
+        if (text.str().find('\0') != std::string::npos) {
+            GT_LOGE("script", "the parameters file %s holds a NUL byte", args[1].c_str());
+            exitCode_ = 1;
+            return;
+        }
         game::handleGameParameterChanged("", text.str().c_str());
     } else {
         GT_LOGE("script", "unknown platform callback: %s", what.c_str());
@@ -283,12 +408,26 @@ void DesktopApp::deepLink(const std::string& link) {
 }
 
 void DesktopApp::background() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    inject(event);
+}
+
+void DesktopApp::foreground() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    inject(event);
+}
+
+void DesktopApp::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     app_->applicationDidEnterBackground();
 }
 
-void DesktopApp::foreground() {
+void DesktopApp::enterForeground() {
     if (!inBackground_) return;
     inBackground_ = false;
     app_->applicationWillEnterForeground();

@@ -3,6 +3,8 @@
 // of the platform layer, the game's application object, and the script and autoplay drivers.
 #include "apps/desktop/Options.h"
 #include "apps/desktop/Script.h"
+#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/runtime/DataDirLock.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +14,6 @@ class AudioBackend;
 class Engine;
 class SdlPlatform;
 class SdlRenderer;
-class SdlWindow;
 } // namespace engine
 
 namespace game {
@@ -55,9 +56,20 @@ public:
 private:
     bool start(std::string& error);
     void paceRealTime();
+    // What minimising and restoring the window do.
+    void enterBackground();
+    void enterForeground();
+    // Script input goes through the window's own event handling, as the player's would.
+    void inject(const SDL_Event& event);
+    void injectMouse(unsigned type, engine::Vec2 design);
+    // True (after saving) when SIGTERM, SIGINT or SIGHUP asked the program to end.
+    bool handleTerminationSignal();
 
     Options options_;
+    // Held for the whole run: the data directory is this program's alone.
+    engine::DataDirLock dataLock_;
     std::unique_ptr<engine::SdlWindow> window_;
+    engine::SdlWindow::Callbacks windowCallbacks_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::SdlPlatform> platform_;
     std::unique_ptr<engine::AudioBackend> audio_;

@@ -13,9 +13,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace desktop {
 
@@ -28,13 +33,51 @@ constexpr const char* MAKER_PAGE = "https://www.brisklarkgames.com/";
 } // namespace
 
 DesktopPort::DesktopPort(engine::Engine& engine, const std::string& analyticsPath) : engine_(engine) {
-    log_ = std::fopen(analyticsPath.c_str(), "a");
-    if (!log_) GT_LOGE("desktop", "cannot write the analytics log %s", analyticsPath.c_str());
+    log_ = ::open(analyticsPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (log_ < 0) {
+        GT_LOGE("desktop", "cannot write the analytics log %s: %s", analyticsPath.c_str(),
+                std::strerror(errno));
+        return;
+    }
+    // (Read access for the last byte below.) A record torn by an earlier session (a full disk, a power cut)
+    // must not swallow this session's first one: start on a fresh line when the file does not end with one.
+    struct stat info {};
+    char last = '\n';
+    if (::fstat(log_, &info) == 0 && info.st_size > 0 && ::pread(log_, &last, 1, info.st_size - 1) == 1 &&
+        last != '\n')
+        needsNewline_ = true;
 }
 
 DesktopPort::~DesktopPort() {
     engine_.scheduler().unscheduleAllForTarget(this);
-    if (log_) std::fclose(log_);
+    if (log_ >= 0) ::close(log_);
+}
+
+void DesktopPort::appendRecord(const std::string& line) {
+    if (log_ < 0) return;
+    std::string text;
+    text.reserve(line.size() + 2);
+    if (needsNewline_) text += '\n';
+    text += line;
+    text += '\n';
+    struct stat info {};
+    const bool sized = ::fstat(log_, &info) == 0 && S_ISREG(info.st_mode);
+    // One write per record; a short one (the disk filled up) is cut back off, so every line in the file
+    // is a whole record.
+    ssize_t written;
+    do
+        written = ::write(log_, text.data(), text.size());
+    while (written < 0 && errno == EINTR);
+    if (written == static_cast<ssize_t>(text.size())) {
+        needsNewline_ = false;
+        return;
+    }
+    const int savedErrno = written < 0 ? errno : ENOSPC;
+    if (written > 0 && sized && ::ftruncate(log_, info.st_size) != 0) needsNewline_ = true;
+    if (!writeFailed_)
+        GT_LOGE("desktop", "analytics record not written: %s (further failures are not logged)",
+                std::strerror(savedErrno));
+    writeFailed_ = true;
 }
 
 void DesktopPort::record(const char* call, const std::vector<std::string>& args,
@@ -52,11 +95,7 @@ void DesktopPort::record(const char* call, const std::vector<std::string>& args,
         out.Int(value);
     out.EndArray();
     out.EndObject();
-    if (log_) {
-        std::fputs(buffer.GetString(), log_);
-        std::fputc('\n', log_);
-        std::fflush(log_);
-    }
+    appendRecord(std::string(buffer.GetString(), buffer.GetSize()));
 }
 
 void DesktopPort::openPage(const std::string& url) {

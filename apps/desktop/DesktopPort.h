@@ -1,9 +1,9 @@
 #pragma once
 // The desktop port of the platform layer. Every call is appended to the analytics log as one JSON
-// line {"call": "PCTrackEventDDNA", "args": [...]}. A rewarded video plays as a short countdown overlay
-// over the running scene and then reports success; logins, invites, shares, rating, more apps and
-// achievements are logged and, where a page fits, opened in the browser. The country code comes from
-// the locale.
+// line {"call": "PCTrackEventDDNA", "args": [...]}, written whole or not at all. A rewarded video plays as a
+// short countdown overlay over the running scene and then reports success; logins, invites, shares, rating,
+// more apps and achievements are logged and, where a page fits, opened in the browser. The country code comes
+// from the locale.
 #include "game/platform/Port.h"
 
 #include <cstdio>
@@ -57,8 +57,13 @@ private:
     void openPage(const std::string& url);
     void startRewardVideo();
 
+    // Appends one record whole or not at all; the first failure is logged, later ones are not.
+    void appendRecord(const std::string& line);
+
     engine::Engine& engine_;
-    std::FILE* log_ = nullptr;
+    int log_ = -1;
+    bool needsNewline_ = false;
+    bool writeFailed_ = false;
     bool videoPlaying_ = false;
 };
 

@@ -53,6 +53,10 @@ bool toFloat(const std::string& text, float& out) {
     return !text.empty() && *end == '\0' && errno == 0 && std::isfinite(out);
 }
 
+bool isSaneCoordinate(float value) {
+    return std::isfinite(value) && std::fabs(value) <= MAX_SCRIPT_COORDINATE;
+}
+
 } // namespace
 
 std::optional<ScriptCommand> parseScriptLine(const std::string& line, std::string& error) {
@@ -64,12 +68,19 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& line, std::strin
     auto points = [&](std::size_t minimum) {
         if (words.size() < 1 + minimum * 2 || (words.size() - 1) % 2 != 0) {
             error = verb + " needs " + (minimum == 1 ? "X Y" : "X1 Y1 X2 Y2 ...");
+            if (verb == "move") error = "move needs X Y ...";
             return false;
         }
         for (std::size_t i = 1; i + 1 < words.size(); i += 2) {
             float x = 0, y = 0;
             if (!toFloat(words[i], x) || !toFloat(words[i + 1], y)) {
                 error = "not a number in: " + line;
+                return false;
+            }
+            if (!isSaneCoordinate(x) || !isSaneCoordinate(y)) {
+                error = verb + ": coordinates must be finite and within " +
+                        std::to_string(static_cast<int>(MAX_SCRIPT_COORDINATE)) +
+                        " design points of the origin";
                 return false;
             }
             command.points.emplace_back(x, y);
@@ -91,6 +102,20 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& line, std::strin
     } else if (verb == "drag") {
         command.kind = ScriptCommand::Kind::Drag;
         if (!points(2)) return std::nullopt;
+    } else if (verb == "press") {
+        command.kind = ScriptCommand::Kind::Press;
+        if (words.size() != 3 || !points(1)) {
+            if (error.empty()) error = "press needs X Y";
+            return std::nullopt;
+        }
+    } else if (verb == "move") {
+        command.kind = ScriptCommand::Kind::Move;
+        if (words.size() < 3 || !points(1)) {
+            if (error.empty()) error = "move needs X Y ...";
+            return std::nullopt;
+        }
+    } else if (verb == "release" && words.size() == 1) {
+        command.kind = ScriptCommand::Kind::Release;
     } else if (verb == "key") {
         if (words.size() != 2 || words[1] != "back") {
             error = "the only key is: key back";
@@ -159,15 +184,33 @@ std::unique_ptr<ScriptRunner> ScriptRunner::open(const std::string& file, float 
 bool ScriptRunner::readLine(std::string& line, bool& wouldBlock) {
     wouldBlock = false;
     if (!stream_) return false;
+    // A line ends at its newline; one longer than the cap, or one holding a NUL byte, stops the script
+    // with an error (splitting it or cutting it at the NUL would run something nobody wrote).
+    auto checked = [&](std::string text) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.find('\0') != std::string::npos) {
+            stop("line " + std::to_string(lineNumber_ + 1) + " holds a NUL byte");
+            return false;
+        }
+        line = std::move(text);
+        return true;
+    };
+    auto tooLong = [&] {
+        stop("line " + std::to_string(lineNumber_ + 1) + " is longer than " +
+             std::to_string(MAX_SCRIPT_LINE) + " bytes");
+        return false;
+    };
     if (interactive_) {
         // Read what standard input has without blocking the frame loop.
         for (;;) {
             auto newline = partial_.find('\n');
             if (newline != std::string::npos) {
-                line = partial_.substr(0, newline);
+                if (newline > MAX_SCRIPT_LINE) return tooLong();
+                std::string text = partial_.substr(0, newline);
                 partial_.erase(0, newline + 1);
-                return true;
+                return checked(std::move(text));
             }
+            if (partial_.size() > MAX_SCRIPT_LINE) return tooLong();
             pollfd pfd{STDIN_FILENO, POLLIN, 0};
             if (poll(&pfd, 1, 0) <= 0) {
                 wouldBlock = true;
@@ -178,19 +221,38 @@ bool ScriptRunner::readLine(std::string& line, bool& wouldBlock) {
             if (n <= 0) {
                 stream_ = nullptr;
                 if (partial_.empty()) return false;
-                line.swap(partial_);
-                partial_.clear();
-                return true;
+                std::string text;
+                text.swap(partial_);
+                return checked(std::move(text));
             }
             partial_.append(buffer, static_cast<std::size_t>(n));
         }
     }
-    char buffer[8192];
-    if (!std::fgets(buffer, sizeof buffer, stream_)) return false;
-    line = buffer;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return true;
+    std::string text;
+    for (;;) {
+        int c = std::fgetc(stream_);
+        if (c == EOF) {
+            if (text.empty()) return false;
+            return checked(std::move(text));
+        }
+        if (c == '\n') return checked(std::move(text));
+        if (text.size() == MAX_SCRIPT_LINE) return tooLong();
+        text += static_cast<char>(c);
+    }
+}
+
+void ScriptRunner::stop(const std::string& error) {
+    GT_LOGE("script", "%s", error.c_str());
+    failed_ = true;
+    ended_ = true;
+}
+
+void ScriptRunner::queueMoves(engine::Vec2 from, engine::Vec2 to) {
+    int steps = std::max(1, static_cast<int>(std::ceil(from.distance(to) / DRAG_STEP_POINTS)));
+    for (int s = 1; s <= steps; ++s) {
+        micro_.push_back({Micro::Kind::Move, from + (to - from) * (static_cast<float>(s) / steps)});
+        micro_.push_back({Micro::Kind::Frame, {}});
+    }
 }
 
 void ScriptRunner::expand(const ScriptCommand& command, ScriptHost& host, bool& quit) {
@@ -201,20 +263,46 @@ void ScriptRunner::expand(const ScriptCommand& command, ScriptHost& host, bool& 
         break;
     case K::Tap: // a drag that stays on its one point
     case K::Drag: {
+        if (held_) {
+            stop("line " + std::to_string(command.line) + ": a finger is held down (release it first)");
+            break;
+        }
         micro_.push_back({Micro::Kind::Down, command.points[0]});
         micro_.push_back({Micro::Kind::Frame, {}});
-        for (std::size_t i = 1; i < command.points.size(); ++i) {
-            engine::Vec2 from = command.points[i - 1], to = command.points[i];
-            int steps = std::max(1, static_cast<int>(std::ceil(from.distance(to) / DRAG_STEP_POINTS)));
-            for (int s = 1; s <= steps; ++s) {
-                micro_.push_back({Micro::Kind::Move, from + (to - from) * (static_cast<float>(s) / steps)});
-                micro_.push_back({Micro::Kind::Frame, {}});
-            }
-        }
+        for (std::size_t i = 1; i < command.points.size(); ++i)
+            queueMoves(command.points[i - 1], command.points[i]);
         micro_.push_back({Micro::Kind::Up, command.points.back()});
         micro_.push_back({Micro::Kind::Frame, {}});
         break;
     }
+    case K::Press:
+        if (held_) {
+            stop("line " + std::to_string(command.line) + ": a finger is already held down");
+            break;
+        }
+        held_ = command.points[0];
+        micro_.push_back({Micro::Kind::Down, command.points[0]});
+        micro_.push_back({Micro::Kind::Frame, {}});
+        break;
+    case K::Move:
+        if (!held_) {
+            stop("line " + std::to_string(command.line) + ": move needs a finger held down by press");
+            break;
+        }
+        for (engine::Vec2 to : command.points) {
+            queueMoves(*held_, to);
+            held_ = to;
+        }
+        break;
+    case K::Release:
+        if (!held_) {
+            stop("line " + std::to_string(command.line) + ": release needs a finger held down by press");
+            break;
+        }
+        micro_.push_back({Micro::Kind::Up, *held_});
+        micro_.push_back({Micro::Kind::Frame, {}});
+        held_.reset();
+        break;
     case K::KeyBack:
         host.backKey();
         break;
@@ -273,6 +361,7 @@ ScriptRunner::Step ScriptRunner::beforeFrame(ScriptHost& host) {
         bool wouldBlock = false;
         if (!readLine(line, wouldBlock)) {
             if (wouldBlock) return Step::Hold;
+            if (ended_) return Step::Done;
             ended_ = true;
             return Step::Done;
         }
@@ -290,7 +379,7 @@ ScriptRunner::Step ScriptRunner::beforeFrame(ScriptHost& host) {
         ++linesRun_;
         bool quit = false;
         expand(*command, host, quit);
-        if (quit) {
+        if (quit || ended_) {
             ended_ = true;
             return Step::Done;
         }

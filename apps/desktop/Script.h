@@ -17,6 +17,9 @@ struct ScriptCommand {
         Wait,
         Tap,
         Drag,
+        Press,   // a finger goes down and stays down
+        Move,    // the held finger moves through the points
+        Release, // the held finger lifts where it is
         KeyBack,
         Screenshot,
         Dump,
@@ -28,10 +31,16 @@ struct ScriptCommand {
     };
     Kind kind = Kind::Wait;
     float seconds = 0;                // Wait
-    std::vector<engine::Vec2> points; // Tap (one), Drag (two or more)
+    std::vector<engine::Vec2> points; // Tap and Press (one), Drag (two or more), Move (one or more)
     std::vector<std::string> args;    // Screenshot, Dump, Platform, DeepLink
     int line = 0;
 };
+
+// The longest script line, in bytes without its newline; a longer line is an error, never split.
+constexpr std::size_t MAX_SCRIPT_LINE = 8191;
+// Coordinates beyond this many design points from the origin are refused: no screen is that large, and
+// a drag across such a distance would take billions of steps.
+constexpr float MAX_SCRIPT_COORDINATE = 100000.0f;
 
 // Parses one line. Blank lines and comments give nullopt with an empty error; a bad line gives nullopt
 // and the error. Words may be double-quoted ("a title") to hold spaces.
@@ -83,6 +92,9 @@ private:
     };
     bool readLine(std::string& line, bool& wouldBlock);
     void expand(const ScriptCommand& command, ScriptHost& host, bool& quit);
+    // Queues the moves (one per frame, small steps) from `from` through `to`.
+    void queueMoves(engine::Vec2 from, engine::Vec2 to);
+    void stop(const std::string& error);
 
     std::FILE* stream_;
     bool interactive_;
@@ -94,6 +106,7 @@ private:
     int linesRun_ = 0;
     bool ended_ = false;
     bool failed_ = false;
+    std::optional<engine::Vec2> held_; // where the finger of `press` is, until `release`
 };
 
 } // namespace desktop

@@ -72,7 +72,9 @@ std::string BenchApp::assetDir() {
     return GT_ASSET_DIR;
 }
 
-BenchApp::BenchApp(engine::Size frame)
+BenchApp::BenchApp(engine::Size frame) : BenchApp(frame, nullptr, true) {}
+
+BenchApp::BenchApp(engine::Size frame, engine::Renderer* renderer, bool preload)
     : platform_(frame), port_(std::make_unique<SilentPort>()), engine_(std::make_unique<engine::Engine>()),
       writable_(makeWritableDir()) {
     engine::setLogLevel(engine::LogLevel::Warning);
@@ -81,7 +83,7 @@ BenchApp::BenchApp(engine::Size frame)
     game::SceneNavigator::installShared(); // scenes open their next scene, as after the launch
     renderer_.setRecording(false);
     engine::Engine& e = *engine_;
-    e.setRenderer(&renderer_);
+    e.setRenderer(renderer ? renderer : &renderer_);
     e.setPlatform(&platform_);
     e.audio().setBackend(&audio_);
     e.setFrameSize(frame);
@@ -94,7 +96,7 @@ BenchApp::BenchApp(engine::Size frame)
     e.settings().load(writable_ + "settings.json");
     game::VGame::destroyInstance();
     game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
-    preloadLikeSplash();
+    if (preload) preloadLikeSplash();
 }
 
 BenchApp::~BenchApp() {

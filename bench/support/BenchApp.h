@@ -24,11 +24,15 @@ class BenchApp {
 public:
     // frame: pixels, as the phone or window reports it.
     explicit BenchApp(engine::Size frame = {1080, 1920});
+    // With `renderer` (not owned) drawing instead of the counting one from the start, so textures are
+    // created there; `preload` false leaves the loading to the splash scene, as a real start does.
+    BenchApp(engine::Size frame, engine::Renderer* renderer, bool preload);
     ~BenchApp();
     BenchApp(const BenchApp&) = delete;
     BenchApp& operator=(const BenchApp&) = delete;
 
     engine::Engine& engine() { return *engine_; }
+    // The counting renderer (installed unless another was given).
     engine::HeadlessRenderer& renderer() { return renderer_; }
     const std::string& writableDir() const { return writable_; }
     static std::string assetDir();

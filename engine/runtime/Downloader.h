@@ -1,6 +1,7 @@
 #pragma once
 // HTTP(S) to a file on a worker thread. Completion is delivered on the main thread through the
-// scheduler. The body is written to "<target>.part" and renamed to the target only when complete and
+// scheduler. The body is written to a fresh "<target>.part.XXXXXX" (created exclusively, never through
+// a link) and renamed to the target only when complete and
 // within the caps; a failure removes the partial file and leaves any earlier target file untouched.
 // Success needs a 2xx answer; only http and https are fetched, also after redirects. Progress and
 // completion callbacks all run on the main thread (during Scheduler::update). Tasks with the same
@@ -31,7 +32,7 @@ struct DownloaderOptions {
     long maxRedirects = 5;
     // Only these schemes are fetched.
     bool allowHttp = true;
-    // When set, a complete body is published only if this accepts the ".part" file holding it; false
+    // When set, a complete body is published only if this accepts the partial file holding it; false
     // fails the task like any other refusal. Runs on the worker thread: it must not touch the engine.
     std::function<bool(const std::string& partPath)> acceptBody;
 };

@@ -7,12 +7,19 @@
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
 Engine* currentEngine = nullptr;
 // Float sums of frame steps land a hair short of whole durations.
 constexpr float TIME_EPSILON = 1e-4f;
+// A frame repaints only the area that changed when that is at most this share of the screen; beyond
+// it a whole frame costs about the same.
+constexpr float PARTIAL_REDRAW_MAX_SHARE = 0.9f;
+// Frame pixels added around a changed area.
+constexpr float PARTIAL_REDRAW_MARGIN = 2.0f;
 } // namespace
 
 // A slide-in: the incoming scene moves from one side to the origin while the outgoing one stays drawn.
@@ -52,6 +59,7 @@ Engine::~Engine() {
 void Engine::setRenderer(Renderer* renderer) {
     renderer_ = renderer;
     redrawRequested_ = true;
+    backendHasLastFrame_ = false;
 }
 
 void Engine::setDesignResolutionSize(float width, float height) {
@@ -269,12 +277,14 @@ void Engine::tick(float dt) {
     totalTime_ += dt;
     ++totalFrames_;
 
+    // Images decoded ahead on worker threads join the cache before anything of this frame asks for them.
+    textureCache_.adoptDecoded();
     scheduler_.update(dt);
     if (scheduler_.lastUpdateWork() > 0) redrawRequested_ = true;
     updateTransition(dt);
     applyPendingSceneChange();
     // A still screen costs nothing: the last picture stays until something moves or changes.
-    if (renderer_ && needsRedraw()) drawFrame();
+    if (renderer_ && needsRedraw()) renderFrame(true);
     AutoreleasePool::instance().drain();
 }
 
@@ -286,14 +296,51 @@ bool Engine::needsRedraw() const {
 }
 
 void Engine::drawFrame() {
+    renderFrame(false);
+}
+
+void Engine::renderFrame(bool fromFrameLoop) {
     if (!renderer_) return;
-    DrawContext context(*renderer_);
-    renderer_->beginFrame(designSize_, Color4B(0, 0, 0, 255));
+    // The scene graph is walked into a draw list first; the backend then gets all of it, or only the
+    // part of the picture that changed since the last frame when its target still holds that frame.
+    std::swap(drawList_, previousDrawList_);
+    const Color4B clearColor(0, 0, 0, 255);
+    drawList_.clear(designSize_, clearColor);
+    DrawContext context(*renderer_, drawList_);
     const AffineTransform identity = AffineTransform::identity();
     // During a slide the outgoing scene is drawn first and the incoming one over it.
     if (transition_) transition_->from->visit(context, identity, 255);
     if (Scene* scene = getRunningScene()) scene->visit(context, identity, 255);
-    renderer_->endFrame();
+
+    const bool cull = renderer_->skipsHiddenDraws();
+    const bool keeps = renderer_->keepsLastFrame();
+    Rect changed;
+    const bool known = backendHasLastFrame_ && DrawList::changedArea(previousDrawList_, drawList_, changed);
+    const bool unchanged = known && (changed.size.width <= 0 || changed.size.height <= 0);
+    const bool partial = known && keeps &&
+                         changed.size.width * changed.size.height <=
+                             PARTIAL_REDRAW_MAX_SHARE * designSize_.width * designSize_.height;
+    // Something asked for a frame (a timer ran, an action stepped) but the picture is the same: a target
+    // that keeps its pixels has it already, and a window still shows the last one it presented.
+    if (unchanged && (keeps || fromFrameLoop)) {
+        lastFrameUpdate_ = FrameUpdate::None;
+        lastDrawsSent_ = 0;
+    } else if (partial) {
+        // A little margin: edges are rounded to whole pixels and filtered textures reach a pixel further.
+        const float margin = PARTIAL_REDRAW_MARGIN * designSize_.width / std::max(1.0f, frameSize_.width);
+        const Rect area(changed.getMinX() - margin, changed.getMinY() - margin,
+                        changed.size.width + 2 * margin, changed.size.height + 2 * margin);
+        renderer_->beginPartialFrame(designSize_, clearColor, area);
+        lastDrawsSent_ = drawList_.replay(*renderer_, &area, cull);
+        renderer_->endFrame();
+        lastFrameUpdate_ = FrameUpdate::Part;
+    } else {
+        renderer_->beginFrame(designSize_, clearColor);
+        lastDrawsSent_ = drawList_.replay(*renderer_, nullptr, cull);
+        renderer_->endFrame();
+        lastFrameUpdate_ = FrameUpdate::Whole;
+    }
+    backendHasLastFrame_ = true;
     lastDrawCalls_ = context.drawCalls;
     redrawRequested_ = false;
     Node::clearSceneChanged();

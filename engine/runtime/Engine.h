@@ -12,6 +12,7 @@
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/scene/DrawContext.h"
 #include "engine/scene/FontCaches.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
@@ -104,14 +105,28 @@ public:
     // A frame is needed: something moves (running actions, a transition, an active scroll) or a change
     // was made since the last drawn frame. Front ends use it to sleep when nothing changes.
     bool needsRedraw() const;
-    void setNeedsRedraw() { redrawRequested_ = true; }
+    // The next frame is drawn whole (the window was exposed, the backend lost its picture).
+    void setNeedsRedraw() {
+        redrawRequested_ = true;
+        backendHasLastFrame_ = false;
+    }
     // Statistics of the last drawn frame.
     int lastFrameDrawCalls() const { return lastDrawCalls_; }
+    // What the last drawn frame drew, in order (benchmarks replay it elsewhere).
+    const DrawList& lastDrawList() const { return drawList_; }
+    // How the last frame reached the backend: every draw, only the area that changed, or nothing at all
+    // (the picture was the same), and the draws sent.
+    enum class FrameUpdate { Whole, Part, None };
+    FrameUpdate lastFrameUpdate() const { return lastFrameUpdate_; }
+    int lastFrameDrawsSent() const { return lastDrawsSent_; }
 
     // Draws the running scene now (outside tick), e.g. for a screenshot.
     void drawFrame();
 
 private:
+    // Walks the scenes into the draw list and sends the backend what changed. From the frame loop an
+    // unchanged picture is not sent at all (the window keeps showing it).
+    void renderFrame(bool fromFrameLoop);
     void applyPendingSceneChange();
     void updateTransition(float dt);
     void finishTransition();
@@ -149,6 +164,10 @@ private:
     double totalTime_ = 0;
     unsigned totalFrames_ = 0;
     int lastDrawCalls_ = 0;
+    DrawList drawList_, previousDrawList_;
+    bool backendHasLastFrame_ = false; // the backend's target holds the picture of previousDrawList_
+    FrameUpdate lastFrameUpdate_ = FrameUpdate::Whole;
+    int lastDrawsSent_ = 0;
     unsigned inputSeenAtDraw_ = 0;
     Engine* previous_ = nullptr;
 };

@@ -3,7 +3,10 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -146,13 +149,38 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) con
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size) {
+std::string FileUtils::makeTempPath(const std::string& fullPath) {
+    // Process id plus a per-process counter: two writers (two programs, or two threads) never share a
+    // temp file, so neither can truncate or rename the other's half-written bytes.
+    static std::atomic<unsigned> counter{0};
+    return fullPath + TEMP_SUFFIX + std::to_string(static_cast<long>(::getpid())) + "." +
+           std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+}
+
+bool FileUtils::setAsideObstacle(const std::string& fullPath) {
+    struct stat info {};
+    if (::lstat(fullPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    std::string aside = fullPath + ".blocked";
+    for (int n = 1; ::lstat(aside.c_str(), &info) == 0 && n <= 100; ++n)
+        aside = fullPath + ".blocked." + std::to_string(n);
+    if (::rename(fullPath.c_str(), aside.c_str()) != 0) {
+        GT_LOGW(TAG, "directory %s is in the way and cannot be moved: %s", fullPath.c_str(),
+                std::strerror(errno));
+        return false;
+    }
+    GT_LOGW(TAG, "directory %s was in the way of a save; moved to %s", fullPath.c_str(), aside.c_str());
+    return true;
+}
+
+bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
+                                      bool setAsideDirectory) {
     if (fullPath.empty()) {
         GT_LOGW(TAG, "cannot write a file without a name");
         return false;
     }
-    const std::string tempPath = fullPath + ".tmp";
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh name, created exclusively: never an existing file or a planted link.
+    const std::string tempPath = makeTempPath(fullPath);
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         GT_LOGW(TAG, "cannot write %s: %s", tempPath.c_str(), std::strerror(errno));
         return false;
@@ -164,8 +192,13 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
         savedErrno = errno;
     }
     if (ok && ::rename(tempPath.c_str(), fullPath.c_str()) != 0) {
-        ok = false;
         savedErrno = errno;
+        // A directory where the file belongs would block every save for ever: set it aside and retry.
+        if (setAsideDirectory && setAsideObstacle(fullPath) &&
+            ::rename(tempPath.c_str(), fullPath.c_str()) == 0)
+            savedErrno = 0;
+        else
+            ok = false;
     }
     if (!ok) {
         GT_LOGW(TAG, "cannot write %s: %s", fullPath.c_str(), std::strerror(savedErrno));
@@ -174,6 +207,25 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
     }
     syncDirectory(fs::path(fullPath).parent_path().string());
     return true;
+}
+
+void FileUtils::removeStaleTempFiles(const std::string& fullPath) {
+    const fs::path target(fullPath);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = target.filename().string() + TEMP_SUFFIX;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<name>.tmp.<pid>.<n>": left by a writer that died mid-write, unless that process still runs.
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0) continue;
+#ifndef __EMSCRIPTEN__
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+#endif
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) ::unlink(it->path().c_str());
+    }
 }
 
 bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {

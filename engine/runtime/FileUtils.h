@@ -29,10 +29,19 @@ public:
     // Writes a whole file (a full path), replacing it atomically (temp file + rename). False on failure.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
-    // The atomic replacement behind both: writes "<fullPath>.tmp", fsyncs it, renames it over fullPath and
-    // fsyncs the directory, so after a crash the file holds either the old or the new bytes. The temp
-    // file is removed on failure. False (one log line) on failure.
-    static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size);
+    // The atomic replacement behind both: writes a temp file of its own ("<fullPath>.tmp.<pid>.<n>",
+    // created exclusively, never through a link), fsyncs it, renames it over fullPath and fsyncs the
+    // directory, so after a crash the file holds either the old or the new bytes, and concurrent writers
+    // never tear each other's files. With setAsideDirectory, a directory standing at fullPath is set
+    // aside (renamed to "<fullPath>.blocked", one log line) so it cannot block saving for ever (the
+    // settings file); otherwise it fails the write. The temp file is removed on failure. False (one log
+    // line) on failure.
+    static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
+                                      bool setAsideDirectory = false);
+    // Removes temp files of replaceFileAtomically(fullPath) left by writers that died mid-write (their
+    // process no longer runs); files of running writers are kept.
+    static void removeStaleTempFiles(const std::string& fullPath);
+    static constexpr const char* TEMP_SUFFIX = ".tmp.";
 
     // Where the game may write (ends with '/'); created when set.
     void setWritablePath(const std::string& path);
@@ -48,6 +57,9 @@ public:
     std::vector<std::string> listFiles(const std::string& directory) const;
 
 private:
+    static std::string makeTempPath(const std::string& fullPath);
+    // Moves a directory at fullPath out of the way; false when there is none or it cannot be moved.
+    static bool setAsideObstacle(const std::string& fullPath);
     // Directory paths tried for a relative name, in lookup order (each ends with '/' or is "").
     std::vector<std::string> candidateDirectories() const;
 

@@ -39,6 +39,20 @@ public:
 
     // Clipping in world design points; nullptr clears it.
     virtual void setClip(const Rect* worldRect) = 0;
+
+    // --- optional -----------------------------------------------------------------------------------
+    // Whether the last frame's pixels stay in the target after endFrame(), so that a frame may repaint
+    // only the area that changed (beginPartialFrame).
+    virtual bool keepsLastFrame() const { return false; }
+    // Starts a frame that repaints only `worldArea` (design points): clears that area and clips every
+    // draw to it. Only called when keepsLastFrame(); the default starts a whole frame.
+    virtual void beginPartialFrame(const Size& designSize, const Color4B& clearColor, const Rect& worldArea) {
+        (void)worldArea;
+        beginFrame(designSize, clearColor);
+    }
+    // Whether the engine should leave out draws that a later opaque rectangle hides completely (a backend
+    // that records every draw for inspection says no).
+    virtual bool skipsHiddenDraws() const { return false; }
 };
 
 } // namespace engine

@@ -57,11 +57,12 @@ template <class T> T clampToRange(double number) {
     return static_cast<T>(std::clamp(number, low, high));
 }
 
-enum class ReadResult { Missing, Read, Unreadable, TooLarge };
+enum class ReadResult { Missing, Read, Unreadable, TooLarge, Obstacle };
 
 ReadResult readSettingsFile(const std::string& path, std::string& out) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return ReadResult::Missing;
+    if (S_ISDIR(info.st_mode)) return ReadResult::Obstacle;
     if (!S_ISREG(info.st_mode)) return ReadResult::Unreadable;
     if (static_cast<unsigned long long>(info.st_size) > SettingsStore::MAX_FILE_BYTES)
         return ReadResult::TooLarge;
@@ -84,6 +85,10 @@ bool SettingsStore::parse(const std::string& text, ValueMap& out) {
     out.clear();
     // A raw NUL would end rapidjson's input early and hide whatever follows it.
     if (text.find('\0') != std::string::npos) return false;
+    // rapidjson skips the bytes of a byte-order mark one by one, so a broken one ("EF BB") would pass.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) == 0xEF &&
+        text.compare(0, 3, "\xEF\xBB\xBF") != 0)
+        return false;
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject()) return false;
@@ -169,12 +174,17 @@ void SettingsStore::load(const std::string& path) {
     dirty_ = false;
     if (path.empty()) return;
 
-    // A temp file left by a flush that never finished: the file itself still holds the last good state.
-    ::unlink((path + ".tmp").c_str());
+    // Temp files left by flushes that never finished: the file itself still holds the last good state.
+    // Only those of writers that no longer run are removed; another program's file is not ours to take.
+    FileUtils::removeStaleTempFiles(path);
 
     std::string text;
     switch (readSettingsFile(path, text)) {
     case ReadResult::Missing:
+        return;
+    case ReadResult::Obstacle:
+        // A directory under the settings file's name: nothing to read; the first flush sets it aside
+        // (and logs that), so saving is not blocked for ever.
         return;
     case ReadResult::Unreadable:
         GT_LOGW(TAG, "cannot read %s; using defaults", path.c_str());
@@ -259,7 +269,7 @@ bool SettingsStore::flush() {
         return false;
     }
     const std::string text = serialize(values_);
-    if (!FileUtils::replaceFileAtomically(path_, text.data(), text.size())) return false;
+    if (!FileUtils::replaceFileAtomically(path_, text.data(), text.size(), true)) return false;
     dirty_ = false;
     ++flushCount_;
     return true;

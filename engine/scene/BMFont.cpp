@@ -4,6 +4,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/runtime/Engine.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -83,6 +84,44 @@ std::optional<long> intField(const std::vector<Field>& fields, std::string_view 
     return v;
 }
 
+// An integer field that some tools write with a fraction ("xadvance=12.5"), rounded to the nearest
+// (halves away from zero); nullopt when absent, malformed or out of range. Parsed without floating point
+// so every platform reads it alike.
+std::optional<long> roundedIntField(const std::vector<Field>& fields, std::string_view key, long min,
+                                    long max) {
+    const Field* f = findField(fields, key);
+    if (!f) return std::nullopt;
+    const std::string_view text = f->value;
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return intField(fields, key, min, max);
+    const std::string_view whole = text.substr(0, dot), fraction = text.substr(dot + 1);
+    if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::string_view digits = whole;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    long v = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (fraction.front() >= '5') ++v;
+    if (negative) v = -v;
+    if (v < min || v > max) return std::nullopt;
+    return v;
+}
+
+// A page name written by a Windows tool as an absolute path ("C:\fonts\x.png", "\\host\x.png"):
+// only its file name is used, so the page is looked up next to the font like any other.
+std::string_view pageFileName(std::string_view name) {
+    const bool drive = name.size() >= 3 && std::isalpha(static_cast<unsigned char>(name[0])) &&
+                       name[1] == ':' && (name[2] == '\\' || name[2] == '/');
+    const bool rooted = !name.empty() && name.front() == '\\';
+    if (!drive && !rooted) return name;
+    const std::size_t last = name.find_last_of("\\/");
+    return name.substr(last + 1);
+}
+
 // Page files are relative to the font's folder and must stay inside the asset tree.
 bool isSafePageName(std::string_view name) {
     if (name.empty() || name.size() > 255 || name.front() == '/' ||
@@ -157,14 +196,14 @@ bool parseBMFont(std::string_view text, BMFontData& out) {
         } else if (tag == "page") {
             const auto id = intField(fields, "id", 0, MAX_PAGES - 1);
             const Field* file = findField(fields, "file");
-            if (!id || !file || !isSafePageName(file->value)) return fail("bad page line");
+            if (!id || !file || !isSafePageName(pageFileName(file->value))) return fail("bad page line");
             const auto index = static_cast<std::size_t>(*id);
             if (pages.size() <= index) {
                 pages.resize(index + 1);
                 pageSeen.resize(index + 1, false);
             }
             if (pageSeen[index]) return fail("page defined twice");
-            pages[index] = std::string(file->value);
+            pages[index] = std::string(pageFileName(file->value));
             pageSeen[index] = true;
         } else if (tag == "char") {
             if (data.glyphs.size() >= MAX_GLYPHS) return fail("too many glyphs");
@@ -175,7 +214,7 @@ bool parseBMFont(std::string_view text, BMFontData& out) {
             const auto h = intField(fields, "height", 0, MAX_PAGE_SIDE);
             const auto xOffset = intField(fields, "xoffset", -MAX_METRIC, MAX_METRIC);
             const auto yOffset = intField(fields, "yoffset", -MAX_METRIC, MAX_METRIC);
-            const auto xAdvance = intField(fields, "xadvance", -MAX_METRIC, MAX_METRIC);
+            const auto xAdvance = roundedIntField(fields, "xadvance", -MAX_METRIC, MAX_METRIC);
             const auto page = findField(fields, "page") ? intField(fields, "page", 0, MAX_PAGES - 1) : 0L;
             if (!id || !x || !y || !w || !h || !xAdvance || !page) return fail("bad char line");
             if (scaleW > 0 && (*x + *w > scaleW || *y + *h > scaleH)) return fail("glyph outside its page");

@@ -1,19 +1,58 @@
 #pragma once
-// What a node draws into during one frame's visit: the renderer, the clip stack and frame statistics.
+// What a node draws into during one frame's visit: the frame's draw list, the clip stack and frame
+// statistics. Nodes draw through renderer(), which records into the draw list; the engine then hands
+// the list to the backend (whole, or only the part that changed since the last frame).
+#include "engine/base/Color.h"
 #include "engine/base/Rect.h"
+#include "engine/runtime/Renderer.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
 
-class Renderer;
 class Texture;
+
+// One recorded draw (a quad or triangles) or a clip change, in world design points.
+struct DrawOp {
+    enum class Kind : uint8_t { Quad, Triangles, Clip, NoClip };
+    Kind kind = Kind::Quad;
+    TextureId texture = 0;
+    uint32_t firstVertex = 0; // into DrawList::vertices
+    uint32_t vertexCount = 0; // 4 for a quad
+    Rect bounds;              // the vertices' bounds, or the clip rectangle
+    bool clipped = false;     // a clip rectangle was active (draws)
+    Rect clip;                // that rectangle
+    bool opaque = false;      // an upright rectangle of one opaque solid colour: hides what is under it
+    std::string name;         // the texture's path, "" for solid colours
+};
+
+// Everything one frame drew, in order: what the engine hands to the backend, and what it compares with
+// the last frame to find the area that changed.
+struct DrawList {
+    Size designSize;
+    Color4B clearColor;
+    std::vector<DrawOp> ops;
+    std::vector<Vertex> vertices;
+
+    void clear(const Size& size, const Color4B& clear);
+    const Vertex* verticesOf(const DrawOp& op) const { return vertices.data() + op.firstVertex; }
+    // The world area where `next` differs from `previous` (empty when the two draw the same picture);
+    // false when no area says it (another design size or clear colour, or a clip that changed).
+    static bool changedArea(const DrawList& previous, const DrawList& next, Rect& area);
+    // Sends the list to a renderer: only what meets `area` when given (the renderer's clip stays within
+    // it), and without the draws that a later opaque rectangle hides when `cullHidden` is set. Returns
+    // the number of draws sent.
+    int replay(Renderer& renderer, const Rect* area, bool cullHidden) const;
+};
 
 class DrawContext {
 public:
-    explicit DrawContext(Renderer& renderer) : renderer_(renderer) {}
+    // Records into `list`; textures are created in `target`.
+    DrawContext(Renderer& target, DrawList& list);
 
-    Renderer& renderer() { return renderer_; }
+    // What nodes draw with: records into the draw list (texture creation goes to the backend).
+    Renderer& renderer() { return recorder_; }
     // Makes sure the texture has a backend handle (uploads it on first use, then frees the decoded pixels).
     void bindTexture(Texture& texture);
 
@@ -26,7 +65,28 @@ public:
     int nodesVisited = 0;
 
 private:
-    Renderer& renderer_;
+    class Recorder : public Renderer {
+    public:
+        Recorder(DrawContext& context) : context_(context) {}
+        void beginFrame(const Size&, const Color4B&) override {}
+        void endFrame() override {}
+        TextureId createTexture(int width, int height, const uint8_t* rgba,
+                                const std::string& debugName) override;
+        void destroyTexture(TextureId id) override;
+        void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
+        void drawTriangles(TextureId texture, const Vertex* vertices, int count,
+                           const std::string& debugName) override;
+        void setClip(const Rect* worldRect) override;
+
+    private:
+        DrawOp& add(DrawOp::Kind kind, TextureId texture, const Vertex* vertices, int count,
+                    const std::string& name);
+        DrawContext& context_;
+    };
+
+    Renderer& target_;
+    DrawList& list_;
+    Recorder recorder_{*this};
     std::vector<Rect> clips_;
 };
 

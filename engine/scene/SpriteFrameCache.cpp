@@ -42,9 +42,54 @@ pugi::xml_node dictValue(pugi::xml_node dict, const char* key) {
     return {};
 }
 
+// A <real> or <integer> value node as a finite number.
+bool numberValue(pugi::xml_node node, float& out) {
+    const std::string_view name = node.name();
+    if (name != "real" && name != "integer") return false;
+    const std::string_view text = node.child_value();
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+// Format 0 frames: separate x, y, width and height numbers.
+bool parseFormat0Rect(pugi::xml_node frameDict, Rect& out) {
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!numberValue(dictValue(frameDict, "x"), x) || !numberValue(dictValue(frameDict, "y"), y) ||
+        !numberValue(dictValue(frameDict, "width"), w) || !numberValue(dictValue(frameDict, "height"), h))
+        return false;
+    out = Rect(x, y, w, h);
+    return true;
+}
+
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A texture of its own for a frame stored turned 90 degrees clockwise in `region` of the sheet's
+// pixels, turned back upright: upright (x, y) is stored (regionWidth - 1 - y, x). Null when the
+// pixels do not cover the region.
+Texture* uprightFrameTexture(const std::vector<uint8_t>& sheet, int sheetWidth, int sheetHeight,
+                             const Rect& region, const std::string& path) {
+    const int left = static_cast<int>(region.origin.x), top = static_cast<int>(region.origin.y);
+    const int storedWidth = static_cast<int>(region.size.width),
+              storedHeight = static_cast<int>(region.size.height);
+    if (storedWidth <= 0 || storedHeight <= 0 || left + storedWidth > sheetWidth ||
+        top + storedHeight > sheetHeight ||
+        sheet.size() != static_cast<std::size_t>(sheetWidth) * static_cast<std::size_t>(sheetHeight) * 4)
+        return nullptr;
+    const int width = storedHeight, height = storedWidth;
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t from =
+                (static_cast<std::size_t>(top + x) * static_cast<std::size_t>(sheetWidth) +
+                 static_cast<std::size_t>(left + storedWidth - 1 - y)) *
+                4;
+            std::copy_n(sheet.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                        pixels.begin() + (static_cast<std::ptrdiff_t>(y) * width + x) * 4);
+        }
+    return Texture::createWithPixels(width, height, std::move(pixels), path);
 }
 
 } // namespace
@@ -67,18 +112,31 @@ bool parseSpriteSheet(std::string_view plistText, SpriteSheetDescription& out) {
     const pugi::xml_node textureName = dictValue(metadata, "textureFileName");
     if (metadata) out.textureFileName = textureName.child_value();
 
+    int unreadable = 0;
     for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) {
         const pugi::xml_node frameDict = k.next_sibling();
         if (std::string_view(frameDict.name()) != "dict") continue;
         pugi::xml_node rectNode = dictValue(frameDict, "frame");
         if (!rectNode) rectNode = dictValue(frameDict, "textureRect");
+        pugi::xml_node rotatedNode = dictValue(frameDict, "rotated");
+        if (!rotatedNode) rotatedNode = dictValue(frameDict, "textureRotated");
+        const bool rotated = std::string_view(rotatedNode.name()) == "true";
         Rect rect;
-        if (!parseRectText(rectNode.child_value(), rect) || rect.origin.x < 0 || rect.origin.y < 0 ||
-            rect.size.width <= 0 || rect.size.height <= 0) {
+        const bool read =
+            rectNode ? parseRectText(rectNode.child_value(), rect) : parseFormat0Rect(frameDict, rect);
+        if (!read || rect.origin.x < 0 || rect.origin.y < 0 || rect.size.width <= 0 ||
+            rect.size.height <= 0) {
             GT_LOGW("SpriteFrameCache", "sprite sheet frame '%s' has no valid rectangle", k.child_value());
+            ++unreadable;
             continue;
         }
         out.frames.emplace_back(k.child_value(), rect);
+        out.rotated.push_back(rotated);
+    }
+    // Entries but not one usable frame: a format this reader does not know, not an empty sheet.
+    if (out.frames.empty() && unreadable > 0) {
+        GT_LOGE("SpriteFrameCache", "sprite sheet has no readable frame");
+        return false;
     }
     if (out.textureFileName.empty()) {
         GT_LOGE("SpriteFrameCache", "sprite sheet names no texture file");
@@ -107,14 +165,32 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     if (!texture) return false;
 
     int dropped = 0;
-    for (const auto& [name, rect] : sheet.frames) {
-        if (rect.getMaxX() > static_cast<float>(texture->getPixelsWide()) ||
-            rect.getMaxY() > static_cast<float>(texture->getPixelsHigh())) {
+    std::vector<uint8_t> sheetPixels; // decoded again only when a rotated frame needs them
+    for (std::size_t i = 0; i < sheet.frames.size(); ++i) {
+        const auto& [name, rect] = sheet.frames[i];
+        const bool rotated = i < sheet.rotated.size() && sheet.rotated[i];
+        // The region the frame takes in the image: turned frames lie on their side.
+        const Rect region =
+            rotated ? Rect(rect.origin.x, rect.origin.y, rect.size.height, rect.size.width) : rect;
+        if (region.getMaxX() > static_cast<float>(texture->getPixelsWide()) ||
+            region.getMaxY() > static_cast<float>(texture->getPixelsHigh())) {
             ++dropped;
             continue;
         }
         if (frames_.find(name) != frames_.end()) continue; // first definition wins
-        if (SpriteFrame* frame = SpriteFrame::create(texture, rect, name)) frames_.emplace(name, frame);
+        if (!rotated) {
+            if (SpriteFrame* frame = SpriteFrame::create(texture, rect, name)) frames_.emplace(name, frame);
+            continue;
+        }
+        if (sheetPixels.empty()) sheetPixels = texture->getPixels();
+        if (sheetPixels.empty())
+            sheetPixels = Texture::decode(engine->fileUtils().getDataFromFile(texturePath)).rgba;
+        if (Texture* upright =
+                uprightFrameTexture(sheetPixels, texture->getPixelsWide(), texture->getPixelsHigh(), region,
+                                    texture->getPath() + "#" + name))
+            if (SpriteFrame* frame =
+                    SpriteFrame::create(upright, Rect(0, 0, rect.size.width, rect.size.height), name))
+                frames_.emplace(name, frame);
     }
     if (dropped > 0)
         GT_LOGW("SpriteFrameCache", "'%s': %d frame(s) lie outside the %dx%d image", plistPath.c_str(),

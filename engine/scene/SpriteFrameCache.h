@@ -15,9 +15,13 @@
 namespace engine {
 
 // A parsed sheet: frame name -> rectangle (pixels), and the texture file named by the metadata.
+// Formats 0 (x, y, width, height), 1, 2 ("frame", "rotated") and 3 ("textureRect", "textureRotated").
+// A rotated frame is stored in the image turned 90 degrees clockwise: its rectangle gives the frame's
+// upright size, and the region in the image is height x width. The cache turns such frames upright.
 struct SpriteSheetDescription {
     std::string textureFileName;
     std::vector<std::pair<std::string, Rect>> frames;
+    std::vector<bool> rotated; // per frame, in the same order
 };
 
 // Parses a property-list text; false (and one log line) when it is not a valid sheet.

@@ -4,15 +4,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Renderer.h"
 
-#include <climits>
-#include <stb/stb_image.h>
-
 namespace engine {
-
-namespace {
-// Larger images than this are refused: they would not fit any backend's texture limits anyway.
-constexpr int MAX_TEXTURE_SIDE = 16384;
-} // namespace
 
 Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                    const std::string& path) {
@@ -32,28 +24,13 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     return texture;
 }
 
-Texture::Decoded Texture::decode(const std::vector<uint8_t>& data) {
+Texture::Decoded Texture::decode(const std::vector<uint8_t>& data, const ImageLimits& limits) {
+    DecodedImage image = decodeImage(data.data(), data.size(), limits);
     Decoded out;
-    if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX)) {
-        out.error = "no image data";
-        return out;
-    }
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels) ||
-        width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE) {
-        out.error = "not a decodable image";
-        return out;
-    }
-    stbi_uc* pixels =
-        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 4);
-    if (!pixels) {
-        out.error = "cannot decode";
-        return out;
-    }
-    out.width = width;
-    out.height = height;
-    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    stbi_image_free(pixels);
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba = std::move(image.rgba);
+    out.error = std::move(image.error);
     return out;
 }
 

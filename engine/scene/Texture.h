@@ -2,6 +2,7 @@
 // A decoded image and its backend handle. Sizes in pixels; the point size is pixels / content scale factor.
 #include "engine/base/Ref.h"
 #include "engine/base/Size.h"
+#include "engine/scene/ImageDecoder.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,10 @@ public:
     // Takes straight (non-premultiplied) RGBA8 pixels, row 0 at the top.
     static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
                                      const std::string& path);
-    // Decodes a PNG (or another format stb_image reads) from memory; null when it does not decode.
+    // Larger images are refused: they would not fit any backend's texture limits anyway.
+    static constexpr int MAX_TEXTURE_SIDE = 16384;
+
+    // Decodes a PNG or JPEG from memory; null when it does not decode.
     static Texture* createWithFileData(const std::vector<uint8_t>& data, const std::string& path);
 
     // An image decoded to straight RGBA8, or the reason it could not be.
@@ -26,9 +30,9 @@ public:
         std::vector<uint8_t> rgba;
         std::string error; // empty on success
     };
-    // Decodes PNG (or another format stb_image reads) without logging or touching the engine, so
-    // worker threads may call it; createWithFileData is this plus the log line and the Texture.
-    static Decoded decode(const std::vector<uint8_t>& data);
+    // Decodes a PNG or JPEG (see ImageDecoder.h) without logging or touching the engine, so worker
+    // threads may call it; createWithFileData is this plus the log line and the Texture.
+    static Decoded decode(const std::vector<uint8_t>& data, const ImageLimits& limits = {});
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }

@@ -2,36 +2,22 @@
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/Renderer.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
 namespace engine {
 
-Texture* TextureCache::addImage(const std::string& path) {
-    if (Texture* cached = getTextureForKey(path)) return cached;
-    Engine* engine = Engine::current();
-    if (!engine || path.empty()) {
-        GT_LOGE("TextureCache", "cannot load image '%s'", path.c_str());
-        return nullptr;
-    }
-    const std::string fullPath = engine->fileUtils().fullPathForFilename(path);
-    if (fullPath.empty()) {
-        GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
-        return nullptr;
-    }
-    const std::vector<uint8_t> data = engine->fileUtils().getDataFromFile(fullPath);
-    Texture* texture = Texture::createWithFileData(data, path);
-    if (!texture) return nullptr; // logged by the decoder
-    textures_[path] = texture;
-    return texture;
-}
-
 namespace {
 // Decoding is CPU-bound; more threads than this buy nothing for a handful of sheets.
 constexpr unsigned MAX_DECODE_THREADS = 4;
+// Images decoded ahead join the cache (and are uploaded) at most this many bytes a tick, at least one
+// image, so that a batch arriving at once does not make one long frame.
+constexpr std::size_t ADOPT_BYTES_PER_TICK = 4u << 20;
 
 std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
@@ -42,55 +28,203 @@ std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
     if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
     return data;
 }
+
+unsigned decodeThreads(std::size_t jobs) {
+    return std::min<unsigned>({MAX_DECODE_THREADS, std::max(1u, std::thread::hardware_concurrency()),
+                               static_cast<unsigned>(std::max<std::size_t>(1, jobs))});
+}
+
+// Creates the texture in the installed renderer now and frees the decoded copy it no longer needs.
+void createInRenderer(Texture& texture) {
+    Engine* engine = Engine::current();
+    Renderer* renderer = engine ? engine->renderer() : nullptr;
+    if (!renderer || texture.getId() != 0 || texture.getPixels().empty()) return;
+    texture.setId(renderer->createTexture(texture.getPixelsWide(), texture.getPixelsHigh(),
+                                          texture.getPixels().data(), texture.getPath()));
+    if (texture.getId() != 0) texture.releasePixels();
+}
+
+class Stopwatch {
+public:
+    explicit Stopwatch(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~Stopwatch() {
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    double& total_;
+    std::chrono::steady_clock::time_point start_;
+};
 } // namespace
 
-std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {
-    Engine* engine = Engine::current();
-    if (!engine) return 0;
-    // Look-ups and log lines stay on this thread; workers only read files and decode.
+// Images read and decoded by worker threads; the main thread adopts them once every worker is done.
+struct TextureCache::Batch {
     struct Job {
         std::string path;
         std::string fullPath;
         Texture::Decoded image;
     };
     std::vector<Job> jobs;
+    std::function<void()> done;
+    std::vector<std::thread> workers;
+    std::atomic<std::size_t> next{0};
+    std::atomic<unsigned> workersDone{0};
+    std::size_t adopted = 0; // jobs already in the cache
+
+    void work() {
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            jobs[i].image = Texture::decode(readWholeFile(jobs[i].fullPath));
+    }
+    void start(unsigned threads) {
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back([this] {
+                work();
+                ++workersDone;
+            });
+    }
+    bool finished() const { return workersDone == workers.size(); }
+    void join() {
+        for (std::thread& worker : workers)
+            if (worker.joinable()) worker.join();
+    }
+    bool has(const std::string& path) const {
+        return std::any_of(jobs.begin() + static_cast<std::ptrdiff_t>(adopted), jobs.end(),
+                           [&](const Job& job) { return job.path == path; });
+    }
+};
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    for (auto& batch : batches_)
+        batch->join();
+}
+
+void TextureCache::adopt(const std::string& path, Texture::Decoded& image) {
+    if (!image.error.empty()) {
+        GT_LOGE("Texture", "'%s': %s", path.c_str(), image.error.c_str());
+        return;
+    }
+    if (getTextureForKey(path)) return;
+    if (Texture* texture =
+            Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path)) {
+        textures_[path] = texture;
+        createInRenderer(*texture);
+    }
+}
+
+bool TextureCache::isPending(const std::string& path) const {
+    return std::any_of(batches_.begin(), batches_.end(), [&](const auto& batch) { return batch->has(path); });
+}
+
+Texture* TextureCache::addImage(const std::string& path) {
+    if (Texture* cached = getTextureForKey(path)) return cached;
+    if (isPending(path)) {
+        {
+            Stopwatch watch(mainThreadDecodeSeconds_);
+            adoptDecoded(true);
+        }
+        if (Texture* adopted = getTextureForKey(path)) return adopted;
+        return nullptr; // its failure was logged on adoption
+    }
+    Engine* engine = Engine::current();
+    if (!engine || path.empty()) {
+        GT_LOGE("TextureCache", "cannot load image '%s'", path.c_str());
+        return nullptr;
+    }
+    const std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+    if (fullPath.empty()) {
+        GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
+        return nullptr;
+    }
+    Texture* texture = nullptr;
+    {
+        Stopwatch watch(mainThreadDecodeSeconds_);
+        const std::vector<uint8_t> data = engine->fileUtils().getDataFromFile(fullPath);
+        texture = Texture::createWithFileData(data, path);
+    }
+    if (!texture) return nullptr; // logged by the decoder
+    textures_[path] = texture;
+    createInRenderer(*texture);
+    return texture;
+}
+
+std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {
+    Engine* engine = Engine::current();
+    if (!engine) return 0;
+    // Look-ups and log lines stay on this thread; workers only read files and decode.
+    Batch batch;
     for (const std::string& path : paths) {
-        if (path.empty() || getTextureForKey(path) ||
-            std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) { return job.path == path; }))
-            continue;
+        if (path.empty() || getTextureForKey(path) || isPending(path) || batch.has(path)) continue;
         std::string fullPath = engine->fileUtils().fullPathForFilename(path);
         if (fullPath.empty()) {
             GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
             continue;
         }
-        jobs.push_back({path, std::move(fullPath), {}});
+        batch.jobs.push_back({path, std::move(fullPath), {}});
     }
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++)
-            jobs[i].image = Texture::decode(readWholeFile(jobs[i].fullPath));
-    };
-    const unsigned threads =
-        std::min<unsigned>({MAX_DECODE_THREADS, std::max(1u, std::thread::hardware_concurrency()),
-                            static_cast<unsigned>(jobs.size())});
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-
-    for (Job& job : jobs) {
-        if (!job.image.error.empty()) {
-            GT_LOGE("Texture", "'%s': %s", job.path.c_str(), job.image.error.c_str());
-            continue;
-        }
-        if (Texture* texture = Texture::createWithPixels(job.image.width, job.image.height,
-                                                         std::move(job.image.rgba), job.path))
-            textures_[job.path] = texture;
+    {
+        Stopwatch watch(mainThreadDecodeSeconds_);
+        batch.start(decodeThreads(batch.jobs.size()) - 1);
+        batch.work();
+        batch.join();
+    }
+    for (Batch::Job& job : batch.jobs)
+        adopt(job.path, job.image);
+    // Images that another batch is still decoding count once they are in.
+    if (std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return isPending(path); })) {
+        Stopwatch watch(mainThreadDecodeSeconds_);
+        adoptDecoded(true);
     }
     return static_cast<std::size_t>(std::count_if(
         paths.begin(), paths.end(), [&](const std::string& path) { return getTextureForKey(path); }));
+}
+
+void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::function<void()> done) {
+    Engine* engine = Engine::current();
+    if (!engine) return;
+    auto batch = std::make_unique<Batch>();
+    for (const std::string& path : paths) {
+        if (path.empty() || getTextureForKey(path) || isPending(path) || batch->has(path)) continue;
+        std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+        if (fullPath.empty()) {
+            GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
+            continue;
+        }
+        batch->jobs.push_back({path, std::move(fullPath), {}});
+    }
+    batch->done = std::move(done);
+    if (batch->jobs.empty()) {
+        // Nothing to wait for: still called back from a tick, as the caller expects.
+        if (batch->done) engine->scheduler().performFunctionInMainThread(std::move(batch->done));
+        return;
+    }
+    batch->start(decodeThreads(batch->jobs.size()));
+    batches_.push_back(std::move(batch));
+}
+
+void TextureCache::adoptDecoded(bool wait) {
+    std::size_t bytes = 0;
+    // Taken out first: a `done` callback may start another batch.
+    std::vector<std::unique_ptr<Batch>> complete;
+    for (auto it = batches_.begin(); it != batches_.end();) {
+        Batch& batch = **it;
+        if (!wait && !batch.finished()) {
+            ++it;
+            continue;
+        }
+        batch.join();
+        while (batch.adopted < batch.jobs.size() && (wait || bytes == 0 || bytes < ADOPT_BYTES_PER_TICK)) {
+            Batch::Job& job = batch.jobs[batch.adopted++];
+            bytes += job.image.rgba.size();
+            adopt(job.path, job.image);
+        }
+        if (batch.adopted < batch.jobs.size()) break; // the rest in the next ticks
+        complete.push_back(std::move(*it));
+        it = batches_.erase(it);
+    }
+    for (auto& batch : complete)
+        if (batch->done) batch->done();
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {

@@ -1,8 +1,13 @@
 #pragma once
-// Loads textures by asset path once and keeps them until removed.
+// Loads textures by asset path once and keeps them until removed. When the engine has a renderer, each
+// texture is created in it right after decoding (and the decoded pixels freed), so no frame pays for an
+// upload at first draw; without one, the first draw creates it.
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Texture.h"
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,20 +16,45 @@ namespace engine {
 
 class TextureCache {
 public:
+    TextureCache();
+    ~TextureCache(); // waits for images still decoding
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
     // Looks the path up through FileUtils; logs one line and returns null when missing or undecodable.
+    // An image already on its way (addImagesAsync) is waited for, not decoded again.
     Texture* addImage(const std::string& path);
     // Loads several images at once, reading and decoding them on worker threads (start-up preloading);
     // images already cached are skipped. Failures are logged as addImage does. Returns how many are cached.
     std::size_t addImages(const std::vector<std::string>& paths);
+    // Starts reading and decoding the images on worker threads and returns at once; they join the cache
+    // (and get their textures) on the main thread at the start of a later tick, after which `done` runs.
+    // For what the next screen needs. Failures are logged then, as addImage does.
+    void addImagesAsync(const std::vector<std::string>& paths, std::function<void()> done = {});
+    // Whether images of addImagesAsync are still on their way.
+    bool isLoading() const { return !batches_.empty(); }
+    // Adds the images whose decoding has finished (the engine calls this each tick); `wait` waits for all.
+    void adoptDecoded(bool wait = false);
+
     Texture* getTextureForKey(const std::string& path) const;
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();
     // Bytes of decoded pixels held (for memory reports).
     std::size_t getTotalBytes() const;
     std::size_t getCount() const { return textures_.size(); }
+    // Seconds the main thread spent reading and decoding images so far (addImage and waits), for
+    // benchmarks that say where a frame's time went.
+    double mainThreadDecodeSeconds() const { return mainThreadDecodeSeconds_; }
 
 private:
+    struct Batch;
+    // Decoded pixels into the cache, with the texture created when a renderer is installed.
+    void adopt(const std::string& path, Texture::Decoded& image);
+    bool isPending(const std::string& path) const;
+
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    std::vector<std::unique_ptr<Batch>> batches_;
+    double mainThreadDecodeSeconds_ = 0;
 };
 
 } // namespace engine

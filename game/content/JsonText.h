@@ -19,6 +19,17 @@ inline bool parseJsonText(const std::string& text, rapidjson::Document& doc, std
         if (error) *error = "file larger than " + std::to_string(MAX_CONTENT_BYTES) + " bytes";
         return false;
     }
+    // A raw NUL would end rapidjson's input early and hide whatever follows it.
+    if (text.find('\0') != std::string::npos) {
+        if (error) *error = "not valid JSON: a NUL byte at byte " + std::to_string(text.find('\0'));
+        return false;
+    }
+    // rapidjson skips the bytes of a byte-order mark one by one, so a broken one ("EF BB") would pass.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) == 0xEF &&
+        text.compare(0, 3, "\xEF\xBB\xBF") != 0) {
+        if (error) *error = "not valid JSON: a broken byte-order mark";
+        return false;
+    }
     rapidjson::Document parsed;
     parsed.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (parsed.HasParseError()) {

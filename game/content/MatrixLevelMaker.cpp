@@ -30,6 +30,7 @@ bool MatrixLevelMaker::begin(const std::string& nameSpace) {
     WordList list = WordList::load(nameSpace);
     if (!list.readable) return false;
     usedWords.clear();
+    useCounts.clear();
     clear();
     wordList = std::move(list.words);
     std::sort(wordList.begin(), wordList.end(),
@@ -51,13 +52,16 @@ bool MatrixLevelMaker::generate(int count, int reuseLimit, bool keepOrder) {
     for (const std::string& word : wordList) {
         const std::vector<std::string>& onMatrix = placer.placedWords();
         if (std::find(onMatrix.begin(), onMatrix.end(), word) != onMatrix.end()) continue;
-        if (std::count(usedWords.begin(), usedWords.end(), word) > reuseLimit) continue;
+        const auto uses = useCounts.find(word);
+        if (uses != useCounts.end() && uses->second > reuseLimit) continue;
         if (plotWord(word)) ++placed;
         if (placed == count) break;
     }
     if (placed < count) return false;
     const std::vector<std::string>& onMatrix = placer.placedWords();
     usedWords.insert(usedWords.end(), onMatrix.begin(), onMatrix.end());
+    for (const std::string& word : onMatrix)
+        ++useCounts[word];
     return true;
 }
 

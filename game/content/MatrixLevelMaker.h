@@ -5,6 +5,7 @@
 #include "game/content/WordPlacer.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace game {
@@ -43,6 +44,8 @@ private:
 
     std::vector<std::string> wordList;
     std::vector<std::string> usedWords;
+    // How often each word of usedWords occurs: generate() asks for every word of every attempt.
+    std::unordered_map<std::string, int> useCounts;
     WordPlacer placer; // placedWords, matrix, path, letterCount, letters, wordText
 };
 

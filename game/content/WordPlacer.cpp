@@ -27,6 +27,10 @@ bool WordPlacer::plotWord(const std::string& word) {
     // A word without letters has nothing to place (the lists as read hold none).
     if (letters.empty()) return false;
 
+    // Each letter needs a cell of its own that is empty or holds that letter. Most words tried on a
+    // nearly full matrix fail this count, and then need no search (lists of long words try thousands).
+    if (!enoughRoom(letters)) return false;
+
     const std::string first(1, letters[0]);
     std::vector<int> candidates;
     for (int k = 0; k < CELLS; ++k) {
@@ -49,6 +53,25 @@ bool WordPlacer::plotWord(const std::string& word) {
         }
     }
     return false;
+}
+
+bool WordPlacer::enoughRoom(const std::string& letters) const {
+    // Cells counted by their one character; the empty cell's is EMPTY_CELL[0].
+    int empty = 0;
+    int held[256] = {};
+    for (const std::string& cell : matrix_) {
+        if (cell.size() != 1) continue;
+        const unsigned char c = static_cast<unsigned char>(cell[0]);
+        if (c == static_cast<unsigned char>(EMPTY_CELL[0]))
+            ++empty;
+        else
+            ++held[c];
+    }
+    int fromEmpty = 0;
+    int needed[256] = {};
+    for (unsigned char c : letters)
+        if (++needed[c] > held[c]) ++fromEmpty;
+    return fromEmpty <= empty;
 }
 
 bool WordPlacer::tryPlotWordFromIndex(int row, int column, int pos) {

@@ -25,6 +25,9 @@ public:
     bool plotWord(const std::string& word);
     // Extends the path from (row, column) with the letter at `pos` and those after it.
     bool tryPlotWordFromIndex(int row, int column, int pos);
+    // Whether the matrix has a cell for every letter: empty, or holding that letter (a necessary
+    // condition for plotWord, cheap to test).
+    bool enoughRoom(const std::string& letters) const;
     // row * 5 + column when both lie in 0..4 and the index is nowhere in the path, else -1.
     int getValidPosition(int row, int column) const;
 

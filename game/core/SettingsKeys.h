@@ -4,6 +4,8 @@
 // and default live in one place. The comment on each says who writes it and when it is flushed.
 #include "engine/runtime/SettingsStore.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,8 @@ inline constexpr StringKey DATA_REQUEST_HOST{"data_request_host", "https://brisk
 // Per-category progress "<namespace>_pos": the highest stage solved; VGame::setPosition, deferred.
 inline constexpr const char* POSITION_FORMAT = "%s_pos";
 inline constexpr int POSITION_DEFAULT = 0;
+// Progress means stages solved: 0 to this many. A value outside (a damaged or edited file) is clamped.
+inline constexpr int POSITION_MAX = 25;
 // "animals" -> "animals_pos".
 std::string positionKey(std::string_view categoryNamespace);
 
@@ -77,6 +81,12 @@ inline int read(const engine::SettingsStore& store, const IntKey& key) {
 }
 inline std::string read(const engine::SettingsStore& store, const StringKey& key) {
     return store.getStringForKey(key.name, key.defaultValue);
+}
+// Adds one to a counter, read as at least 0 and saturating at the int range, so a damaged or edited
+// value never wraps to a negative count.
+inline void increment(engine::SettingsStore& store, const IntKey& key) {
+    const int value = std::max(read(store, key), 0);
+    store.setIntegerForKey(key.name, value < std::numeric_limits<int>::max() ? value + 1 : value);
 }
 inline void write(engine::SettingsStore& store, const BoolKey& key, bool value) {
     store.setBoolForKey(key.name, value);

@@ -7,9 +7,11 @@
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace game {
@@ -22,18 +24,38 @@ constexpr float FLUSH_DELAY_SECONDS = 2.0f;
 constexpr std::size_t FORMATTED_NAME_MAX_CHARS = 12;
 constexpr const char* MESSAGE_IMAGE_FILE = "message.png";
 
-// The popup shows the file as a picture: a body that does not start like a PNG or a JPEG (an error page
-// answered with 200, say) is not one. Runs on the downloader's worker thread.
-bool hasImageSignature(const std::string& path) {
-    static constexpr unsigned char PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    static constexpr unsigned char JPEG[] = {0xFF, 0xD8, 0xFF};
-    unsigned char head[sizeof(PNG)] = {};
+// The picture decoded off the main thread, waiting for the popup that shows it.
+struct MessagePictureSlot {
+    std::mutex mutex;
+    engine::DecodedImage image;
+};
+
+MessagePictureSlot& messagePictureSlot() {
+    static MessagePictureSlot slot;
+    return slot;
+}
+
+// The popup shows the file as a picture: a body that is not a PNG or JPEG within the picture cap (an
+// error page answered with 200, say, or a decompression bomb) is not one. Decodes it here, on the
+// downloader's worker thread, so the main thread never waits for a decode; the pixels are kept for the
+// popup. Must not touch the engine.
+bool acceptMessagePicture(const std::string& path) {
+    std::vector<uint8_t> data;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
-    const std::size_t length = std::fread(head, 1, sizeof(head), file);
+    uint8_t block[64 * 1024];
+    std::size_t length = 0;
+    while ((length = std::fread(block, 1, sizeof(block), file)) > 0)
+        data.insert(data.end(), block, block + length);
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return (length >= sizeof(PNG) && std::memcmp(head, PNG, sizeof(PNG)) == 0) ||
-           (length >= sizeof(JPEG) && std::memcmp(head, JPEG, sizeof(JPEG)) == 0);
+    if (failed) return false;
+    engine::DecodedImage image = engine::decodeImage(data.data(), data.size(), VGame::messagePictureLimits());
+    if (!image.error.empty()) return false;
+    MessagePictureSlot& slot = messagePictureSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.image = std::move(image);
+    return true;
 }
 
 std::unique_ptr<VGame>& instanceSlot() {
@@ -110,7 +132,7 @@ engine::DownloaderOptions VGame::messageImageDownloadOptions() {
     options.lowSpeedSeconds = 10;
     options.maxBytes = 2 * 1024 * 1024;
     options.maxRedirects = 5;
-    options.acceptBody = hasImageSignature;
+    options.acceptBody = acceptMessagePicture;
     return options;
 }
 
@@ -134,7 +156,7 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     largeFont = fonts.large;
 
     if (engine::SettingsStore* store = settings()) {
-        keys::write(*store, keys::SESSION_COUNT, keys::read(*store, keys::SESSION_COUNT) + 1);
+        keys::increment(*store, keys::SESSION_COUNT);
         helped = keys::read(*store, keys::HELPED);
         soundEnabled = keys::read(*store, keys::SOUND);
     }
@@ -200,8 +222,11 @@ bool VGame::isFBConnected() const {
 void VGame::setPosition(const std::string& categoryNamespace, int stage) {
     if (engine::SettingsStore* settingsStore = settings()) {
         const std::string key = keys::positionKey(categoryNamespace);
-        if (settingsStore->getIntegerForKey(key, keys::POSITION_DEFAULT) < stage)
-            settingsStore->setIntegerForKey(key, stage);
+        // Only raises, within 0..POSITION_MAX; a stored value outside that range is put right.
+        const int stored = settingsStore->getIntegerForKey(key, keys::POSITION_DEFAULT);
+        const int current = std::clamp(stored, 0, keys::POSITION_MAX);
+        const int next = std::max(current, std::min(stage, keys::POSITION_MAX));
+        if (next != stored) settingsStore->setIntegerForKey(key, next);
     }
     scheduleUserDefaultFlush();
 }
@@ -209,7 +234,14 @@ void VGame::setPosition(const std::string& categoryNamespace, int stage) {
 int VGame::getPosition(const std::string& categoryNamespace) const {
     const engine::SettingsStore* settingsStore = settings();
     if (!settingsStore) return keys::POSITION_DEFAULT;
-    return settingsStore->getIntegerForKey(keys::positionKey(categoryNamespace), keys::POSITION_DEFAULT);
+    const std::string key = keys::positionKey(categoryNamespace);
+    const int stored = settingsStore->getIntegerForKey(key, keys::POSITION_DEFAULT);
+    const int position = std::clamp(stored, 0, keys::POSITION_MAX);
+    // Once per key and value: screens read progress every time they are built.
+    if (position != stored && loggedBadPositions.insert(key + "=" + std::to_string(stored)).second)
+        GT_LOGW(LOG_TAG, "progress %d of '%s' is not a stage count; read as %d", stored,
+                categoryNamespace.c_str(), position);
+    return position;
 }
 
 int VGame::getUserDataIntForKey(const std::string& key) const {
@@ -224,7 +256,7 @@ void VGame::setUserDataIntForKey(const std::string& key, int value) {
 
 int VGame::getCurrentSessionCount() const {
     const engine::SettingsStore* settingsStore = settings();
-    return settingsStore ? settingsStore->getIntegerForKey(keys::SESSION_COUNT.name, 1) : 1;
+    return settingsStore ? std::max(settingsStore->getIntegerForKey(keys::SESSION_COUNT.name, 1), 0) : 1;
 }
 
 std::string VGame::getCategoryName(const std::string& categoryNamespace) const {
@@ -259,6 +291,14 @@ int VGame::getCurrentTimeInSec() {
     if (const std::function<int()>& source = timeSource()) return source();
     using namespace std::chrono;
     return static_cast<int>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
+engine::DecodedImage VGame::takeMessagePicture() {
+    MessagePictureSlot& slot = messagePictureSlot();
+    std::lock_guard lock(slot.mutex);
+    engine::DecodedImage image = std::move(slot.image);
+    slot.image = {};
+    return image;
 }
 
 std::string VGame::messageImagePath() {

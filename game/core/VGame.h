@@ -4,11 +4,13 @@
 // deferred settings flush, the custom-message image download and custom event posting.
 // Everything runs on the engine's main thread.
 #include "engine/base/Color.h"
+#include "engine/scene/ImageDecoder.h"
 
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,12 @@ public:
     void waitForMessageImage();
     // The full path of the downloaded message image.
     static std::string messageImagePath();
+    // The cap of a message picture: a popup picture needs no more, and its decoded pixels stay within
+    // 4 MiB. Larger pictures are refused before any pixel is decoded.
+    static engine::ImageLimits messagePictureLimits() { return {1024, std::size_t{1024} * 1024}; }
+    // The last message picture, decoded on the downloader's worker thread before it was published;
+    // empty pixels when there is none. Taking it leaves the slot empty (one picture is kept at a time).
+    static engine::DecodedImage takeMessagePicture();
 
     // Posts a custom event by name under "VTG_CUSTOM_EVENT"; returns when every listener has run.
     void sendCustomEvent(const std::string& eventName);
@@ -150,6 +158,8 @@ private:
     void createDownloader(const engine::DownloaderOptions& options);
 
     bool soundEnabled = true;
+    // Out-of-range progress values already logged ("<key>=<value>").
+    mutable std::set<std::string> loggedBadPositions;
     bool flushScheduled = false;
     bool hd = false;
     bool helped = false;

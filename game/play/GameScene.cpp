@@ -81,6 +81,7 @@ constexpr float EXTEND_TINT = 0.1f;
 const char* const TIMER_KEY = "scheduleTimerUpdate";
 const char* const THREE_MINUTES_KEY = "solve-in-3-mins";
 const char* const COMPLETE_KEY = "checkGameComplete";
+const char* const UNPLAYABLE_KEY = "leaveUnplayableStage";
 const char* const ENTRY_DONE_KEY = "disable-animate-flag";
 const char* const SIDE_MENU_KEY = "show-side-menu";
 
@@ -207,6 +208,15 @@ bool GameScene::init() {
     readTimeLimits();
     buildScreen();
     populateGame();
+    // The pictures of the dialogs this puzzle may open decode on worker threads while it is played (the
+    // offers only when video offers are on; extra time is offered from stage 5).
+    if (engine::Engine* running = engine::Engine::current()) {
+        const bool videoOffers = keys::read(running->settings(), keys::VIDEO_AD);
+        std::vector<std::string> pictures = {"data/" + categoryName + "/watermark.png"};
+        if (videoOffers) pictures.emplace_back("times_up.png");
+        if (videoOffers && stage > 4) pictures.emplace_back("extra_time.png");
+        running->textureCache().addImagesAsync(pictures);
+    }
     PCTrackEventDDNA("puzzleStarted", puzzlePayloadA(categoryName, stage));
     PCEngagementWithDecisionPoint("PuzzleStarted", puzzlePayloadB(categoryName, stage));
     return true;
@@ -366,7 +376,10 @@ void GameScene::populateGame() {
     if (!levelText.empty())
         for (const std::string& fault : level.faults)
             GT_LOGW(TAG, "%s: %s", levelPath.c_str(), fault.c_str());
-    if (!level.hasMatrix()) return;
+    if (!level.hasMatrix()) {
+        leaveUnplayableStage("no usable board");
+        return;
+    }
 
     LetterMatrix matrix = BoardModel::fromCells(level.matrix);
     const int turns = engine::randomInt(0, 3);
@@ -383,7 +396,19 @@ void GameScene::populateGame() {
             GT_LOGW(TAG, "%s: an empty word is left out", levelPath.c_str());
             continue;
         }
+        // A word the board does not hold could never be found, so the stage could never be solved:
+        // it is left out and the others are played.
+        const std::vector<int> path = GameUtils::findKeyIndexesFromMatrix(withoutSpaces(word), level.matrix);
+        if (path.empty() || path.front() < 0) {
+            GT_LOGW(TAG, "category %s stage %d: \"%s\" is not on the board; it is left out",
+                    categoryName.c_str(), stage, word.c_str());
+            continue;
+        }
         words.push_back(word);
+    }
+    if (words.empty()) {
+        leaveUnplayableStage("no word to find");
+        return;
     }
     if (words.size() > MAX_WORDS) words.resize(MAX_WORDS);
     GameUtils::shuffle(words);
@@ -394,6 +419,15 @@ void GameScene::populateGame() {
             slot->setName(compact);
         }
     }
+}
+
+void GameScene::leaveUnplayableStage(const char* reason) {
+    GT_LOGW(TAG, "category %s stage %d cannot be played (%s); back to the stage selection",
+            categoryName.c_str(), stage, reason);
+    unplayable = true;
+    // Once the scene runs: replacing it while it is still being made would drop it mid-creation.
+    scheduleOnce([this](float) { navigator().showStages(categoryName, SceneChange::replace()); }, 0.0f,
+                 UNPLAYABLE_KEY);
 }
 
 // --- tracing -------------------------------------------------------------------------------------------

@@ -67,6 +67,9 @@ public:
     // --- loading ------------------------------------------------------------------------------------
     // Reads data/<category>/level<stage>.json onto the board (called once, by the creation step).
     void populateGame();
+    // A stage whose file gives no board or no word on its board: one log line, and the player goes back
+    // to the stage selection instead of facing a board that can never be finished.
+    void leaveUnplayableStage(const char* reason);
 
     // --- tracing ------------------------------------------------------------------------------------
     // 1 extend, -1 step back, 0 ignore, for the finger over `key`; the trace must not be empty.
@@ -107,6 +110,8 @@ public:
     bool isEntryAnimating() const { return entryAnimating; }
     bool isHintActive() const { return hintActive; }
     bool isPuzzleCompleted() const { return puzzleCompleted; }
+    // The stage's file gave nothing to play; the scene is leaving for the stage selection.
+    bool isUnplayable() const { return unplayable; }
     bool isWithinThreeMinutes() const { return withinThreeMinutes; }
     bool isTimerRunning() const;
     // The puzzle's rules and state: letters, words, found flags, trace, hint path, time limits.
@@ -176,6 +181,7 @@ private:
     bool entryAnimating = false;
     bool hintActive = false;
     bool puzzleCompleted = false;
+    bool unplayable = false;
     float visibleWidth = 0;
     float visibleHeight = 0;
     float uiScale = 1.0f;

@@ -1,6 +1,7 @@
 #include "game/scenes/HomeScene.h"
 
 #include "game/content/CategoryList.h"
+#include "game/content/CategoryPictures.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
@@ -76,6 +77,10 @@ engine::Scene* HomeScene::createScene() {
     return engine::Scene::createWithRoot(engine::createAutoreleased<HomeScene>());
 }
 
+void HomeScene::preloadIcons() {
+    preloadCategoryPictures();
+}
+
 bool HomeScene::init() {
     if (!initWithColor(engine::Color4B(32, 19, 47, 255))) return false;
     PCEngagementWithDecisionPoint("HomeScreen", "");
@@ -132,7 +137,7 @@ void HomeScene::addTile(int index, const std::string& type, const std::string& c
     scrollArea->addChild(tile);
     tiles.emplace_back(tile);
 
-    if (engine::Sprite* icon = engine::Sprite::create("data/" + categoryNamespace + "/icon.png")) {
+    if (engine::Sprite* icon = engine::Sprite::create(categoryIconPath(categoryNamespace))) {
         const float contentScale = runningEngine() ? runningEngine()->getContentScaleFactor() : 1.0f;
         icon->setScale(0.5f * contentScale);
         if (!isCategory) icon->setScale(icon->getScale() * ACTION_TILE_ICON_GROWTH);

@@ -48,6 +48,9 @@ public:
 
     // A new engine scene holding the board (an empty scene when the board cannot be built).
     static engine::Scene* createScene();
+    // Starts decoding every tile's icon (and the statistics' category pictures) on worker threads, so
+    // building the board finds them ready.
+    static void preloadIcons();
 
     // Click handler of every tile and of the menu button; the sender's node name picks the action.
     void handleClick(engine::Ref* sender);

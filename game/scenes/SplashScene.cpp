@@ -1,5 +1,6 @@
 #include "game/scenes/SplashScene.h"
 
+#include "game/content/CategoryPictures.h"
 #include "game/core/AssetCatalog.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -50,6 +52,8 @@ constexpr const char* TEXTURES[] = {
     "bmfonts/font-48.png",
     "bmfonts/font-96.png",
 };
+// The board's tutorial picture and the first puzzle's.
+constexpr std::string_view TUTORIAL_PICTURES[] = {"tut1.png", "tut2.png"};
 const char* const HD_FONT_PAGE = "bmfonts/font-192.png";
 const char* const SD_FONT_PAGE = "bmfonts/font-24.png";
 
@@ -137,7 +141,15 @@ void SplashScene::preloadTexturesAndSheets() {
     // Every image is read and decoded at once on worker threads; the sheets then find their pictures
     // in the cache. A missing file is reported by the cache; the
     // splash goes on without it.
-    std::vector<std::string> images(std::begin(TEXTURES), std::end(TEXTURES));
+    // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
+    engine::SettingsStore* store = settingsStore();
+    std::vector<std::string> images;
+    for (const char* texture : TEXTURES) {
+        const std::string_view name = texture;
+        if (store && name == TUTORIAL_PICTURES[0] && keys::read(*store, keys::TUT1_SHOWN)) continue;
+        if (store && name == TUTORIAL_PICTURES[1] && keys::read(*store, keys::TUT2_SHOWN)) continue;
+        images.emplace_back(texture);
+    }
     const VGame* game = VGame::getInstance();
     images.emplace_back(game && game->isHD() ? HD_FONT_PAGE : SD_FONT_PAGE);
     for (const char* sheet : SHEETS)
@@ -145,6 +157,8 @@ void SplashScene::preloadTexturesAndSheets() {
     running->textureCache().addImages(images);
     for (const char* sheet : SHEETS)
         running->spriteFrameCache().addSpriteFramesWithFile(sheet);
+    // The board's icons decode while the splash shows.
+    preloadCategoryPictures();
 }
 
 void SplashScene::preloadSounds() {
@@ -171,16 +185,15 @@ void SplashScene::updateDayStreak() {
     const int last = keys::read(*store, keys::LAST_APP_OPENED_TIME);
     if (last == 0) {
         keys::write(*store, keys::LAST_APP_OPENED_TIME, now);
-        keys::write(*store, keys::APP_OPENED_CONSECUTIVE_DAYS,
-                    keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS) + 1);
+        keys::increment(*store, keys::APP_OPENED_CONSECUTIVE_DAYS);
         return;
     }
     // In 64 bits: the difference of two 32-bit times may not fit in 32.
     const long long elapsed = static_cast<long long>(now) - static_cast<long long>(last);
     if (elapsed >= ONE_DAY && elapsed < TWO_DAYS) {
-        const int days = keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS) + 1;
+        keys::increment(*store, keys::APP_OPENED_CONSECUTIVE_DAYS);
+        const int days = keys::read(*store, keys::APP_OPENED_CONSECUTIVE_DAYS);
         keys::write(*store, keys::LAST_APP_OPENED_TIME, now);
-        keys::write(*store, keys::APP_OPENED_CONSECUTIVE_DAYS, days);
         if (days == STREAK_FOR_ACHIEVEMENT) PCCompleteAchievement(STREAK_ACHIEVEMENT_ID);
     } else if (elapsed >= TWO_DAYS) {
         // A day was missed: this start does not count; the next one begins a new streak.

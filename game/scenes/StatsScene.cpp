@@ -204,6 +204,13 @@ void StatsScene::buildIcons() {
     const std::size_t shown = std::min(categories.size(), MAX_ICONS);
     const float contentScale =
         engine::Engine::current() ? engine::Engine::current()->getContentScaleFactor() : 1;
+    // All icons decoded at once on worker threads rather than one after another here.
+    if (engine::Engine* running = engine::Engine::current()) {
+        std::vector<std::string> pictures;
+        for (std::size_t i = 0; i < shown; ++i)
+            pictures.push_back(categoryPicture(categories[i], false));
+        running->textureCache().addImages(pictures);
+    }
     for (const IconRow& row : ICON_ROWS) {
         for (std::size_t column = 0; column < row.count; ++column) {
             const std::size_t i = row.first + column;

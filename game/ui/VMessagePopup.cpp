@@ -202,14 +202,21 @@ engine::Sprite* VMessagePopup::makePicture() {
     const std::string path = VGame::messageImagePath();
     engine::Engine* running = engine::Engine::current();
     if (running && !path.empty() && running->fileUtils().isFileExist(path)) {
-        // Decoded here rather than through the texture cache: each message brings a new file under the
-        // same name, and a file that is not an image must not be shown.
-        if (engine::Texture* texture =
-                engine::Texture::createWithFileData(running->fileUtils().getDataFromFile(path), path)) {
-            pictureSource = path;
-            return engine::Sprite::createWithTexture(texture);
+        // Not through the texture cache: each message brings a new file under the same name, and a file
+        // that is not an image must not be shown. The download decoded it on its worker thread; a file
+        // from an earlier run is decoded here, within the same cap.
+        engine::DecodedImage image = VGame::takeMessagePicture();
+        if (image.rgba.empty()) {
+            const std::vector<uint8_t> data = running->fileUtils().getDataFromFile(path);
+            image = engine::decodeImage(data.data(), data.size(), VGame::messagePictureLimits());
+            if (!image.error.empty()) GT_LOGW("VMessagePopup", "'%s': %s", path.c_str(), image.error.c_str());
         }
-        // (the texture has logged why the file does not decode)
+        if (!image.rgba.empty())
+            if (engine::Texture* texture = engine::Texture::createWithPixels(image.width, image.height,
+                                                                             std::move(image.rgba), path)) {
+                pictureSource = path;
+                return engine::Sprite::createWithTexture(texture);
+            }
     }
     pictureSource = FALLBACK_PICTURE;
     return engine::Sprite::create(FALLBACK_PICTURE);

@@ -67,7 +67,20 @@ def main():
             check(path is not None, "the word %s can be traced on the board" % words[0])
             if path is None:
                 break
-            game.send(gt.drag_line([keys[k][1] for k in path]))
+            points = [keys[k][1] for k in path]
+            if attempt == 0 and len(points) >= 2:
+                # A finger held down: the trace in progress shows in a dump, then the finger lifts.
+                game.send("press %.1f %.1f" % points[0])
+                if len(points) > 2:
+                    game.send("move " + " ".join("%.1f %.1f" % p for p in points[1:-1]))
+                held = game.dump()
+                partial = " ".join(keys[k][0] for k in path[:-1])
+                check(any(n.get("text") == partial and n["visible"] for n in held["nodes"]),
+                      "a held finger's trace shows in a dump (%s)" % partial)
+                game.send("move %.1f %.1f" % points[-1])
+                game.send("release")
+            else:
+                game.send(gt.drag_line(points))
             if traced_shot is None:
                 # Right after a find, the traced keys flash in the word's colour.
                 traced_shot = (game.screenshot("traced"), keys[path[0]][1])

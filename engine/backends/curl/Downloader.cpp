@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <list>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -223,9 +226,18 @@ Outcome Downloader::Impl::download(Worker& worker, const std::shared_ptr<TaskSta
     if (!schemeAllowed) return Outcome::refused("only http and https addresses are fetched");
     if (task.storagePath.empty()) return Outcome::refused("no storage path");
 
-    const std::string partPath = task.storagePath + ".part";
-    std::FILE* file = std::fopen(partPath.c_str(), "wb");
-    if (!file) return Outcome::refused("cannot create " + partPath);
+    // A fresh name created exclusively (mkostemp: O_CREAT | O_EXCL), so whatever is planted next to the
+    // target, a link included, is never followed or overwritten.
+    std::string partPath = task.storagePath + ".part.XXXXXX";
+    const int fd = ::mkostemp(partPath.data(), O_CLOEXEC);
+    if (fd < 0) return Outcome::refused("cannot create a partial file next to " + task.storagePath);
+    ::fchmod(fd, 0644);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(partPath.c_str());
+        return Outcome::refused("cannot create " + partPath);
+    }
 
     Outcome outcome = transfer(worker, state, file);
     bool closed = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;

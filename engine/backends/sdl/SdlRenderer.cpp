@@ -14,6 +14,13 @@ namespace {
 constexpr int QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
 // How far (in pixels) a corner may be off for a quad to count as an upright rectangle.
 constexpr float UPRIGHT_TOLERANCE = 0.01f;
+// Scaled copies kept for the software renderer: at most this many bytes, and none left unused for more
+// than this many frames.
+constexpr std::size_t SCALED_COPY_BUDGET = 24u << 20;
+constexpr unsigned SCALED_COPY_IDLE_FRAMES = 120;
+// On OpenGL, a frame this long after the last one starts a rest (no animation running): it is drawn
+// into the canvas so that the next frames may repaint only a part.
+constexpr uint64_t CANVAS_AFTER_REST_MS = 100;
 
 bool near(float a, float b) {
     return std::fabs(a - b) <= UPRIGHT_TOLERANCE;
@@ -34,40 +41,127 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    dropScaledCopies(nullptr);
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    if (canvas_) SDL_DestroyTexture(canvas_);
     for (auto& [id, texture] : textures_)
         SDL_DestroyTexture(texture);
 }
 
-void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
+void SdlRenderer::setOutputScale(const Size& designSize) {
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     scaleX_ = designSize.width > 0 ? outputWidth_ / designSize.width : 1.0f;
     scaleY_ = designSize.height > 0 ? outputHeight_ / designSize.height : 1.0f;
     designHeight_ = designSize.height;
+}
+
+bool SdlRenderer::bindCanvas() {
+    if (software_ || !SDL_RenderTargetSupported(renderer_)) return false;
+    int canvasW = 0, canvasH = 0;
+    if (canvas_ && (SDL_QueryTexture(canvas_, nullptr, nullptr, &canvasW, &canvasH) != 0 ||
+                    canvasW != outputWidth_ || canvasH != outputHeight_)) {
+        SDL_DestroyTexture(canvas_);
+        canvas_ = nullptr;
+    }
+    if (!canvas_) {
+        canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    outputWidth_, outputHeight_);
+        if (!canvas_) return false;
+        SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    }
+    canvasBound_ = SDL_SetRenderTarget(renderer_, canvas_) == 0;
+    return canvasBound_;
+}
+
+void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
+    setOutputScale(designSize);
+    canvasHoldsLastFrame_ = false;
+    if (!software_ && SDL_GetTicks64() - lastFrameEndMs_ >= CANVAS_AFTER_REST_MS)
+        canvasHoldsLastFrame_ = bindCanvas();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(renderer_);
     drawCalls_ = 0;
+    keptWidth_ = outputWidth_;
+    keptHeight_ = outputHeight_;
+}
+
+bool SdlRenderer::keepsLastFrame() const {
+    // A window's OpenGL back buffer is undefined after a swap, but the canvas keeps the last frame; the
+    // software renderer draws straight into a surface that nothing else writes. A resized output has to
+    // be drawn whole.
+    if (!software_ && !canvasHoldsLastFrame_) return false;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return width == keptWidth_ && height == keptHeight_ && width > 0;
+}
+
+void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clearColor,
+                                    const Rect& worldArea) {
+    setOutputScale(designSize);
+    if (!software_ && !bindCanvas()) {
+        beginFrame(designSize, clearColor);
+        return;
+    }
+    canvasHoldsLastFrame_ = !software_;
+    setClip(&worldArea);
+    // SDL_RenderClear ignores the clip rectangle; a fill without blending respects it.
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, nullptr);
+    drawCalls_ = 0;
 }
 
 void SdlRenderer::endFrame() {
+    if (canvasBound_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        canvasBound_ = false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    }
     lastDrawCalls_ = drawCalls_;
+    lastFrameEndMs_ = SDL_GetTicks64();
+    trimScaledCopies();
+    ++frame_;
     if (present_) SDL_RenderPresent(renderer_);
 }
 
 void SdlRenderer::present() {
+    // The back buffer may hold nothing since the last swap (a frame that changed nothing is not drawn).
+    if (canvasHoldsLastFrame_ && !canvasBound_) SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }
 
 TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
                                      const std::string& debugName) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    // The software blitter's fast blending paths need the texture in the target's layout (ARGB8888);
+    // converted once here rather than on every blit. OpenGL takes RGBA as it is.
+    const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    // On the software renderer a streaming texture is a plain surface that can be locked, so the
+    // conversion writes straight into it.
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, access, width, height);
     if (!texture) {
         GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height,
                 SDL_GetError());
         return 0;
     }
-    SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    } else {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, pixels, pitch);
+            SDL_UnlockTexture(texture);
+        } else {
+            std::vector<uint8_t> converted(static_cast<std::size_t>(width) * height * 4);
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format,
+                              converted.data(), width * 4);
+            SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
+        }
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     TextureId id = nextId_++;
@@ -78,8 +172,118 @@ TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
 void SdlRenderer::destroyTexture(TextureId id) {
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
+    dropScaledCopies(it->second);
     SDL_DestroyTexture(it->second);
     textures_.erase(it);
+}
+
+std::size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.source);
+    for (int v : {k.x, k.y, k.w, k.h, k.drawnW, k.drawnH})
+        h = h * 1000003u ^ static_cast<std::size_t>(v);
+    return h;
+}
+
+SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* source, const ScaledKey& key) {
+    auto [it, added] = scaled_.try_emplace(key);
+    Scaled& entry = it->second;
+    const bool seenBefore = !added && entry.lastFrame != frame_;
+    entry.lastFrame = frame_;
+    if (entry.texture || !seenBefore) return entry.texture;
+    // Seen in an earlier frame too: a draw that stays (not a size in an animation), worth a copy.
+    const std::size_t bytes = static_cast<std::size_t>(key.drawnW) * key.drawnH * 4;
+    if (bytes > SCALED_COPY_BUDGET / 4) return nullptr;
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          key.drawnW, key.drawnH);
+    if (!copy) return nullptr;
+    SDL_Surface* from = nullptr;
+    SDL_Surface* to = nullptr;
+    bool ok = SDL_LockTextureToSurface(source, nullptr, &from) == 0;
+    if (ok) {
+        ok = SDL_LockTextureToSurface(copy, nullptr, &to) == 0;
+        if (ok) {
+            SDL_Rect part{key.x, key.y, key.w, key.h};
+            // The same filter SDL's own scaled blit uses, once.
+            ok = SDL_SoftStretchLinear(from, &part, to, nullptr) == 0;
+            SDL_UnlockTexture(copy);
+        }
+        SDL_UnlockTexture(source);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    entry.texture = copy;
+    entry.bytes = bytes;
+    scaledBytes_ += bytes;
+    return copy;
+}
+
+SDL_Texture* SdlRenderer::stretchIntoScratch(SDL_Texture* source, const ScaledKey& key) {
+    if (key.drawnW > scratchW_ || key.drawnH > scratchH_) {
+        if (scratch_) SDL_DestroyTexture(scratch_);
+        scratchW_ = std::max(scratchW_, key.drawnW);
+        scratchH_ = std::max(scratchH_, key.drawnH);
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     scratchW_, scratchH_);
+        if (!scratch_) {
+            scratchW_ = scratchH_ = 0;
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    }
+    // Locking runs the queued draws that still read the scratch texture first.
+    SDL_Surface* from = nullptr;
+    SDL_Surface* to = nullptr;
+    bool ok = SDL_LockTextureToSurface(source, nullptr, &from) == 0;
+    if (ok) {
+        ok = SDL_LockTextureToSurface(scratch_, nullptr, &to) == 0;
+        if (ok) {
+            SDL_Rect part{key.x, key.y, key.w, key.h};
+            SDL_Rect into{0, 0, key.drawnW, key.drawnH};
+            ok = SDL_SoftStretchLinear(from, &part, to, &into) == 0;
+            SDL_UnlockTexture(scratch_);
+        }
+        SDL_UnlockTexture(source);
+    }
+    return ok ? scratch_ : nullptr;
+}
+
+void SdlRenderer::dropScaledCopies(SDL_Texture* source) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (source && it->first.source != source) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
+}
+
+void SdlRenderer::trimScaledCopies() {
+    // Draws gone for a while go first; over the budget, the least recently drawn follow.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastFrame <= SCALED_COPY_IDLE_FRAMES) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
+    while (scaledBytes_ > SCALED_COPY_BUDGET) {
+        auto oldest = scaled_.end();
+        for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+            if (it->second.texture &&
+                (oldest == scaled_.end() || it->second.lastFrame < oldest->second.lastFrame))
+                oldest = it;
+        if (oldest == scaled_.end()) break;
+        SDL_DestroyTexture(oldest->second.texture);
+        scaledBytes_ -= oldest->second.bytes;
+        scaled_.erase(oldest);
+    }
 }
 
 SDL_Texture* SdlRenderer::lookup(TextureId id) const {
@@ -115,8 +319,18 @@ bool SdlRenderer::copyUpright(SDL_Texture* texture, const Vertex corners[4], con
     if ((x1 > x0) != (uv1.x > uv0.x)) flip |= SDL_FLIP_HORIZONTAL;
     if ((y3 < y0) != (uv3.y < uv0.y)) flip |= SDL_FLIP_VERTICAL;
 
-    const SDL_Rect src{uA, vA, uB - uA, vB - vA};
+    SDL_Rect src{uA, vA, uB - uA, vB - vA};
     const SDL_FRect dst{left, top, right - left, bottom - top};
+    const int drawnW = static_cast<int>(right - left), drawnH = static_cast<int>(bottom - top);
+    if (software_ && flip == SDL_FLIP_NONE && (drawnW != src.w || drawnH != src.h)) {
+        const ScaledKey key{texture, src.x, src.y, src.w, src.h, drawnW, drawnH};
+        SDL_Texture* unscaled = scaledCopy(texture, key);
+        if (!unscaled) unscaled = stretchIntoScratch(texture, key);
+        if (unscaled) {
+            texture = unscaled;
+            src = SDL_Rect{0, 0, drawnW, drawnH};
+        }
+    }
     const Color4B& c = corners[0].color;
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
@@ -127,11 +341,38 @@ bool SdlRenderer::copyUpright(SDL_Texture* texture, const Vertex corners[4], con
     return true;
 }
 
+bool SdlRenderer::fillUpright(const Vertex corners[4], const float* xy) {
+    const float x0 = xy[0], y0 = xy[1], x1 = xy[2], y1 = xy[3], x2 = xy[4], y2 = xy[5], x3 = xy[6],
+                y3 = xy[7];
+    if (!near(x0, x3) || !near(x1, x2) || !near(y0, y1) || !near(y2, y3)) return false;
+    const Color4B& c = corners[0].color;
+    for (int i = 1; i < 4; ++i) {
+        const Color4B& other = corners[i].color;
+        if (c.r != other.r || c.g != other.g || c.b != other.b || c.a != other.a) return false;
+    }
+    // Rounded edge by edge, as the blits are.
+    const float left = std::round(std::min(x0, x1)), right = std::round(std::max(x0, x1));
+    const float top = std::round(std::min(y0, y3)), bottom = std::round(std::max(y0, y3));
+    if (right <= left || bottom <= top || c.a == 0) return true;
+    // An opaque colour replaces the pixels: no blending to do (the software renderer's fastest fill).
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect rect{left, top, right - left, bottom - top};
+    SDL_RenderFillRectF(renderer_, &rect);
+    return true;
+}
+
 void SdlRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& /*debugName*/) {
     scratchXY_.resize(8);
     for (int i = 0; i < 4; ++i) {
         scratchXY_[i * 2] = corners[i].position.x * scaleX_;
         scratchXY_[i * 2 + 1] = (designHeight_ - corners[i].position.y) * scaleY_;
+    }
+    // Solid rectangles (every colour layer) as rectangle fills: SDL's triangle path would rasterise them
+    // through a screen-sized scratch buffer per draw on the software renderer.
+    if (texture == 0 && fillUpright(corners, scratchXY_.data())) {
+        ++drawCalls_;
+        return;
     }
     // SDL's software triangle filler overflows on large textures (it garbles the picture, or reads out of
     // bounds): upright textured quads, nearly all of them, go through its blitter instead.
@@ -140,6 +381,8 @@ void SdlRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std
         ++drawCalls_;
         return;
     }
+    // Untextured geometry blends with the draw mode, which a fill may have turned off.
+    if (!sdlTexture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometryRaw(renderer_, sdlTexture, scratchXY_.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(&corners[0].color), sizeof(Vertex),
                           reinterpret_cast<const float*>(&corners[0].uv), sizeof(Vertex), 4, QUAD_INDICES, 6,
@@ -155,7 +398,9 @@ void SdlRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int c
         scratchXY_[i * 2] = vertices[i].position.x * scaleX_;
         scratchXY_[i * 2 + 1] = (designHeight_ - vertices[i].position.y) * scaleY_;
     }
-    SDL_RenderGeometryRaw(renderer_, lookup(texture), scratchXY_.data(), sizeof(float) * 2,
+    SDL_Texture* sdlTexture = lookup(texture);
+    if (!sdlTexture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometryRaw(renderer_, sdlTexture, scratchXY_.data(), sizeof(float) * 2,
                           reinterpret_cast<const SDL_Color*>(&vertices[0].color), sizeof(Vertex),
                           reinterpret_cast<const float*>(&vertices[0].uv), sizeof(Vertex), count, nullptr, 0,
                           0);
@@ -178,11 +423,14 @@ void SdlRenderer::setClip(const Rect* worldRect) {
 bool SdlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
-        GT_LOGE("sdl", "cannot read pixels: %s", SDL_GetError());
-        return false;
-    }
-    return true;
+    // The canvas holds the last frame even when nothing was drawn since the window was last presented.
+    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer_);
+    const bool fromCanvas = canvasHoldsLastFrame_ && SDL_SetRenderTarget(renderer_, canvas_) == 0;
+    const bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    if (fromCanvas) SDL_SetRenderTarget(renderer_, previousTarget);
+    if (!ok) GT_LOGE("sdl", "cannot read pixels: %s", SDL_GetError());
+    return ok;
 }
 
 bool SdlRenderer::saveScreenshot(const std::string& path) const {

@@ -1,9 +1,14 @@
 #pragma once
 // Draws the engine's quads and triangles with SDL_RenderGeometry onto an SDL_Renderer (a window or an
-// off-screen surface); on the software renderer upright textured quads are blitted instead. The design
-// area is stretched over the whole output.
+// off-screen surface); upright solid rectangles are filled as rectangles, and on the software renderer
+// upright textured quads are blitted. The design area is stretched over the whole output. Frames may
+// repaint only a part: the software renderer's surface keeps its pixels, and on OpenGL a frame that
+// follows a rest is drawn into a canvas texture that is copied to the window, so the small changes of a
+// still screen (a countdown) repaint only their area; frames of a running animation go straight to the
+// window, without the copy.
 #include "engine/runtime/Renderer.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +33,9 @@ public:
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
                        const std::string& debugName) override;
     void setClip(const Rect* worldRect) override;
+    bool keepsLastFrame() const override;
+    void beginPartialFrame(const Size& designSize, const Color4B& clearColor, const Rect& worldArea) override;
+    bool skipsHiddenDraws() const override { return true; }
 
     // Reads the output as straight RGBA8 (row 0 at the top); call after drawing, before presenting.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
@@ -40,19 +48,58 @@ public:
     int drawCallsLastFrame() const { return lastDrawCalls_; }
 
 private:
+    // A texture's part scaled once to the size it is drawn at (software renderer): SDL's scaled blits
+    // with blending and linear filtering convert and stretch into scratch surfaces on every draw, while
+    // an unscaled blit goes straight through the blitter.
+    struct ScaledKey {
+        SDL_Texture* source;
+        int x, y, w, h;     // the part of the source, in texels
+        int drawnW, drawnH; // output pixels
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr; // null until the same draw comes back in a later frame
+        unsigned lastFrame = 0;
+        std::size_t bytes = 0;
+    };
+    // The scaled copy for the draw, made on its second frame; null when the draw should scale as usual.
+    SDL_Texture* scaledCopy(SDL_Texture* source, const ScaledKey& key);
+    // Otherwise the part is stretched into one reused scratch texture (no per-draw buffers); null on failure.
+    SDL_Texture* stretchIntoScratch(SDL_Texture* source, const ScaledKey& key);
+    void dropScaledCopies(SDL_Texture* source); // all of them when source is null
+    void trimScaledCopies();
+
     SDL_Texture* lookup(TextureId id) const;
     // Draws an upright, evenly coloured textured quad with a blit; false when the quad is not one.
     bool copyUpright(SDL_Texture* texture, const Vertex corners[4], const float* xy);
+    // Fills an upright rectangle of one colour; false when the quad is not one.
+    bool fillUpright(const Vertex corners[4], const float* xy);
+    void setOutputScale(const Size& designSize);
+    // On OpenGL: the canvas as the render target (made or remade at the output size); false without one.
+    bool bindCanvas();
 
     SDL_Renderer* renderer_;
     std::unordered_map<TextureId, SDL_Texture*> textures_;
     TextureId nextId_ = 1;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
+    int keptWidth_ = 0, keptHeight_ = 0; // output size of the last frame the target holds
     bool present_ = true;
     bool software_ = false; // SDL's software renderer (off-screen surfaces, windows without OpenGL)
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     std::vector<float> scratchXY_; // vertex positions in output pixels
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
+    std::size_t scaledBytes_ = 0;
+    SDL_Texture* canvas_ = nullptr; // OpenGL: what the frames are drawn into
+    bool canvasBound_ = false;
+    bool canvasHoldsLastFrame_ = false;
+    uint64_t lastFrameEndMs_ = 0;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchW_ = 0, scratchH_ = 0;
+    unsigned frame_ = 0;
 };
 
 } // namespace engine

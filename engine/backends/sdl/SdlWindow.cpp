@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -69,6 +71,23 @@ Size SdlWindow::pixelSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+void SdlWindow::designToWindow(const Engine& engine, Vec2 design, int& x, int& y) const {
+    Size pixels = pixelSize();
+    Size designSize = engine.getDesignResolutionSize();
+    Size frame = engine.getFrameSize();
+    float px = design.x, py = design.y;
+    if (frame.width > 0 && frame.height > 0 && designSize.width > 0 && designSize.height > 0) {
+        px = design.x * frame.width / designSize.width;
+        py = (designSize.height - design.y) * frame.height / designSize.height;
+    }
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = ww > 0 && pixels.width > 0 ? ww / pixels.width : 1.0f;
+    float sy = wh > 0 && pixels.height > 0 ? wh / pixels.height : 1.0f;
+    x = static_cast<int>(std::lround(px * sx));
+    y = static_cast<int>(std::lround(py * sy));
+}
+
 bool SdlWindow::pumpEvents(Engine& engine, const Callbacks& callbacks) {
     if (isOffscreen()) return !quit_;
     SDL_Event event;
@@ -84,7 +103,7 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
     // Window coordinates can differ from output pixels on high-density displays.
     auto fromWindow = [&](int x, int y) {
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
+        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
         float sx = ww > 0 ? pixels.width / ww : 1.0f;
         float sy = wh > 0 ? pixels.height / wh : 1.0f;
         return fromPixels(x * sx, y * sy);
@@ -138,6 +157,12 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
         break;
     }
     case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            // The finger was taken away: a trace in progress is dropped, not judged where it stopped.
+            mouseDown_ = false;
+            dispatcher.cancelAllTouches();
+        }
         if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
             minimized_ = true;
             if (callbacks.onBackground) callbacks.onBackground();

@@ -1,8 +1,10 @@
 #pragma once
 // A portrait window with an accelerated renderer, or an off-screen software target when there is no
 // display. Turns SDL input into engine input: the mouse and fingers are touches (design points),
-// Escape and Backspace are the back key, minimise and restore are background and foreground.
+// Escape and Backspace are the back key, minimise and restore are background and foreground. A touch in
+// progress is cancelled when the window loses focus or is minimised (the system took the finger away).
 #include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
 
 #include <functional>
 #include <memory>
@@ -45,6 +47,13 @@ public:
 
     // Handles every pending event; returns false once the user asked to quit.
     bool pumpEvents(Engine& engine, const Callbacks& callbacks);
+    // Handles one event exactly as if it came from the display; scripts inject their input here so it
+    // takes the real path (window coordinates, key mapping, minimise and restore).
+    void inject(const SDL_Event& event, Engine& engine, const Callbacks& callbacks) {
+        handle(event, engine, callbacks);
+    }
+    // The window position (SDL's mouse units, origin top-left) of a point in design points.
+    void designToWindow(const Engine& engine, Vec2 design, int& x, int& y) const;
 
 private:
     SdlWindow() = default;

@@ -44,6 +44,7 @@ protected:
         };
         l->onTouchMoved = [this, label](Touch*, Event*) { heard.push_back(label + " moved"); };
         l->onTouchEnded = [this, label](Touch*, Event*) { heard.push_back(label + " ended"); };
+        l->onTouchCancelled = [this, label](Touch*, Event*) { heard.push_back(label + " cancelled"); };
         return l;
     }
 
@@ -267,6 +268,34 @@ TEST_F(EventDispatcherTest, ARegistrationIsRefusedTwiceAndForPriorityZero) {
     EXPECT_EQ(dispatcher().listenerCount(), 1u);
     dispatcher().dispatchCustomEvent("e");
     EXPECT_EQ(heard, (Heard{"l"}));
+}
+
+TEST_F(EventDispatcherTest, ACancelledTouchTellsItsClaimersOnceAndIsForgotten) {
+    // Both claim (neither swallows); a listener that did not claim hears nothing of the cancel.
+    dispatcher().addEventListenerWithFixedPriority(toucher("a", true, false), 1);
+    dispatcher().addEventListenerWithFixedPriority(toucher("b", true, false), 2);
+    dispatcher().addEventListenerWithFixedPriority(toucher("c", false, false), 3);
+    dispatcher().dispatchTouchBegan(0, {1, 1});
+    dispatcher().dispatchTouchBegan(1, {2, 2});
+    heard.clear();
+    dispatcher().dispatchTouchCancelled(0, {3, 3});
+    EXPECT_EQ(heard, (Heard{"a cancelled", "b cancelled"}));
+    heard.clear();
+    // The cancelled touch is gone: its later moves and its end reach no one; touch 1 lives on.
+    dispatcher().dispatchTouchMoved(0, {4, 4});
+    dispatcher().dispatchTouchEnded(0, {4, 4});
+    EXPECT_EQ(heard, Heard{});
+    dispatcher().dispatchTouchMoved(1, {5, 5});
+    EXPECT_EQ(heard, (Heard{"a moved", "b moved"}));
+    heard.clear();
+    // Cancelling every touch (focus lost) ends touch 1 the same way, even while input is disabled.
+    dispatcher().setInputEnabled(false);
+    dispatcher().cancelAllTouches();
+    dispatcher().setInputEnabled(true);
+    EXPECT_EQ(heard, (Heard{"a cancelled", "b cancelled"}));
+    heard.clear();
+    dispatcher().dispatchTouchEnded(1, {6, 6});
+    EXPECT_EQ(heard, Heard{});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +17,18 @@ using testing_support::LoopbackHttpServer;
 using testing_support::TempDir;
 
 namespace {
+
+// True when a partial download of `target` ("<target>.part", "<target>.part.XXXXXX") is left next to it.
+bool hasPartialFile(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path path(target);
+    const std::string prefix = path.filename().string() + ".part";
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0 && !fs::is_symlink(it->symlink_status()))
+            return true;
+    return false;
+}
 
 constexpr uint64_t MAX_BYTES = 1024;
 // libcurl's code for a time-out (CURLE_OPERATION_TIMEDOUT); the tests do not include libcurl.
@@ -55,6 +68,9 @@ protected:
         auto exact = LoopbackHttpServer::reply(200, std::string(MAX_BYTES, 'z'));
         exact.contentLength = LoopbackHttpServer::NO_LENGTH;
         server.addRoute("/exactly-max", exact);
+        auto oneOver = LoopbackHttpServer::reply(200, std::string(MAX_BYTES + 1, 'w'));
+        oneOver.contentLength = LoopbackHttpServer::NO_LENGTH; // the cap's edge without a length to read
+        server.addRoute("/one-over-unannounced", oneOver);
         auto shortBody = LoopbackHttpServer::reply(200, "only ten b");
         shortBody.contentLength = 100; // announces more than it sends, then closes
         server.addRoute("/short", shortBody);
@@ -118,10 +134,19 @@ TEST_F(DownloaderTest, ASuccessfulDownloadPublishesTheFileOnTheMainThread) {
     EXPECT_EQ(done.task.identifier, "id-" + server.url("/ok"));
     EXPECT_EQ(done.thread, std::this_thread::get_id());
     EXPECT_EQ(TempDir::read(target), "hello, glyph trail");
-    EXPECT_FALSE(TempDir::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     for (auto thread : progressThreads)
         EXPECT_EQ(thread, std::this_thread::get_id());
     EXPECT_EQ(lastReceived, 18);
+}
+
+TEST_F(DownloaderTest, APlantedLinkAtThePartialFileIsNeverFollowed) {
+    const std::string victim = dir.write("victim.txt", "keep me");
+    std::filesystem::create_symlink(victim, target + ".part");
+    const Completion& done = download(server.url("/ok"));
+    EXPECT_TRUE(done.success) << done.message;
+    EXPECT_EQ(TempDir::read(target), "hello, glyph trail");
+    EXPECT_EQ(TempDir::read(victim), "keep me");
 }
 
 struct SuccessCase {
@@ -136,7 +161,7 @@ TEST_P(DownloaderSuccessTest, ReplacesAnOlderFile) {
     const Completion& done = download(server.url(GetParam().path));
     EXPECT_TRUE(done.success) << done.message;
     EXPECT_EQ(TempDir::read(target), GetParam().content);
-    EXPECT_FALSE(TempDir::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, DownloaderSuccessTest,
@@ -164,14 +189,14 @@ TEST_P(DownloaderFailureTest, LeavesNoFileBehind) {
     }
     EXPECT_NE(done.message.find(GetParam().messagePart), std::string::npos) << done.message;
     EXPECT_FALSE(TempDir::exists(target));
-    EXPECT_FALSE(TempDir::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
 }
 
 TEST_P(DownloaderFailureTest, LeavesAnOlderFileUntouched) {
     dir.write("message.png", "an older picture");
     EXPECT_FALSE(download(server.url(GetParam().path)).success);
     EXPECT_EQ(TempDir::read(target), "an older picture");
-    EXPECT_FALSE(TempDir::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, DownloaderFailureTest,
@@ -179,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, DownloaderFailureTest,
                                            FailureCase{"/no-such-route", 404, ""},
                                            FailureCase{"/big-announced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/big-unannounced", -1, "larger than 1024 bytes"},
+                                           FailureCase{"/one-over-unannounced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/short", -1, ""}, FailureCase{"/loop", -1, ""},
                                            FailureCase{"/to-file", -1, ""}));
 
@@ -196,7 +222,7 @@ TEST_F(DownloaderTest, ATransferThatNeverEndsTimesOut) {
     EXPECT_FALSE(done.success);
     EXPECT_EQ(done.errorCode, CURL_TIMED_OUT) << done.message;
     EXPECT_EQ(TempDir::read(target), "an older picture");
-    EXPECT_FALSE(TempDir::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     server.waitForConnectionsClosed(); // the client hung up, so the server lets go too
 }
 
@@ -209,7 +235,7 @@ TEST_F(DownloaderTest, AStalledTransferIsAbortedByTheLowSpeedGuard) {
     EXPECT_FALSE(done.success);
     EXPECT_EQ(done.errorCode, CURL_TIMED_OUT) << done.message;
     EXPECT_FALSE(TempDir::exists(target));
-    EXPECT_FALSE(TempDir::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     server.waitForConnectionsClosed();
 }
 
@@ -269,7 +295,7 @@ TEST_F(DownloaderTest, DestroyingTheDownloaderCancelsRunningTasks) {
     scheduler.update(0);
     EXPECT_TRUE(completions.empty());
     EXPECT_FALSE(TempDir::exists(target));
-    EXPECT_FALSE(TempDir::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     server.waitForConnectionsClosed();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/runtime/FileUtils.h"
 #include "TempDir.h"
+#include "engine/runtime/DataDirLock.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,31 @@ TEST(FileWrite, WritingReplacesTheWholeFileAndLeavesNoTempFile) {
     EXPECT_EQ(TempDir::read(path), "new");
     ASSERT_TRUE(files.writeDataToFile({'x', 0, 'y'}, path));
     EXPECT_EQ(TempDir::read(path), "x\0y"s);
-    EXPECT_FALSE(TempDir::exists(path + ".tmp"));
+    EXPECT_EQ(files.listFiles(dir.path()), std::vector<std::string>{path});
+}
+
+TEST(FileWrite, APlantedLinkAtTheOldTempNameIsNeverFollowed) {
+    TempDir dir;
+    FileUtils files;
+    const std::string victim = dir.write("victim.txt", "keep me");
+    const std::string path = dir / "settings.json";
+    std::filesystem::create_symlink(victim, path + ".tmp");
+    ASSERT_TRUE(files.writeStringToFile("new", path));
+    EXPECT_EQ(TempDir::read(path), "new");
+    EXPECT_EQ(TempDir::read(victim), "keep me");
+}
+
+TEST(DataDirLockTest, OneHolderAtATime) {
+    TempDir dir;
+    engine::DataDirLock first, second;
+    ASSERT_EQ(first.acquire(dir.path()), engine::DataDirLock::Result::Acquired);
+    EXPECT_EQ(second.acquire(dir.path()), engine::DataDirLock::Result::Busy);
+    first.release();
+    EXPECT_EQ(second.acquire(dir.path()), engine::DataDirLock::Result::Acquired);
+    std::string error;
+    engine::DataDirLock missing;
+    EXPECT_EQ(missing.acquire(dir / "none", &error), engine::DataDirLock::Result::Failed);
+    EXPECT_NE(error.find("none"), std::string::npos);
 }
 
 TEST(FileWrite, WritingIntoAMissingDirectoryFails) {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using engine::SettingsStore;
 using engine::Value;
@@ -162,14 +167,95 @@ TEST(SettingsStoreFile, AFailedFlushReportsFalseAndKeepsTheChanges) {
     EXPECT_EQ(log.warningsAndErrors(), 1);
 }
 
-TEST(SettingsStoreFile, ATempFileOfAnInterruptedFlushIsIgnoredAndRemoved) {
+// The pid of a process that has ended (and been reaped), so no process runs under it.
+pid_t endedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(SettingsStoreFile, OnlyTempFilesOfEndedWritersAreRemovedAtLoad) {
     TempDir dir;
     const std::string path = dir.write("settings.json", R"({"animals_pos": 4})");
-    dir.write("settings.json.tmp", R"({"animals_pos": 5)"); // cut short by a crash
+    // One cut short by a writer that died; one another running program is writing right now.
+    const std::string dead =
+        dir.write("settings.json.tmp." + std::to_string(endedProcessId()) + ".0", R"({"animals_pos": 5)");
+    const std::string live =
+        dir.write("settings.json.tmp." + std::to_string(::getppid()) + ".3", R"({"animals_pos": 6)");
     SettingsStore store;
     store.load(path);
     EXPECT_EQ(store.getIntegerForKey("animals_pos"), 4);
-    EXPECT_FALSE(TempDir::exists(path + ".tmp"));
+    EXPECT_FALSE(TempDir::exists(dead));
+    EXPECT_TRUE(TempDir::exists(live));
+}
+
+TEST(SettingsStoreFile, ConcurrentWritersNeverTearTheFile) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    std::atomic<bool> done{false};
+    const auto writer = [&](int base) {
+        SettingsStore store;
+        store.load(path);
+        for (int i = 0; i < 60; ++i) {
+            store.setStringForKey("owner", std::string(200 + (i % 7) * 300, static_cast<char>('a' + base)));
+            store.setIntegerForKey("animals_pos", base + i);
+            store.flush();
+        }
+    };
+    int torn = 0, reads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            const std::string text = TempDir::read(path);
+            if (text.empty()) continue;
+            ValueMap values;
+            ++reads;
+            if (!SettingsStore::parse(text, values)) ++torn;
+        }
+    });
+    std::thread first(writer, 0), second(writer, 1);
+    first.join();
+    second.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    ValueMap values;
+    EXPECT_TRUE(SettingsStore::parse(TempDir::read(path), values));
+}
+
+class SettingsObstacleTest : public ::testing::TestWithParam<std::string> {};
+
+// A directory where the file or a temp file used to go: the save still happens.
+TEST_P(SettingsObstacleTest, ADirectoryInTheWayDoesNotBlockSaving) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    std::filesystem::create_directories(dir / GetParam());
+    LogCapture log;
+    SettingsStore store;
+    store.load(path);
+    store.setIntegerForKey("animals_pos", 3);
+    EXPECT_TRUE(store.flush());
+    SettingsStore reread;
+    reread.load(path);
+    EXPECT_EQ(reread.getIntegerForKey("animals_pos"), 3);
+    EXPECT_LE(log.lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, SettingsObstacleTest,
+                         ::testing::Values("settings.json", "settings.json/inside", "settings.json.tmp"));
+
+TEST(SettingsStoreFile, ADirectoryAtTheFileIsSetAsideWithOneLogLine) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    dir.write("settings.json/keep.txt", "someone's file");
+    LogCapture log;
+    SettingsStore store;
+    store.load(path);
+    store.setBoolForKey("tut1_shown", true);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(TempDir::read(dir / "settings.json.blocked/keep.txt"), "someone's file");
 }
 
 class DamagedSettingsTest : public ::testing::TestWithParam<std::string> {};
@@ -201,6 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(R"({"sound": null})"), std::string(R"({"sound": [true]})"),
                       std::string(R"({"sound": {"on": true}})"), std::string(R"({"sound": true} trailing)"),
                       std::string(R"({"sound": true,})"), "{\"sound\": true}\0{\"x\": ["s,
+                      std::string("\xEF\xBB{}"), std::string("\xEF{}"),
                       std::string(SettingsStore::MAX_FILE_BYTES + 1, ' ') + "{}"));
 
 TEST(SettingsStoreParse, DeeplyNestedTextIsRefusedWithoutRecursion) {

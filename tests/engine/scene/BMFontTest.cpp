@@ -52,6 +52,33 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+TEST(BMFontParseTest, FractionalAdvancesAreRoundedAndWindowsPagePathsGiveTheirFileName) {
+    const std::string tiny = scene_test::tinyFontText();
+    struct Case {
+        std::string from, to;
+        char32_t glyph;
+        int advance;
+        const char* page;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"xadvance=20", "xadvance=19.5", 'B', 20, "tiny.png"},
+             {"xadvance=20", "xadvance=20.49", 'B', 20, "tiny.png"},
+             {"xadvance=10", "xadvance=-2.5", 'A', -3, "tiny.png"},
+             {"file=\"tiny.png\"", "file=\"C:\\Fonts\\out\\tiny.png\"", 'A', 10, "tiny.png"},
+             {"file=\"tiny.png\"", "file=\"D:/art/tiny.png\"", 'A', 10, "tiny.png"},
+             {"file=\"tiny.png\"", "file=\"\\\\server\\share\\tiny.png\"", 'A', 10, "tiny.png"},
+         }) {
+        BMFontData font;
+        ASSERT_TRUE(engine::parseBMFont(replaced(tiny, c.from, c.to), font)) << c.to;
+        EXPECT_EQ(font.glyphs.at(c.glyph).xAdvance, c.advance) << c.to;
+        EXPECT_EQ(font.pages, std::vector<std::string>{c.page}) << c.to;
+    }
+    // The file name of a Windows path still has to be a safe name.
+    BMFontData font;
+    EXPECT_FALSE(engine::parseBMFont(replaced(tiny, "file=\"tiny.png\"", "file=\"C:\\fonts\\..\""), font));
+    EXPECT_FALSE(engine::parseBMFont(replaced(tiny, "xadvance=20", "xadvance=20.x"), font));
+}
+
 class BMFontMalformedTest : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(BMFontMalformedTest, IsRejectedWithOneLogLine) {

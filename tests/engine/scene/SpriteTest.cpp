@@ -95,6 +95,72 @@ TEST_F(SpriteTest, FramesFromASheetGiveSpritesOfTheFrameSizeInPoints) {
     EXPECT_EQ(sprite->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
 }
 
+// A 3 x 2 frame whose pixels are all different, stored turned 90 degrees clockwise at (1, 1) of a 4 x 4
+// sheet (so it takes 2 x 3 pixels there); colour = 10 * x + y + 1 in the red channel of the upright frame.
+std::string writeRotatedSheet(testing_support::HeadlessApp& app) {
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const int storedX = 1 + (2 - 1 - y), storedY = 1 + x; // clockwise: upright top row on the right
+            uint8_t* p = &pixels[static_cast<std::size_t>(storedY * 4 + storedX) * 4];
+            p[0] = static_cast<uint8_t>(10 * x + y + 1);
+            p[3] = 255;
+        }
+    const std::string path = app.writableDir() + "turned.png";
+    stbi_write_png(path.c_str(), 4, 4, 4, pixels.data(), 16);
+    return path;
+}
+
+TEST_F(SpriteTest, RotatedFramesOfFormatsTwoAndThreeAreTurnedUpright) {
+    writeRotatedSheet(app);
+    const std::string frame2 =
+        "<dict><key>frame</key><string>{{1,1},{3,2}}</string><key>rotated</key><true/></dict>";
+    const std::string frame3 =
+        "<dict><key>textureRect</key><string>{{1,1},{3,2}}</string><key>textureRotated</key><true/></dict>";
+    int n = 0;
+    for (const std::string& frame : {frame2, frame3}) {
+        const std::string name = "turned" + std::to_string(n++);
+        scene_test::writeText(app, name + ".plist",
+                              "<plist><dict><key>frames</key><dict><key>" + name + "</key>" + frame +
+                                  "</dict><key>metadata</key><dict><key>textureFileName</key>"
+                                  "<string>turned.png</string></dict></dict></plist>");
+        ASSERT_TRUE(app.engine().spriteFrameCache().addSpriteFramesWithFile(name + ".plist"));
+        engine::SpriteFrame* f = app.engine().spriteFrameCache().getSpriteFrameByName(name);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(f->getRectInPixels().size, Size(3, 2));
+        const engine::Texture* texture = f->getTexture();
+        ASSERT_EQ(texture->getPixelsWide(), 3);
+        ASSERT_EQ(texture->getPixelsHigh(), 2);
+        const std::vector<uint8_t>& pixels = texture->getPixels();
+        const Rect r = f->getRectInPixels();
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const int px = static_cast<int>(r.origin.x) + x, py = static_cast<int>(r.origin.y) + y;
+                EXPECT_EQ(pixels[static_cast<std::size_t>(py * texture->getPixelsWide() + px) * 4],
+                          10 * x + y + 1)
+                    << name << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(SpriteTest, FormatZeroFramesAreReadAndAnUnknownFormatFails) {
+    scene_test::writeText(app, "zero.plist", R"(<plist><dict><key>frames</key><dict>
+      <key>old.png</key><dict><key>x</key><real>2</real><key>y</key><integer>4</integer>
+        <key>width</key><real>8</real><key>height</key><real>6</real></dict></dict>
+      <key>metadata</key><dict><key>format</key><integer>0</integer><key>textureFileName</key><string>sheet.png</string></dict>
+    </dict></plist>)");
+    ASSERT_TRUE(app.engine().spriteFrameCache().addSpriteFramesWithFile("zero.plist"));
+    engine::SpriteFrame* frame = app.engine().spriteFrameCache().getSpriteFrameByName("old.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getRectInPixels(), Rect(2, 4, 8, 6));
+    LogCapture log;
+    scene_test::writeText(app, "odd.plist", R"(<plist><dict><key>frames</key><dict>
+      <key>odd.png</key><dict><key>where</key><string>over there</string></dict></dict>
+      <key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict>
+    </dict></plist>)");
+    EXPECT_FALSE(app.engine().spriteFrameCache().addSpriteFramesWithFile("odd.plist"));
+}
+
 TEST_F(SpriteTest, MissingFrameLogsOneLineAndGivesAnEmptySprite) {
     ASSERT_TRUE(app.engine().spriteFrameCache().addSpriteFramesWithFile("sheet.plist"));
     LogCapture log;

@@ -50,3 +50,43 @@ TEST(TextureCacheTest, AMissingOrBrokenImageIsLoggedOnceAndTheOthersLoad) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureCacheTest, ATextureIsCreatedInTheRendererRightAfterDecoding) {
+    testing_support::HeadlessApp app;
+    const std::size_t before = app.renderer().liveTextures();
+    engine::Texture* texture = app.engine().textureCache().addImage("dialog.png");
+    ASSERT_NE(texture, nullptr);
+    // No draw yet: the backend already holds it, and the decoded copy is gone.
+    EXPECT_NE(texture->getId(), 0u);
+    EXPECT_TRUE(texture->getPixels().empty());
+    EXPECT_GT(texture->getByteSize(), 0u);
+    EXPECT_EQ(app.renderer().liveTextures(), before + 1);
+}
+
+TEST(TextureCacheTest, ImagesDecodedAheadJoinTheCacheOnceAndAnEarlyAskWaitsForThem) {
+    testing_support::HeadlessApp app;
+    engine::TextureCache& cache = app.engine().textureCache();
+    testing_support::LogCapture log;
+    int done = 0;
+    cache.addImagesAsync({"game.png", "home.png", "no-such-image.png"}, [&] { ++done; });
+    EXPECT_EQ(log.errors(), 1); // the missing one, at once
+    EXPECT_EQ(cache.getTextureForKey("game.png"), nullptr);
+    EXPECT_TRUE(cache.isLoading());
+    const std::size_t before = app.renderer().liveTextures();
+    // Asked for before it arrived: the decode already under way is waited for, not started again.
+    engine::Texture* game = cache.addImage("game.png");
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(game->getId(), 0u);
+    EXPECT_EQ(cache.getTextureForKey("game.png"), game);
+    EXPECT_NE(cache.getTextureForKey("home.png"), nullptr);
+    EXPECT_FALSE(cache.isLoading());
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(app.renderer().liveTextures(), before + 2);
+    app.step();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(cache.addImage("game.png"), game);
+}
+
+} // namespace

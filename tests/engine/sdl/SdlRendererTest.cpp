@@ -2,13 +2,18 @@
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/backends/sdl/SdlWindow.h"
 #include "engine/base/AffineTransform.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/ColorLayer.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -149,10 +154,13 @@ TEST_F(SdlRendererTest, ASpriteRectangleLargerThanItsImageRepeatsIt) {
     ASSERT_TRUE(texture && sprite);
     // Three copies across, four down, and a half copy at the bottom.
     sprite->setTextureRect(engine::Rect(0, 0, TILE_W * 3, TILE_H * 4.5f));
-    engine::DrawContext context(*renderer);
+    engine::DrawList list;
+    list.clear(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
+    engine::DrawContext context(*renderer, list);
     const float left = 100, bottom = 100;
     sprite->draw(context, engine::AffineTransform::translation(left, bottom), 255);
     EXPECT_EQ(context.drawCalls, 3 * 5);
+    EXPECT_EQ(list.replay(*renderer, nullptr, false), 3 * 5);
 
     const float top = bottom + TILE_H * 4.5f;
     for (int across = 0; across < 3; ++across) {
@@ -170,6 +178,71 @@ TEST_F(SdlRendererTest, ASpriteRectangleLargerThanItsImageRepeatsIt) {
     }
     EXPECT_EQ(pixel(static_cast<int>(left) + TILE_W * 3 + 4, OUT_H - 120), WHITE)
         << "nothing past the sprite";
+}
+
+} // namespace
+
+namespace {
+
+// The engine's frames on the software target: a frame that repaints only what changed leaves the same
+// pixels as a whole frame of the same picture, and a scaled image drawn again (from its scaled copy)
+// looks as it did the first time.
+TEST(SdlRendererFrames, APartialFrameLeavesTheSamePixelsAsAWholeOne) {
+    auto window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
+    ASSERT_NE(window, nullptr);
+    engine::SdlRenderer renderer(window->renderer());
+    renderer.setPresentOnEndFrame(false);
+    engine::Engine e;
+    e.setFrameSize(engine::Size(OUT_W, OUT_H));
+    e.setDesignResolutionSize(540, 500); // two output pixels a point: images are scaled
+    e.setContentScaleFactor(1);
+    e.setRenderer(&renderer);
+    engine::Scene* scene = engine::Scene::create();
+    e.runWithScene(scene);
+    scene->addChild(engine::ColorLayer::create(Color4B(30, 60, 90, 255)));
+    engine::Texture* image = engine::Texture::createWithPixels(64, 64, quadrants(64, 64), "quadrants");
+    ASSERT_NE(image, nullptr);
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(image);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(200, 250);
+    sprite->setOpacity(200);
+    scene->addChild(sprite);
+    engine::ColorLayer* shade = engine::ColorLayer::create(Color4B(0, 0, 0, 100), 300, 120);
+    shade->setPosition(100, 200);
+    scene->addChild(shade);
+    engine::ColorLayer* label = engine::ColorLayer::create(Color4B(250, 250, 0, 255), 20, 10);
+    label->setPosition(215, 255);
+    scene->addChild(label);
+
+    auto read = [&] {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(renderer.readPixels(w, h, rgba));
+        return rgba;
+    };
+    e.tick(1.0f / 60);
+    const std::vector<uint8_t> first = read();
+    e.setNeedsRedraw();
+    e.tick(1.0f / 60); // the sprite now comes from its scaled copy
+    const std::vector<uint8_t> second = read();
+    ASSERT_EQ(first.size(), second.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        worst = std::max(worst, std::abs(int(first[i]) - int(second[i])));
+    EXPECT_LE(worst, 1) << "the scaled copy draws otherwise than a scaled blit";
+
+    label->setColor(engine::Color3B(0, 250, 250));
+    e.tick(1.0f / 60);
+    ASSERT_EQ(e.lastFrameUpdate(), engine::Engine::FrameUpdate::Part);
+    const std::vector<uint8_t> partial = read();
+    e.setNeedsRedraw();
+    e.tick(1.0f / 60);
+    ASSERT_EQ(e.lastFrameUpdate(), engine::Engine::FrameUpdate::Whole);
+    const std::vector<uint8_t> whole = read();
+    EXPECT_EQ(partial, whole);
+    // The label's new colour is there (its centre: design (225, 260) -> output (450, 480)).
+    const uint8_t* p = &whole[(static_cast<std::size_t>(480) * OUT_W + 450) * 4];
+    EXPECT_EQ((Rgb{p[0], p[1], p[2]}), (Rgb{0, 250, 250}));
 }
 
 } // namespace

@@ -54,6 +54,24 @@ TEST(CategoryListReader, LeavesOutMalformedEntriesAndKeepsTheRest) {
     EXPECT_EQ(list.faults[3], "entry 3: not an object");
 }
 
+TEST(CategoryListReader, KeepsExactlyTheEntryCapAndNamesTheRest) {
+    // At the cap every entry is kept; one more is left out with one fault.
+    auto listOf = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + R"({"type":"category","namespace":"c)" + std::to_string(i) +
+                    R"(","title":"T"})";
+        return text + "]";
+    };
+    const CategoryList atCap = CategoryList::parse(listOf(CategoryList::MAX_ENTRIES));
+    EXPECT_EQ(atCap.entries.size(), CategoryList::MAX_ENTRIES);
+    EXPECT_TRUE(atCap.faults.empty());
+    const CategoryList over = CategoryList::parse(listOf(CategoryList::MAX_ENTRIES + 1));
+    ASSERT_EQ(over.entries.size(), CategoryList::MAX_ENTRIES);
+    EXPECT_EQ(over.entries.back().nameSpace, "c" + std::to_string(CategoryList::MAX_ENTRIES - 1));
+    EXPECT_EQ(over.faults.size(), 1u);
+}
+
 TEST(CategoryListReader, TextThatIsNotAnArrayOfEntriesYieldsNothing) {
     for (const std::string& text :
          {std::string(""), std::string("{}"), std::string("[1,]"), std::string("// comment\n[]"),
@@ -62,6 +80,22 @@ TEST(CategoryListReader, TextThatIsNotAnArrayOfEntriesYieldsNothing) {
         EXPECT_TRUE(list.entries.empty()) << text.substr(0, 20);
         EXPECT_EQ(list.faults.size(), 1u) << text.substr(0, 20);
     }
+}
+
+TEST(ContentJson, TextAfterANulOrABrokenByteOrderMarkIsRefused) {
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"[\"CAT\"]\0[\"DOG\"]"s, "[\"CAT\"]\0"s, "\xEF\xBB[\"CAT\"]"s, "\xEF[\"CAT\"]"s}) {
+        rapidjson::Document doc;
+        std::string error;
+        EXPECT_FALSE(game::parseJsonText(text, doc, &error)) << text;
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(WordList::parse(text).readable);
+    }
+    // A whole byte-order mark is still read.
+    rapidjson::Document doc;
+    EXPECT_TRUE(game::parseJsonText("\xEF\xBB\xBF[\"CAT\"]", doc));
+    EXPECT_EQ(WordList::parse("\xEF\xBB\xBF[\"CAT\"]").words, std::vector<std::string>{"CAT"});
 }
 
 TEST(WordListReader, KeepsStringsAndLeavesOutEverythingElse) {

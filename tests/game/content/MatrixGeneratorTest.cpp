@@ -114,6 +114,26 @@ TEST_F(MatrixGeneratorTest, BlankLetterPuzzlesFollowTheirRules) {
     EXPECT_GT(seen, 0); // the list has four-letter words, so puzzles do come up
 }
 
+TEST_F(MatrixGeneratorTest, AWordWithASpaceIsNeverABlankLetterPuzzle) {
+    // The list's spaced words have four letters and more, long enough for a puzzle but for the space.
+    int spacedPlaced = 0;
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(generator->generate("spaced"));
+        const auto placed = generator->getWords();
+        for (const std::string& word : placed)
+            if (word.find(' ') != std::string::npos) ++spacedPlaced;
+        for (int call = 0; call < 10; ++call) {
+            std::vector<std::string> matrix, words;
+            std::vector<Puzzle> puzzles;
+            parsePuzzle(generator->getJSON(), matrix, words, puzzles);
+            for (const Puzzle& p : puzzles)
+                EXPECT_EQ(placed[p.pos].find(' '), std::string::npos)
+                    << "a puzzle of \"" << placed[p.pos] << "\"";
+        }
+    }
+    EXPECT_GT(spacedPlaced, 0) << "the fixture must place spaced words for the rule to be tested";
+}
+
 TEST_F(MatrixGeneratorTest, AnUnreadableListReturnsFalseAndChangesNothing) {
     ASSERT_TRUE(generator->generate("short"));
     const auto words = generator->getWords();

@@ -92,3 +92,29 @@ TEST(WordPlacement, ValidPositionsAreOnTheBoardAndOffThePath) {
         EXPECT_EQ(placer.getValidPosition(r, c), -1) << r << "," << c;
     }
 }
+
+TEST(WordPlacement, RoomIsCountedLetterByLetterOverFreeCellsAndCellsHoldingThem) {
+    // The matrix: "ABCDE" somewhere, then all cells but `free` filled with Z.
+    struct Case {
+        int free;
+        const char* letters;
+        bool room;
+    };
+    const Case cases[] = {
+        {0, "ABCDE", true}, // every letter on its own cell
+        {0, "AA", false},   // one A on the matrix, no free cell for the second
+        {1, "AA", true},    // the second A takes the free cell
+        {0, "ZZZZ", true},  // twenty Zs to share
+        {2, "QRS", false},  // three letters, two free cells
+        {3, "QRS", true},
+    };
+    for (const Case& c : cases) {
+        WordPlacer placer;
+        placer.clear();
+        ASSERT_TRUE(placer.plotWord("ABCDE"));
+        for (int i = 0; i < 10000 && countCells(placer.matrix(), EMPTY) > c.free; ++i)
+            placer.plotWord("Z");
+        ASSERT_EQ(countCells(placer.matrix(), EMPTY), c.free);
+        EXPECT_EQ(placer.enoughRoom(c.letters), c.room) << c.letters << " with " << c.free << " free";
+    }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 
 namespace {
 
@@ -36,6 +37,12 @@ protected:
         return startGame();
     }
     engine::SettingsStore& store() { return app.engine().settings(); }
+    // Makes the settings file hold `text` and loads it, as a new start would.
+    void loadSettingsText(const std::string& text) {
+        ASSERT_FALSE(store().path().empty());
+        std::ofstream(store().path(), std::ios::binary) << text;
+        store().load(store().path());
+    }
 
     HeadlessApp app;
 };
@@ -170,7 +177,25 @@ TEST_P(SetPositionTest, OnlyRaisesAndAlwaysRequestsAFlush) {
 INSTANTIATE_TEST_SUITE_P(Cases, SetPositionTest,
                          testing::Values(PositionCase{5, 3, 5}, PositionCase{2, 3, 3}, PositionCase{3, 3, 3},
                                          PositionCase{0, 1, 1}, PositionCase{0, -1, 0},
-                                         PositionCase{-4, -2, -2}));
+                                         PositionCase{-4, -2, 0}, PositionCase{1000000, 3, 25},
+                                         PositionCase{7, 99, 25}));
+
+// Values a damaged or edited settings file may hold: read within their meaning, never overflowing.
+TEST_F(VGameTest, StoredValuesAreReadWithinTheirMeaningAndCountersSaturate) {
+    for (const auto& [text, position] :
+         std::vector<std::pair<std::string, int>>{{R"({"animals_pos":1e300})", 25},
+                                                  {R"({"animals_pos":2147483647})", 25},
+                                                  {R"({"animals_pos":-1e300})", 0},
+                                                  {R"({"animals_pos":12.7})", 12}}) {
+        loadSettingsText(text);
+        EXPECT_EQ(VGame::getInstance()->getPosition("animals"), position) << text;
+    }
+    loadSettingsText(R"({"session_count":2147483647})");
+    EXPECT_EQ(startGame().getCurrentSessionCount(), 2147483647);
+    VGame::destroyInstance();
+    loadSettingsText(R"({"session_count":-5})");
+    EXPECT_EQ(startGame().getCurrentSessionCount(), 1);
+}
 
 struct NameCase {
     const char* name;

@@ -10,6 +10,7 @@
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
+#include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
 
 #include <gtest/gtest.h>
@@ -87,24 +88,26 @@ protected:
 
 class DamagedLevelTest : public DamagedContentTest, public testing::WithParamInterface<Damage> {};
 
-TEST_P(DamagedLevelTest, ThePlaySceneShowsAnEmptyBoardAndGoesOn) {
+TEST_P(DamagedLevelTest, ThePlaySceneGoesBackToTheStageSelection) {
     writeFile(overlay + "data/animals/level1.json", GetParam().bytes);
     engine::Scene* scene = game::GameScene::createScene("animals", 1);
     ASSERT_NE(scene, nullptr);
     app.engine().runWithScene(scene);
     app.advance(5.0f);
-    auto* play = dynamic_cast<game::GameScene*>(scene->getChildren().front().get());
-    ASSERT_NE(play, nullptr);
-    EXPECT_TRUE(play->getWordsToFind().empty());
-    for (int key = 0; key < 25; ++key) {
-        if (game::VLabel* label = play->getKeyLabel(key)) {
-            EXPECT_EQ(label->getString(), "") << "key " << key;
-        }
-    }
-    // A drag over the empty board and the clock running on change nothing.
+    // A board that could never be finished is not left on the screen.
+    const auto runningLayerIs = [this](auto* type) {
+        using Layer = std::remove_pointer_t<decltype(type)>;
+        engine::Scene* running = app.engine().getRunningScene();
+        if (!running) return false;
+        for (const auto& child : running->getChildren())
+            if (dynamic_cast<Layer*>(child.get())) return true;
+        return false;
+    };
+    EXPECT_FALSE(runningLayerIs(static_cast<game::GameScene*>(nullptr)));
+    EXPECT_TRUE(runningLayerIs(static_cast<game::StageSelectScene*>(nullptr)));
+    // Touches and the clock running on change nothing and crash nothing.
     app.drag({{200, 500}, {400, 500}, {600, 700}});
     app.advance(10.0f);
-    EXPECT_FALSE(play->isPuzzleCompleted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLevelTest,

@@ -2,6 +2,7 @@
 // a drip that stalls, endless redirects, an error status and a 200 answer that is not an image. None
 // is published as "message.png", an earlier picture stays, and the popup is never shown for it.
 #include "tests/game/platform/PlatformFixture.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include "engine/runtime/Downloader.h"
@@ -14,12 +15,25 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
+// True when a partial download of `target` ("<target>.part", "<target>.part.XXXXXX") is left next to it.
+bool hasPartialFile(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path path(target);
+    const std::string prefix = path.filename().string() + ".part";
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0 && !fs::is_symlink(it->symlink_status()))
+            return true;
+    return false;
+}
+
 using testing_support::LoopbackHttpServer;
 
-const std::string PNG_BODY = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
+const std::string PNG_BODY = testing_support::makePng(8, 6);
 constexpr uint64_t MAX_BYTES = 4096;
 
 class MessageImageDownloadTest : public platform_tests::PlatformFixture,
@@ -40,6 +54,15 @@ protected:
         server.addRoute("/error.png", LoopbackHttpServer::reply(500, PNG_BODY));
         server.addRoute("/page.png", LoopbackHttpServer::reply(200, "<html><body>Not found</body></html>"));
         server.addRoute("/empty.png", LoopbackHttpServer::reply(200, ""));
+        // Small files that would decode to huge pictures, a damaged PNG, a format the game does not read.
+        server.addRoute("/bomb.png",
+                        LoopbackHttpServer::reply(200, testing_support::makePngHeaderOnly(16384, 16384)));
+        server.addRoute("/bomb.jpg",
+                        LoopbackHttpServer::reply(200, testing_support::makeJpegHeaderOnly(16384, 16384)));
+        server.addRoute("/wide.png", LoopbackHttpServer::reply(200, testing_support::makePng(1025, 1)));
+        server.addRoute("/bad-crc.png",
+                        LoopbackHttpServer::reply(200, testing_support::breakPngChunk(PNG_BODY, 1)));
+        server.addRoute("/grey16.pgm", LoopbackHttpServer::reply(200, testing_support::makePgm16(4, 4)));
 
         engine::DownloaderOptions options = game::VGame::messageImageDownloadOptions();
         options.maxBytes = MAX_BYTES;
@@ -78,12 +101,29 @@ TEST_F(MessageImageDownloadTest, APictureIsPublishedAndThePopupShown) {
     EXPECT_EQ(popupEvents(), 1);
 }
 
+TEST_F(MessageImageDownloadTest, ThePictureIsDecodedBeforeItIsPublished) {
+    ASSERT_NE(server.port(), 0);
+    game::VGame::takeMessagePicture(); // nothing left from an earlier test
+    const std::string path = target + ".incoming";
+    std::ofstream(path, std::ios::binary) << PNG_BODY;
+    bool accepted = false;
+    // The downloader calls this on its worker thread.
+    std::thread worker([&] { accepted = game::VGame::messageImageDownloadOptions().acceptBody(path); });
+    worker.join();
+    EXPECT_TRUE(accepted);
+    const engine::DecodedImage image = game::VGame::takeMessagePicture();
+    EXPECT_EQ(image.width, 8);
+    EXPECT_EQ(image.height, 6);
+    EXPECT_EQ(image.rgba.size(), 8u * 6 * 4);
+    EXPECT_TRUE(game::VGame::takeMessagePicture().rgba.empty()); // one picture is kept at a time
+}
+
 TEST_P(MessageImageDownloadTest, AHostileAnswerIsNeverPublishedNorShown) {
     ASSERT_NE(server.port(), 0);
     std::ofstream(target, std::ios::binary) << "an earlier picture";
     sendMessageWithImage(GetParam());
     EXPECT_EQ(read(target), "an earlier picture");
-    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     EXPECT_EQ(popupEvents(), 0);
     EXPECT_TRUE(store().getBoolForKey("cmImageLink")); // the message waits for a picture that never comes
 }
@@ -92,16 +132,17 @@ TEST_P(MessageImageDownloadTest, WithoutAnEarlierPictureNothingAppears) {
     ASSERT_NE(server.port(), 0);
     sendMessageWithImage(GetParam());
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+    EXPECT_FALSE(hasPartialFile(target));
     EXPECT_EQ(popupEvents(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MessageImageDownloadTest,
                          testing::Values("/huge.png", "/huge-unannounced.png", "/drip.png", "/loop.png",
-                                         "/missing.png", "/error.png", "/page.png", "/empty.png"),
+                                         "/missing.png", "/error.png", "/page.png", "/empty.png", "/bomb.png",
+                                         "/bomb.jpg", "/wide.png", "/bad-crc.png", "/grey16.pgm"),
                          [](const auto& info) {
                              std::string name = info.param + 1;
-                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '.', '_');
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;

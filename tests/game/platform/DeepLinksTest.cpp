@@ -23,24 +23,26 @@ TEST_P(DeepLinkMatchTest, FirstRowContainedInTheLinkDecides) {
     EXPECT_EQ(game::matchDeepLink(GetParam().link), GetParam().action);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeepLinkMatchTest,
-                         testing::Values(MatchCase{"gtl://stats", DeepLinkAction::Stats},
-                                         MatchCase{"open gtl://stats now", DeepLinkAction::Stats},
-                                         MatchCase{"gtl://ratetheapp", DeepLinkAction::RateTheApp},
-                                         MatchCase{"gtl://share", DeepLinkAction::Share},
-                                         MatchCase{"gtl://sharewithfriends", DeepLinkAction::Share},
-                                         MatchCase{"gtl://login", DeepLinkAction::Login},
-                                         MatchCase{"gtl://invitefriends", DeepLinkAction::InviteFriends},
-                                         // Order: stats before share before login before invite.
-                                         MatchCase{"gtl://share?next=gtl://stats", DeepLinkAction::Stats},
-                                         MatchCase{"gtl://invitefriends&gtl://login", DeepLinkAction::Login},
-                                         MatchCase{"gtl://login gtl://share", DeepLinkAction::Share},
-                                         MatchCase{"gtl://", DeepLinkAction::None},
-                                         MatchCase{"gtl://nothing", DeepLinkAction::None},
-                                         MatchCase{"GTL://STATS", DeepLinkAction::None},
-                                         MatchCase{"gtl:/stats", DeepLinkAction::None},
-                                         MatchCase{"https://example.com", DeepLinkAction::None},
-                                         MatchCase{"", DeepLinkAction::None}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeepLinkMatchTest,
+    testing::Values(
+        MatchCase{"gtl://stats", DeepLinkAction::Stats},
+        MatchCase{"open gtl://stats now", DeepLinkAction::Stats},
+        MatchCase{"gtl://ratetheapp", DeepLinkAction::RateTheApp},
+        MatchCase{"gtl://share", DeepLinkAction::Share},
+        MatchCase{"gtl://sharewithfriends", DeepLinkAction::Share},
+        MatchCase{"gtl://login", DeepLinkAction::Login},
+        MatchCase{"gtl://invitefriends", DeepLinkAction::InviteFriends},
+        // Order: stats before rate before share before login before
+        // invite.
+        MatchCase{"gtl://ratetheapp?then=gtl://stats", DeepLinkAction::Stats},
+        MatchCase{"gtl://share gtl://ratetheapp", DeepLinkAction::RateTheApp},
+        MatchCase{"gtl://share?next=gtl://stats", DeepLinkAction::Stats},
+        MatchCase{"gtl://invitefriends&gtl://login", DeepLinkAction::Login},
+        MatchCase{"gtl://login gtl://share", DeepLinkAction::Share},
+        MatchCase{"gtl://", DeepLinkAction::None}, MatchCase{"gtl://nothing", DeepLinkAction::None},
+        MatchCase{"GTL://STATS", DeepLinkAction::None}, MatchCase{"gtl:/stats", DeepLinkAction::None},
+        MatchCase{"https://example.com", DeepLinkAction::None}, MatchCase{"", DeepLinkAction::None}));
 
 using DeepLinksTest = PlatformFixture;
 

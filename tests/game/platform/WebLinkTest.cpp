@@ -23,6 +23,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"gtl://stats", false}, LinkCase{"file:///etc/passwd", false},
                     LinkCase{"javascript:alert(1)", false}, LinkCase{"intent://x", false},
                     LinkCase{" https://example.com", false}, LinkCase{"https://example.com/\nrm -rf", false},
-                    LinkCase{"ftp://example.com", false}));
+                    LinkCase{"ftp://example.com", false},
+                    // The control range ends at 0x1f and DEL (0x7f) is one too; 0x20..0x7e are not.
+                    LinkCase{"https://example.com/\x7f", false}, LinkCase{"https://example.com/\x1f", false},
+                    LinkCase{"https://example.com/~a b", true}));
 
 } // namespace

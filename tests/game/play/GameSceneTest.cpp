@@ -7,7 +7,9 @@
 #include "game/dialogs/ExtraTimeDialog.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/TimesUpDialog.h"
+#include "game/platform/Handlers.h"
 #include "game/platform/PC.h"
+#include "game/scenes/StageSelectScene.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VMessagePopup.h"
 
@@ -182,6 +184,10 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
              R"(,"words":["CAT","DOG","BIRD","FISH","LION","CATS","DOGE","SEY","XY","TAC","GOD","YX"]})",
          true, 9},
         {"a word of spaces", R"({"matrix":)" + boardArray + R"(,"words":["  ","CAT"]})", true, 1},
+        {"a word not on the board", R"({"matrix":)" + boardArray + R"(,"words":["CAT","ZEBRA","DOG"]})", true,
+         2},
+        {"no words", R"({"matrix":)" + boardArray + R"(,"words":[]})", true, 0},
+        {"only words not on the board", R"({"matrix":)" + boardArray + R"(,"words":["ZEBRA"]})", true, 0},
     };
     settings().setBoolForKey("video_ad", false); // no extra-time offer from stage 5 on
     int stage = 1;
@@ -189,6 +195,18 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) != "missing file") writeLevelText(stage, c.text);
         GameScene* scene = open(stage);
+        if (c.words == 0) {
+            // Nothing to find: never a board that cannot be finished; back to the stage selection.
+            app.advance(0.5f);
+            EXPECT_EQ(current(), nullptr);
+            bool stageSelection = false;
+            for (const auto& child : app.engine().getRunningScene()->getChildren())
+                stageSelection =
+                    stageSelection || dynamic_cast<game::StageSelectScene*>(child.get()) != nullptr;
+            EXPECT_TRUE(stageSelection);
+            ++stage;
+            continue;
+        }
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->getWordsToFind().size(), c.words);
         EXPECT_EQ(scene->getWordFound().size(), c.words);
@@ -459,6 +477,21 @@ TEST_F(GameSceneTracing, FoundWordsCycleFiveColoursAndNineSounds) {
     EXPECT_EQ(scene->getCorrectSoundIndex(), 8);
 }
 
+TEST_F(GameSceneTracing, TheNineCorrectSoundsWrapToTheFirstAfterTheNinth) {
+    // A puzzle holds at most nine words, so play alone never reaches the wrap: the demonstration and
+    // eight words play sounds 1..9, and the cycle must start again at 1 rather than ask for a tenth.
+    writeLevel(1, NINE_WORDS);
+    GameScene* scene = open(1);
+    finishEntry();
+    const std::size_t mark = soundMark();
+    for (int i = 0; i < 11; ++i)
+        scene->playGuessCorrectSound();
+    std::vector<std::string> expected;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2})
+        expected.push_back("sounds/Guess_Correct_" + std::to_string(n) + ".mp3");
+    EXPECT_EQ(soundsSince(mark), expected);
+}
+
 TEST_F(GameSceneTracing, ATraceIsColouredAndJoinedByConnectorsOfItsColour) {
     writeLevel(1, NINE_WORDS);
     GameScene* scene = open(1);
@@ -512,6 +545,28 @@ TEST_F(GameSceneTracing, ConnectorPiecesFollowTheDirectionTable) {
     EXPECT_EQ(scene->getConnectorCount(), 8u);
     scene->clearConnectors();
     EXPECT_EQ(scene->getConnectorCount(), 0u);
+}
+
+TEST_F(GameSceneTracing, ACancelledTouchDropsItsTraceWithoutAVerdict) {
+    // The window lost focus mid-trace: the trace goes, no guess is judged, and the next trace is new.
+    writeLevel(1, NINE_WORDS);
+    GameScene* scene = open(1);
+    finishEntry();
+    const engine::Vec2 a = keyCentre(12), b = keyCentre(13);
+    app.touchDown(a.x, a.y);
+    app.step();
+    app.touchMove(b.x, b.y);
+    app.step();
+    ASSERT_FALSE(scene->getPath().empty());
+    const std::size_t mark = soundMark();
+    app.engine().eventDispatcher().cancelAllTouches();
+    app.advance(0.2f);
+    EXPECT_TRUE(scene->getPath().empty());
+    EXPECT_TRUE(allKeysNeutral(scene));
+    EXPECT_EQ(scene->getConnectorCount(), 0u);
+    EXPECT_EQ(soundsSince(mark), std::vector<std::string>{});
+    trace("DOG");
+    EXPECT_EQ(foundCount(scene), 1);
 }
 
 TEST_F(GameSceneTracing, ATouchOutsideEveryKeyIsNotClaimed) {
@@ -677,7 +732,9 @@ TEST_F(GameSceneCompletion, TheLastWordCompletesAndReportsInOrder) {
     const auto sounds = soundsSince(mark);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "sounds/PuzzleComplete.mp3"), sounds.end());
     EXPECT_TRUE(port.calls().empty()) << "the report waits half a second";
-    app.advance(0.5f);
+    app.advance(0.45f);
+    EXPECT_TRUE(port.calls().empty()) << "reported before half a second passed";
+    app.advance(0.05f);
     const auto calls = port.calls();
     auto at = [&](const std::string& method, const std::string& first) {
         for (std::size_t i = 0; i < calls.size(); ++i)
@@ -719,6 +776,28 @@ TEST_F(GameSceneCompletion, CompletingWhileZeroIsShownIsNoTimeOut) {
     scene->startTimer();
     app.advance(2.0f);
     EXPECT_EQ(countCalls("trackEventDDNA", "puzzleFailed"), 0u);
+}
+
+TEST_F(GameSceneCompletion, ARewardedVideoAfterCompletionNeverReportsAFailure) {
+    // A video granted after the puzzle is solved (the player watched one from the completed dialog's
+    // offer) starts the countdown again; when it runs out the solved puzzle is no time-out.
+    settings().setStringForKey("progressionTimeChange", "5");
+    writeLevel(1, {"CAT"});
+    GameScene* scene = open(1);
+    finishEntry();
+    trace("CAT");
+    ASSERT_TRUE(scene->isPuzzleCompleted());
+    ASSERT_GT(scene->getTimeLeft(), 0);
+    app.advance(0.6f);
+    ASSERT_NE(dynamic_cast<game::StageCompletedDialog*>(topOverlay()), nullptr);
+    // The placement a video was asked for earlier stays stored; the platform reports its success late.
+    game::PCWatchRewardVideo("MORE_TIME_AFTER");
+    game::handleRewardVideoSucces();
+    EXPECT_TRUE(scene->isTimerRunning()) << "the video reschedules the countdown";
+    app.advance(45.0f);
+    EXPECT_FALSE(scene->isTimerRunning());
+    EXPECT_EQ(countCalls("trackEventDDNA", "puzzleFailed"), 0u);
+    EXPECT_EQ(dynamic_cast<game::TimesUpDialog*>(topOverlay()), nullptr);
 }
 
 struct ThreeMinuteCase {
@@ -905,20 +984,16 @@ struct HintFault {
     std::vector<std::string> words;
 };
 
-TEST_F(GameSceneHint, NothingToDemonstrateStartsTheCountdownAndKeepsTheHintForLater) {
+TEST_F(GameSceneHint, NothingToFindLeavesTheStageAndKeepsTheHintForLater) {
     const HintFault cases[] = {{"no words", {}}, {"word not on the board", {"QQZZ"}}};
     int stage = 1;
     for (const HintFault& c : cases) {
         SCOPED_TRACE(c.name);
         writeLevel(stage, c.words);
-        GameScene* scene = open(stage, false);
+        open(stage, false);
         finishEntry();
-        EXPECT_FALSE(scene->isHintActive());
-        EXPECT_EQ(scene->getHandSprite(), nullptr);
-        EXPECT_TRUE(scene->isTimerRunning());
+        EXPECT_EQ(current(), nullptr); // back to the stage selection
         EXPECT_FALSE(vgame().isHelped());
-        for (bool found : scene->getWordFound())
-            EXPECT_FALSE(found);
         ++stage;
     }
 }

@@ -1,12 +1,15 @@
 // A long seeded monkey session through the whole game, headless on the simulated clock: the real game
 // launched through AppDelegate as the desktop program does, with random taps (mostly on buttons, tiles
 // and keys), drags across the board, back keys, platform callbacks, remote parameters and deep links.
-// Every frame: stored progress only rises and no dim layer holds more than one overlay. At the end, with
-// every scene gone and the engine destroyed, no reference-counted object is left alive.
+// The monkey also plays: it heads for a category and its next stage, and on a puzzle mostly traces,
+// often a hidden word. Every frame: stored progress only rises and no dim layer holds more than one
+// overlay. At the end, with every scene gone and the engine destroyed, no reference-counted object is
+// left alive, and each seed solved stages, raised the stored progress and spent time on puzzles.
 #include "engine/base/Ref.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Widget.h"
 #include "game/app/AppDelegate.h"
 #include "game/content/CategoryList.h"
@@ -15,6 +18,7 @@
 #include "game/platform/Handlers.h"
 #include "game/platform/Port.h"
 #include "game/play/GameScene.h"
+#include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
@@ -183,6 +187,8 @@ private:
     void act() {
         // On a puzzle with nothing over it the monkey mostly plays: drags, often along a hidden word.
         if (coin(0.85) && puzzleInPlay()) return drag();
+        // Elsewhere it often heads for a puzzle as a player would: a category, then its next stage.
+        if (coin(0.5) && headForAPuzzle()) return;
         const int roll = pick(0, 99);
         if (roll < 50)
             tapSomething();
@@ -288,6 +294,29 @@ private:
         }
         app_->touchUp(at.x, at.y);
         frame();
+    }
+
+    // Taps the next stage to solve on an uncovered stage board, or a category tile on the category
+    // board; false when neither is on screen.
+    bool headForAPuzzle() {
+        const engine::Scene* scene = app_->engine().getRunningScene();
+        Node* root = scene && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
+        if (auto* stages = dynamic_cast<game::StageSelectScene*>(root)) {
+            if (!stages->getDimLayer() || stages->getDimLayer()->getChildrenCount() > 0) return false;
+            const engine::Node* next = stages->getStageKey(std::min(stages->getProgress() + 1, 25));
+            if (!next || !HeadlessApp::isVisibleOnScreen(next)) return false;
+            tapAt(HeadlessApp::worldCenter(next));
+            return true;
+        }
+        if (screenName(app_->engine()) != "HomeScene") return false;
+        std::vector<Node*> tiles;
+        for (Node* node : app_->allNodes())
+            if (HeadlessApp::isVisibleOnScreen(node) &&
+                std::find(namespaces_.begin(), namespaces_.end(), node->getName()) != namespaces_.end())
+                tiles.push_back(node);
+        if (tiles.empty()) return false;
+        tapAt(HeadlessApp::worldCenter(tiles[pick(0, static_cast<int>(tiles.size()) - 1)]));
+        return true;
     }
 
     // A puzzle is on screen and no dialog, menu or popup covers it.
@@ -502,6 +531,13 @@ TEST_P(SoakTest, TheGameSurvivesAMonkeyAndLeavesNothingBehind) {
     for (const auto& [screen, frames] : figures.screens)
         std::printf("[ soak     ]   %-20s %.1f simulated seconds\n", screen.c_str(), frames * FRAME);
     EXPECT_GE(figures.simulatedSeconds, SIMULATED_SECONDS_PER_SEED);
+    // The monkey plays, not only survives: it solves stages and the stored progress rises.
+    EXPECT_GE(figures.puzzlesCompleted, 2) << "the monkey hardly reached a puzzle";
+    EXPECT_GT(figures.progressGained, 0) << "solved stages never raised the stored progress";
+    const auto onPuzzle = figures.screens.find("GameScene");
+    EXPECT_GE(onPuzzle == figures.screens.end() ? 0.0 : onPuzzle->second * FRAME,
+              0.25 * figures.simulatedSeconds)
+        << "less than a quarter of the time on a puzzle";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));

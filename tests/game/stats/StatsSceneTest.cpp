@@ -135,11 +135,11 @@ TEST(StatsFormula, WordsAndPercentFollowTheStageSizes) {
 }
 
 TEST_F(StatsFixture, ProgressOutsideTheStagesFromADamagedStoreIsShownClampedWithOneLogLine) {
+    testing_support::LogCapture log;
     setSolved("movies", 40);
     setSolved("songs", -3);
     open();
     settle();
-    testing_support::LogCapture log;
     app.tapNode(icon("movies"));
     app.step();
     EXPECT_EQ(stats()->getWordsLabel()->getString(), "195");

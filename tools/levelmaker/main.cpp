@@ -51,7 +51,8 @@ const char* const USAGE =
     "        fault on standard error and exit status 1 when there is any.\n"
     "\n"
     "--assets DIR  the asset root (default $GT_ASSET_DIR, else the source tree's assets/)\n"
-    "--seed N      seeds the fill-letter generator, so the same seed gives the same files\n"
+    "--seed N      seeds the shared generator (shuffles, fill letters), so the same seed gives the same "
+    "files\n"
     "Exit status: 0 success, 1 content faults or a failed batch or puzzle, 2 usage error.\n";
 
 int usageError(const std::string& message) {

@@ -1,12 +1,16 @@
 #pragma once
 // A headless engine whose file lookup finds the small word lists under fixtures/tree first, then the
-// shipped asset tree.
+// shipped asset tree, with the engine's shared generator (shuffles and draws) at a fixed seed so every
+// run places the same words.
 #include "tests/support/HeadlessApp.h"
 
 #include "game/content/BoardModel.h"
 #include "game/content/GameUtils.h"
 
+#include "engine/base/Random.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +22,11 @@ inline std::string fixtureDir(const char* name) {
 }
 
 struct ContentApp : testing_support::HeadlessApp {
-    ContentApp() { engine().fileUtils().addSearchPath(fixtureDir("tree"), true); }
+    static constexpr uint32_t SEED = 5489;
+    ContentApp() {
+        engine::seedRandom(SEED);
+        engine().fileUtils().addSearchPath(fixtureDir("tree"), true);
+    }
 };
 
 // True when every letter of `word` (spaces dropped) can be traced on the cells.

@@ -145,7 +145,7 @@ TEST(LevelmakerCli, BatchWritesTwentyFiveLevelsRepeatablyWithASeed) {
         x = read(first.path() + name);
         y = read(second.path() + name);
         ASSERT_FALSE(x.empty()) << name;
-        EXPECT_EQ(x, y) << name; // same seed, fresh process: the shuffles start from the default seed
+        EXPECT_EQ(x, y) << name; // same seed, fresh process: shuffles and fill letters repeat
     }
 }
 

@@ -23,7 +23,8 @@ public:
     int getClickedTag() const { return clickedTag; }
 
 protected:
-    friend class VDialog;
+    friend class VDialog; // takes initDialog for the creation helper
+    GT_CREATE_FRIEND;
     DataSettingsDialog() = default;
     virtual bool initDialog(engine::ColorLayer* dimLayer);
 

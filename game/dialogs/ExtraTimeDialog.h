@@ -24,7 +24,8 @@ public:
     void onSweptAway() override;
 
 protected:
-    friend class VDialog;
+    friend class VDialog; // takes initDialog for the creation helper
+    GT_CREATE_FRIEND;
     ExtraTimeDialog() = default;
     virtual bool initDialog(engine::ColorLayer* dimLayer, const std::string& categoryName);
 };

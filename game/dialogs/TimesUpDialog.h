@@ -27,7 +27,8 @@ public:
     bool isRewarded() const { return rewarded; }
 
 protected:
-    friend class VDialog;
+    friend class VDialog; // takes initDialog for the creation helper
+    GT_CREATE_FRIEND;
     TimesUpDialog() = default;
     virtual bool initDialog(engine::ColorLayer* dimLayer, const std::string& categoryName);
 

@@ -12,7 +12,6 @@
 #include "engine/scene/Sprite.h"
 #include "game/ui/OverlayPolicy.h"
 
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,14 +81,7 @@ protected:
     // Allocates without throwing, runs the set-up with the arguments; null when it fails, otherwise
     // autoreleased.
     template <class T, class... Args> static T* createWith(Args&&... args) {
-        T* dialog = new (std::nothrow) T();
-        if (!dialog) return nullptr;
-        if (!dialog->initDialog(std::forward<Args>(args)...)) {
-            dialog->release();
-            return nullptr;
-        }
-        dialog->autorelease();
-        return dialog;
+        return engine::createAutoreleasedWith<T>(&T::initDialog, std::forward<Args>(args)...);
     }
 
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;

@@ -1,0 +1,52 @@
+// The browser build's entry point and the functions the page calls (shell/page.js).
+#include "apps/web/WebApp.h"
+
+#include "engine/base/Random.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void animationFrame() {
+    if (web::WebApp* app = web::WebApp::instance()) app->frame(emscripten_get_now());
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void gt_resize(int pixelWidth, int pixelHeight) {
+    if (web::WebApp* app = web::WebApp::instance()) app->resize(pixelWidth, pixelHeight);
+}
+EMSCRIPTEN_KEEPALIVE void gt_page_hidden() {
+    if (web::WebApp* app = web::WebApp::instance()) app->pageHidden();
+}
+EMSCRIPTEN_KEEPALIVE void gt_page_shown() {
+    if (web::WebApp* app = web::WebApp::instance()) app->pageShown();
+}
+// phase: 0 down, 1 move, 2 up, 3 cancel; coordinates in CSS pixels within the canvas.
+EMSCRIPTEN_KEEPALIVE void gt_pointer(int phase, int id, float x, float y, float width, float height) {
+    if (web::WebApp* app = web::WebApp::instance()) app->pointer(phase, id, x, y, width, height);
+}
+EMSCRIPTEN_KEEPALIVE void gt_back_key() {
+    if (web::WebApp* app = web::WebApp::instance()) app->backKey();
+}
+EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int fast) {
+    if (web::WebApp* app = web::WebApp::instance()) app->runScript(text ? text : "", fast != 0);
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    // The page passes "--seed N" when asked for a repeatable session.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--seed")
+            engine::seedRandom(static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10)));
+    static web::WebApp app;
+    if (!app.start()) return 1;
+    emscripten_set_main_loop(animationFrame, 0, false);
+    return 0;
+}

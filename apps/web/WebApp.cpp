@@ -44,6 +44,9 @@ EM_JS(void, gt_js_analytics, (const char* line), {
 EM_JS(void, gt_js_sync_storage, (void), {
     Module.storage.sync();
 });
+EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
+    Module.frameDrawn(workMs, drawCalls);
+});
 // clang-format on
 
 // "/data/settings.json"'s change stamp, so browser storage is written only after a flush.
@@ -125,6 +128,8 @@ bool WebApp::start() {
 
 void WebApp::frame(double nowMs) {
     if (!engine_) return;
+    const double workBegin = emscripten_get_now();
+    const unsigned drawnBefore = renderer_->framesDrawn();
     if (lastFrameMs_ == 0) lastFrameMs_ = nowMs;
     if (script_) {
         // The game clock moves in whole frames while a script runs, as on desktop.
@@ -149,6 +154,9 @@ void WebApp::frame(double nowMs) {
         engine_->tick(dt);
     }
     lastFrameMs_ = nowMs;
+    if (renderer_->framesDrawn() != drawnBefore) {
+        gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
+    }
     forwardAnalytics();
     const std::string stamp = settingsStamp();
     if (stamp != storedSettings_) {

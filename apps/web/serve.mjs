@@ -10,7 +10,8 @@ const TYPES = {
   '.png': 'image/png', '.jpg': 'image/jpeg', '.txt': 'text/plain; charset=utf-8',
 };
 
-export function serve(siteDir, port = 0, host = '127.0.0.1') {
+// extraFiles: URL path -> file, served next to the site (test pages).
+export function serve(siteDir, port = 0, host = '127.0.0.1', extraFiles = {}) {
   const root = resolve(siteDir);
   const server = createServer(async (request, response) => {
     let path;
@@ -21,8 +22,8 @@ export function serve(siteDir, port = 0, host = '127.0.0.1') {
       return;
     }
     if (path.endsWith('/')) path += 'index.html';
-    const file = normalize(join(root, path));
-    if (file !== root && !file.startsWith(root + sep)) {
+    const file = extraFiles[path] || normalize(join(root, path));
+    if (!extraFiles[path] && file !== root && !file.startsWith(root + sep)) {
       response.writeHead(403).end();
       return;
     }

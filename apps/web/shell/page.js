@@ -16,7 +16,8 @@
   const api = {
     analytics: [],  // every platform call, one JSON text each, as the desktop's analytics.jsonl
     log: [],        // the game's log lines and the page's own notes
-    frameTimes: [], // milliseconds spent in each animation frame's work (when ?trace=1)
+    frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls}
+    firstFrameAt: null, // ms since navigation when the first frame was drawn
     ready: null,
     scriptResult: null,
   };
@@ -209,6 +210,11 @@
       const resolve = scriptResolve;
       scriptResolve = null;
       if (resolve) resolve(result);
+    },
+    frameDrawn(work, calls) {
+      const at = performance.now();
+      if (api.firstFrameAt === null) api.firstFrameAt = at;
+      if (api.frames.length < 20000) api.frames.push({at, work, calls});
     },
     analytics(line) {
       api.analytics.push(line);

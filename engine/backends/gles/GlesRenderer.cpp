@@ -153,6 +153,7 @@ void GlesRenderer::beginFrame(const Size& designSize, const Color4B& clearColor)
 void GlesRenderer::endFrame() {
     flush();
     lastDrawCalls_ = drawCalls_;
+    ++framesDrawn_;
 }
 
 TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba,

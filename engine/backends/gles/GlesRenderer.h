@@ -40,6 +40,8 @@ public:
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba);
     // Draw calls (batches) sent in the last finished frame.
     int drawCallsLastFrame() const { return lastDrawCalls_; }
+    // Frames finished so far (the front end tells from it whether a tick drew).
+    unsigned framesDrawn() const { return framesDrawn_; }
 
 private:
     struct GpuVertex {
@@ -63,6 +65,7 @@ private:
     int outputWidth_ = 0, outputHeight_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
+    unsigned framesDrawn_ = 0;
 };
 
 } // namespace engine

@@ -67,6 +67,7 @@ WebApp::~WebApp() {
     script_.reset();
     app_.reset();
     game::VGame::destroyInstance();
+    game::VGame::setTimeSource({});
     game::installPort(nullptr);
     port_.reset();
     engine_.reset();
@@ -77,7 +78,7 @@ WebApp* WebApp::instance() {
     return theApp;
 }
 
-bool WebApp::start() {
+bool WebApp::start(const Session& session) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = false;
@@ -116,6 +117,13 @@ bool WebApp::start() {
 
     port_ = std::make_unique<desktop::DesktopPort>(*engine_, std::string(DATA_DIR) + "/analytics.jsonl");
     game::installPort(port_.get());
+    if (session.clock) {
+        const int64_t startAt = *session.clock;
+        engine::Engine* clockEngine = engine_.get();
+        game::VGame::setTimeSource([startAt, clockEngine] {
+            return static_cast<int>(startAt + static_cast<int64_t>(clockEngine->getTotalTime()));
+        });
+    }
     app_ = std::make_unique<game::AppDelegate>();
     app_->initGLContextAttrs();
     if (!app_->applicationDidFinishLaunching()) {
@@ -123,6 +131,16 @@ bool WebApp::start() {
         return false;
     }
     GT_LOGI("web", "frame %dx%d pixels", width, height);
+    if (!session.scriptFile.empty()) {
+        std::ifstream in(session.scriptFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            GT_LOGE("web", "cannot read the script %s", session.scriptFile.c_str());
+            return false;
+        }
+        runScript(text.str(), true);
+    }
     return true;
 }
 

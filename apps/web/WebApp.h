@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,18 @@ public:
     static constexpr const char* ASSET_DIR = "/assets";
     static constexpr const char* DATA_DIR = "/data";
 
+    // What the page asks of a session at launch.
+    struct Session {
+        std::optional<int64_t> clock; // the game's wall clock starts here (seconds since 1970)
+        std::string scriptFile;       // run from the first frame, as fast as the page allows
+    };
+
     WebApp();
     ~WebApp() override;
     static WebApp* instance();
 
     // Creates the WebGL context and the engine and launches the game; false with a logged reason.
-    bool start();
+    bool start(const Session& session);
     // One animation frame.
     void frame(double nowMs);
 

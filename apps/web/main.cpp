@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -41,12 +42,27 @@ EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int fast) {
 } // extern "C"
 
 int main(int argc, char** argv) {
-    // The page passes "--seed N" when asked for a repeatable session.
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--seed")
-            engine::seedRandom(static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10)));
+    // The page passes "--seed N", "--clock SECONDS" and "--script FILE" for a repeatable session, as
+    // the desktop program takes them; the script then runs from the first frame, as fast as it can.
+    web::WebApp::Session session;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const char* value = argv[i + 1];
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(value, &end, 10);
+        const bool isNumber = end != value && *end == '\0';
+        if (option == "--seed" && isNumber) {
+            engine::seedRandom(static_cast<uint32_t>(number));
+        } else if (option == "--clock" && isNumber && number <= 2147483647ul) {
+            session.clock = static_cast<int64_t>(number);
+        } else if (option == "--script") {
+            session.scriptFile = value;
+        } else {
+            std::fprintf(stderr, "[warning] web: ignoring the option %s %s\n", option.c_str(), value);
+        }
+    }
     static web::WebApp app;
-    if (!app.start()) return 1;
+    if (!app.start(session)) return 1;
     emscripten_set_main_loop(animationFrame, 0, false);
     return 0;
 }

@@ -8,7 +8,8 @@
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input
 // is a real touch event from the DevTools protocol.
 import assert from 'node:assert/strict';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -24,7 +25,10 @@ const option = (name, fallback) => {
 };
 const site = option('--site', join(root, 'build/web/site'));
 const out = option('--out', join(root, 'build/web/test-output'));
+const desktop = option('--desktop', join(root, 'build/debug/apps/desktop/glyphtrail'));
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// The seeded session both front ends play (tests/web/session.txt).
+const SESSION = {seed: 7, clock: 1700000000, width: 390, height: 844};
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const PHONE_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36';
 // Points between two touch samples of a drag, in CSS pixels (the desktop script moves 8 design points).
@@ -37,7 +41,10 @@ let step = 0;
 
 async function main() {
   mkdirSync(out, {recursive: true});
-  const server = await serve(site, 0, '127.0.0.1', {'/canvas-only.html': join(here, 'canvas-only.html')});
+  const server = await serve(site, 0, '127.0.0.1', {
+    '/canvas-only.html': join(here, 'canvas-only.html'),
+    '/session.txt': join(here, 'session.txt'),
+  });
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = mkdtempSync(join(tmpdir(), 'glyphtrail-chromium-'));
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -144,7 +151,44 @@ async function navigationMs(page) {
   return page.evaluate(() => performance.now());
 }
 
+// The same seeded script gives the same analytics log in the browser as on desktop.
+async function compareSessions(browser, base) {
+  if (!existsSync(desktop)) {
+    console.log(`web: skipping the session comparison: no desktop program at ${desktop}`);
+    return;
+  }
+  const dataDir = mkdtempSync(join(tmpdir(), 'glyphtrail-session-'));
+  try {
+    execFileSync(desktop, ['--headless', '--seed', String(SESSION.seed), '--clock', String(SESSION.clock),
+      '--window', `${SESSION.width}x${SESSION.height}`, '--data-dir', dataDir, '--script', join(here, 'session.txt')],
+    {env: {...process.env, LANG: 'en_US.UTF-8', LC_ALL: '', LC_MESSAGES: '', SDL_AUDIODRIVER: 'dummy'}, stdio: ['ignore', 'ignore', 'inherit'], timeout: 120000});
+    const desktopLog = readFileSync(join(dataDir, 'analytics.jsonl'), 'utf8').split('\n').filter((l) => l);
+    const page = await browser.newPage();
+    await page.emulate({viewport: {...PHONE, deviceScaleFactor: 1}, userAgent: PHONE_AGENT});
+    page.on('pageerror', (error) => consoleErrors.push(String(error)));
+    await page.goto(`${base}?seed=${SESSION.seed}&clock=${SESSION.clock}&script=session.txt`);
+    await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.scriptResult, {timeout: 60000});
+    const result = await page.evaluate(() => window.glyphtrail.scriptResult);
+    assert.equal(result.failed, false, 'the session script runs in the browser');
+    assert.equal(JSON.parse(result.dumps[0]).scene, 'GameScene');
+    const browserLog = await page.evaluate(() => window.glyphtrail.analytics);
+    assert.ok(desktopLog.length > 5, 'the desktop session logged its platform calls');
+    assert.deepEqual(browserLog, desktopLog, 'the browser logs the same platform calls as the desktop');
+    figures.sessionAnalyticsCalls = browserLog.length;
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+    // The page wrote its settings when it was hidden; start the next run as a new player.
+    const blank = await browser.newPage();
+    await blank.goto(base + 'canvas-only.html');
+    await blank.evaluate(() => localStorage.clear());
+    await blank.close();
+  } finally {
+    rmSync(dataDir, {recursive: true, force: true});
+  }
+}
+
 async function run(browser, base) {
+  await compareSessions(browser, base);
   // Baseline: the same browser painting a page that only fills a canvas.
   const baseline = [];
   for (let i = 0; i < 3; ++i) {

@@ -195,7 +195,21 @@
 
   // --- the module -----------------------------------------------------------------------------------
   const args = [];
-  if (params.get('seed') !== null) args.push('--seed', String(Number(params.get('seed')) >>> 0));
+  const whole = (name) => /^\d{1,10}$/.test(params.get(name) || '') ? params.get(name) : null;
+  if (whole('seed') !== null) args.push('--seed', whole('seed'));
+  if (whole('clock') !== null) args.push('--clock', whole('clock'));
+  // ?script=PATH: a script file of this site (never another origin), run from the first frame.
+  let sessionScript = null;
+  const scriptPath = params.get('script');
+  if (scriptPath) {
+    const url = new URL(scriptPath, location.href);
+    if (url.origin === location.origin) {
+      sessionScript = fetch(url).then((r) => (r.ok ? r.text() : Promise.reject(new Error('no script ' + scriptPath))));
+      args.push('--script', '/session-script.txt');
+    } else {
+      pageLog('script refused (another origin): ' + scriptPath);
+    }
+  }
   const language = (navigator.language || 'en-US').replace('-', '_');
 
   let scriptResolve = null;
@@ -228,6 +242,7 @@
     preRun: [() => {
       Module.ENV.LANG = language + '.UTF-8';
       storage.restore(Module.FS);
+      if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
     onRuntimeInitialized() {
       resolveReady();
@@ -312,12 +327,11 @@
       document.body.appendChild(script);
     });
   }
-  Promise.all([load('common.data.js'), load(artSet + '.data.js')])
+  let sessionScriptText = '';
+  Promise.all([load('common.data.js'), load(artSet + '.data.js'), sessionScript && sessionScript.then((text) => {
+    sessionScriptText = text;
+    scriptResolve = (result) => { api.scriptResult = result; };
+  })])
     .then(() => load('glyphtrail.js'))
     .catch((e) => fail(String(e.message)));
-
-  if (params.get('script')) {
-    fetch(params.get('script')).then((r) => r.text()).then((text) => api.run(text, {fast: true}))
-      .then((result) => { api.scriptResult = result; });
-  }
 })();

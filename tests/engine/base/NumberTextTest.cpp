@@ -13,7 +13,7 @@ TEST(NumberTextTest, ShortestTextOfCommonValues) {
         float value;
         const char* text;
     } cases[] = {{0.1f, "0.1"},    {3.0f, "3"},     {-2.5f, "-2.5"},       {0.0f, "0"},
-                 {1e30f, "1e+30"}, {0.75f, "0.75"}, {123456.0f, "123456"}, {1.0f / 3.0f, "0.333333343"}};
+                 {1e30f, "1e+30"}, {0.75f, "0.75"}, {123456.0f, "123456"}, {1.0f / 3.0f, "0.33333334"}};
     for (const auto& c : cases)
         EXPECT_EQ(engine::shortestFloatText(c.value), c.text) << c.value;
 }

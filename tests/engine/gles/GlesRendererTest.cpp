@@ -14,6 +14,7 @@
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
 #include "game/platform/SceneFactory.h"
+#include "game/play/GameUtils.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "tests/engine/gles/EglPbuffer.h"
@@ -159,6 +160,7 @@ double agreement(const Image& a, const Image& b) {
 std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<Image()>& read) {
     std::vector<Image> screens;
     engine::seedRandom(16);
+    game::GameUtils::shuffleEngine().seed(std::mt19937::default_seed); // as in a fresh process
     testing_support::RecordingPort port{true};
     testing_support::HeadlessApp app{engine::Size{OUT_W, OUT_H}};
     app.engine().setRenderer(&renderer);

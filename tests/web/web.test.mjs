@@ -44,6 +44,7 @@ async function main() {
   const server = await serve(site, 0, '127.0.0.1', {
     '/canvas-only.html': join(here, 'canvas-only.html'),
     '/session.txt': join(here, 'session.txt'),
+    '/picture.png': join(root, 'assets/w800/dialog.png'),
   });
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = mkdtempSync(join(tmpdir(), 'glyphtrail-chromium-'));
@@ -109,6 +110,29 @@ async function drag(page, points) {
   }
   await sleep(20);
   await page.touchscreen.touchEnd();
+}
+
+// The first finger traces `points`; a second one goes down on `elsewhere` after the first key, wanders
+// and lifts before the first finger does (raw DevTools touch events, as a phone sends them).
+async function dragWithSecondFinger(page, points, elsewhere) {
+  const cdp = await page.createCDPSession();
+  const finger = (p, id) => ({x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1});
+  const send = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints});
+  await send('touchStart', [finger(points[0], 1)]);
+  await send('touchStart', [finger(points[0], 1), finger(elsewhere, 2)]);
+  let last = points[0];
+  for (let i = 1; i < points.length; ++i) {
+    const from = points[i - 1], to = points[i];
+    const steps = Math.max(1, Math.round(Math.hypot(to.x - from.x, to.y - from.y) / DRAG_STEP_CSS));
+    for (let s = 1; s <= steps; ++s) {
+      last = {x: from.x + ((to.x - from.x) * s) / steps, y: from.y + ((to.y - from.y) * s) / steps};
+      const wander = i < points.length - 1 ? [finger({x: elsewhere.x + s, y: elsewhere.y}, 2)] : [];
+      await send('touchMove', [finger(last, 1), ...wander]);
+    }
+    if (i === points.length - 1) await send('touchEnd', [finger(last, 1)]); // the second finger lifts
+  }
+  await send('touchEnd', []);
+  await cdp.detach();
 }
 
 async function waitFor(page, what, test, seconds) {
@@ -187,6 +211,50 @@ async function compareSessions(browser, base) {
   }
 }
 
+// The custom-message picture comes through fetch under the desktop downloader's caps: a body over
+// the size cap and a body that is no image are refused and leave no file; a picture is kept.
+async function checkMessagePicture(page, base) {
+  const offer = async (url) => {
+    await page.evaluate((link) => window.Module.FS.writeFile('/params.json', JSON.stringify({
+      showCustomMessage: true, cmTitleText: 'News', cmButtonText: 'OK', cmButtonLink: 'https://example.com/', cmImageLink: link,
+    })), url);
+    await page.evaluate(() => window.glyphtrail.run(['platform params /params.json', 'wait 0.5']));
+  };
+  const exists = (path) => page.evaluate((p) => window.Module.FS.analyzePath(p).exists, path);
+  const refusals = () => page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('message image from')).length);
+  for (const [url, why] of [[base + 'w1600.data', 'over the size cap'], [base + 'index.html', 'not an image']]) {
+    const before = await refusals();
+    await offer(url);
+    await page.waitForFunction((n) => window.glyphtrail.log.filter((l) => l.includes('message image from')).length > n, {timeout: 15000}, before);
+    assert.equal(await exists('/data/message.png'), false, `a body ${why} is not kept`);
+    assert.equal(await exists('/data/message.png.part'), false, `a body ${why} leaves no partial file`);
+  }
+  await offer(base + 'picture.png');
+  await page.waitForFunction(() => window.Module.FS.analyzePath('/data/message.png').exists, {timeout: 15000});
+  const head = await page.evaluate(() => Array.from(window.Module.FS.readFile('/data/message.png').slice(0, 4)));
+  assert.deepEqual(head, [0x89, 0x50, 0x4e, 0x47], 'the picture is stored whole');
+  await sleep(1000);
+  await shot(page, 'custom-message');
+}
+
+// A damaged stored settings document is set aside (kept under its own key) and the game starts with
+// the defaults: the board tutorial shows again.
+async function checkDamagedSettings(browser, base) {
+  const damaged = '{"stage_animals": 3, broken';
+  const blank = await browser.newPage();
+  await blank.goto(base + 'canvas-only.html');
+  await blank.evaluate((text) => localStorage.setItem('glyphtrail:settings.json', text), damaged);
+  await blank.close();
+  const page = await phonePage(browser);
+  await page.goto(base);
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  await waitFor(page, 'the board with defaults', (s) => s.scene === 'HomeScene' && s.find((n) => n.name === 'tut'), 15);
+  const kept = await page.evaluate(() => localStorage.getItem('glyphtrail:settings.json.damaged'));
+  assert.equal(kept, damaged, 'the damaged document is kept aside');
+  await shot(page, 'damaged-settings-defaults');
+  await page.close();
+}
+
 async function run(browser, base) {
   await compareSessions(browser, base);
   // Baseline: the same browser painting a page that only fills a canvas.
@@ -260,7 +328,13 @@ async function run(browser, base) {
     assert.ok(path, `${word.name} is on the board`);
     const points = path.map((key) => centre(scene, keys[key]));
     const traceFrom = await page.evaluate(() => window.glyphtrail.frames.length);
-    await drag(page, points);
+    if (traced === 0) {
+      // A second finger on another key while the first traces is ignored.
+      const other = keys.findIndex((k, i) => k && !path.includes(i));
+      await dragWithSecondFinger(page, points, centre(scene, keys[other]));
+    } else {
+      await drag(page, points);
+    }
     await sleep(500);
     if (traced++ === 0) {
       const frames = await page.evaluate((from) => window.glyphtrail.frames.slice(from), traceFrom);
@@ -298,7 +372,12 @@ async function run(browser, base) {
   await sleep(500);
   await shot(page, 'exit-puzzle');
   figures.analyticsCalls = (await page.evaluate(() => window.glyphtrail.analytics.length));
+  const sounds = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('sound ')));
+  assert.ok(sounds.length > 0, 'taps play sounds through Web Audio once a touch has started it');
 
+  await checkMessagePicture(page, base);
+  await page.close();
+  await checkDamagedSettings(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }
 

@@ -58,5 +58,6 @@ EglPbuffer::~EglPbuffer() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
     if (surface_) eglDestroySurface(display_, surface_);
-    eglTerminate(display_);
+    // No eglTerminate: Mesa then unloads its driver with a few small allocations still held, which the
+    // leak checker reports from an unknown module; the display stays initialised until the process ends.
 }

@@ -34,8 +34,9 @@ class WebApp : public desktop::ScriptHost {
 public:
     // One frame of the game clock while a script runs, in seconds.
     static constexpr float FRAME = 1.0f / 60.0f;
-    // Longest real-time step the game clock takes after a stall (a tab switch), in seconds.
-    static constexpr float MAX_STEP = 0.1f;
+    // Longest real-time step the game clock takes in one frame, in seconds: a stall (decoding the
+    // splash's sheets) still counts, a long one (the tab in the background) does not, as on desktop.
+    static constexpr float MAX_STEP = 0.25f;
     // Where the page mounts the packed assets and keeps the player's files.
     static constexpr const char* ASSET_DIR = "/assets";
     static constexpr const char* DATA_DIR = "/data";

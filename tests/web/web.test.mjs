@@ -362,6 +362,11 @@ async function run(browser, base) {
   ({scene} = await waitFor(page, 'stage 2 open', (s) => s.scene === 'StageSelectScene' &&
     s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 6));
   await shot(page, 'stage-2-open-after-reload');
+  // Frames drawn while nothing moves on the stage list (the page draws only when something changed).
+  await sleep(1000);
+  const idleFrom = await page.evaluate(() => window.glyphtrail.frames.length);
+  await sleep(2000);
+  figures.idleFramesDrawnPerSecond = ((await page.evaluate(() => window.glyphtrail.frames.length)) - idleFrom) / 2;
 
   // The browser's back gesture in a puzzle asks "Exit Puzzle?".
   await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));

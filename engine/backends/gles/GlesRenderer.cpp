@@ -246,7 +246,14 @@ void GlesRenderer::flush() {
                           reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
     glVertexAttribPointer(COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(GpuVertex, r)));
+    // Solid, fully opaque geometry (backgrounds) needs no blending: software GL is fill-bound, and
+    // the result is the same.
+    const bool opaque =
+        found == textures_.end() &&
+        std::all_of(batch_.begin(), batch_.end(), [](const GpuVertex& v) { return v.a == 255; });
+    if (opaque) glDisable(GL_BLEND);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    if (opaque) glEnable(GL_BLEND);
     ++drawCalls_;
     batch_.clear();
 }

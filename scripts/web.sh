@@ -20,12 +20,8 @@ case "$port" in ''|*[!0-9]*) echo "web.sh: --port takes a number" >&2; exit 2 ;;
 
 # Debian's emscripten runs its JavaScript optimiser with Debian's acorn, which lives here.
 export NODE_PATH=/usr/share/nodejs
-# emscripten compiles its system libraries into its cache once; without write access to Debian's
-# cache, a private one under build/ is used.
-if [ -z "${EM_CACHE:-}" ] && [ ! -w "$(em-config CACHE 2>/dev/null || echo /usr/share/emscripten/cache)" ]; then
-  export EM_CACHE="$root/build/web/emcache"
-  mkdir -p "$EM_CACHE"
-fi
+# Debian's emscripten ships its system libraries prebuilt in a frozen, read-only cache: no cache of
+# our own is needed (nor possible).
 if [ ! -f build/web/build.ninja ]; then
   emcmake cmake -S apps/web -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi

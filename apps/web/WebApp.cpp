@@ -86,7 +86,8 @@ bool WebApp::start(const Session& session) {
     attributes.stencil = false;
     attributes.antialias = false;
     attributes.premultipliedAlpha = true;
-    attributes.preserveDrawingBuffer = false;
+    // The canvas keeps its pixels, so a frame redraws only the part that changed.
+    attributes.preserveDrawingBuffer = true;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
@@ -100,6 +101,7 @@ bool WebApp::start(const Session& session) {
     renderer_ = std::make_unique<engine::GlesRenderer>();
     if (!renderer_->isReady()) return false;
     renderer_->setOutputSize(width, height);
+    renderer_->setPartialRedraw(true);
     platform_ = std::make_unique<WebPlatform>();
     platform_->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
     audio_ = std::make_unique<WebAudio>();

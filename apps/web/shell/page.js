@@ -312,6 +312,7 @@
   window.addEventListener('pagehide', () => { if (Module.calledRun) Module._gt_page_hidden(); });
   window.addEventListener('resize', () => {
     const next = frameSize();
+    if (next.width === canvas.width && next.height === canvas.height) return; // a new size clears it
     canvas.width = next.width;
     canvas.height = next.height;
     if (Module.calledRun) Module._gt_resize(next.width, next.height);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace engine {
 
@@ -122,38 +123,18 @@ GlesRenderer::~GlesRenderer() {
 void GlesRenderer::setOutputSize(int width, int height) {
     outputWidth_ = std::max(0, width);
     outputHeight_ = std::max(0, height);
+    havePrevious_ = false;
 }
 
 void GlesRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
-    batch_.clear();
-    batchTexture_ = 0;
-    drawCalls_ = 0;
+    current_.commands.clear();
+    current_.vertices.clear();
+    current_.clearColor = clearColor;
+    current_.designSize = designSize;
+    current_.width = outputWidth_;
+    current_.height = outputHeight_;
     scaleX_ = designSize.width > 0 ? outputWidth_ / designSize.width : 1.0f;
     scaleY_ = designSize.height > 0 ? outputHeight_ / designSize.height : 1.0f;
-    glViewport(0, 0, outputWidth_, outputHeight_);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f, clearColor.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (!program_) return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    const float w = designSize.width > 0 ? designSize.width : 1.0f;
-    const float h = designSize.height > 0 ? designSize.height : 1.0f;
-    glUniform2f(scaleUniform_, 2.0f / w, 2.0f / h);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glEnableVertexAttribArray(POSITION);
-    glEnableVertexAttribArray(UV);
-    glEnableVertexAttribArray(COLOR);
-    glActiveTexture(GL_TEXTURE0);
-}
-
-void GlesRenderer::endFrame() {
-    flush();
-    lastDrawCalls_ = drawCalls_;
-    ++framesDrawn_;
 }
 
 TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba,
@@ -166,7 +147,6 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
                 height, maxSide);
         return 0;
     }
-    flush(); // binding a new texture must not change what the pending batch samples
     std::vector<uint8_t> premultiplied(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
         const unsigned a = rgba[i + 3];
@@ -190,39 +170,162 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
 void GlesRenderer::destroyTexture(TextureId id) {
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
-    if (batchTexture_ == id) flush();
     glDeleteTextures(1, &it->second);
     textures_.erase(it);
 }
 
-void GlesRenderer::use(TextureId texture) {
+void GlesRenderer::endFrame() {
+    const PixelRect full{0, 0, outputWidth_, outputHeight_};
+    const bool comparable =
+        partialRedraw_ && havePrevious_ && previous_.width == current_.width &&
+        previous_.height == current_.height && previous_.designSize.width == current_.designSize.width &&
+        previous_.designSize.height == current_.designSize.height &&
+        previous_.clearColor.r == current_.clearColor.r && previous_.clearColor.g == current_.clearColor.g &&
+        previous_.clearColor.b == current_.clearColor.b && previous_.clearColor.a == current_.clearColor.a;
+    const PixelRect area = comparable ? damage() : full;
+    if (!area.empty()) {
+        replay(area);
+        lastDrawCalls_ = drawCalls_;
+        lastRedrawnPixels_ = static_cast<long>(area.right - area.left) * (area.top - area.bottom);
+        ++framesDrawn_;
+    }
+    havePrevious_ = true;
+    std::swap(previous_, current_);
+}
+
+void GlesRenderer::replay(const PixelRect& area) {
+    batch_.clear();
+    batchTexture_ = 0;
+    drawCalls_ = 0;
+    glViewport(0, 0, outputWidth_, outputHeight_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    applyScissor(area, nullptr);
+    const Color4B& clear = current_.clearColor;
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!program_) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    const float w = current_.designSize.width > 0 ? current_.designSize.width : 1.0f;
+    const float h = current_.designSize.height > 0 ? current_.designSize.height : 1.0f;
+    glUniform2f(scaleUniform_, 2.0f / w, 2.0f / h);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glEnableVertexAttribArray(POSITION);
+    glEnableVertexAttribArray(UV);
+    glEnableVertexAttribArray(COLOR);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Command& command : current_.commands) {
+        if (command.isClip) {
+            flush();
+            applyScissor(area, command.hasClip ? &command.clip : nullptr);
+            continue;
+        }
+        use(command.texture);
+        batch_.insert(batch_.end(), current_.vertices.begin() + command.first,
+                      current_.vertices.begin() + command.first + command.count);
+    }
+    flush();
+}
+
+void GlesRenderer::applyScissor(const PixelRect& area, const PixelRect* clip) {
+    PixelRect r = area;
+    if (clip) {
+        r.left = std::max(r.left, clip->left);
+        r.bottom = std::max(r.bottom, clip->bottom);
+        r.right = std::min(r.right, clip->right);
+        r.top = std::min(r.top, clip->top);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.bottom, std::max(0, r.right - r.left), std::max(0, r.top - r.bottom));
+}
+
+bool GlesRenderer::sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const {
+    if (x.isClip != y.isClip) return false;
+    if (x.isClip) return x.hasClip == y.hasClip && (!x.hasClip || x.clip == y.clip);
+    return x.texture == y.texture && x.count == y.count &&
+           std::memcmp(&a.vertices[x.first], &b.vertices[y.first], x.count * sizeof(GpuVertex)) == 0;
+}
+
+GlesRenderer::PixelRect GlesRenderer::bounds(const Frame& frame, const Command& command) const {
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (uint32_t i = command.first; i < command.first + command.count; ++i) {
+        const GpuVertex& v = frame.vertices[i];
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    // One pixel more on each side: filtering and edge coverage reach past the exact outline.
+    return {static_cast<int>(std::floor(minX * scaleX_)) - 1,
+            static_cast<int>(std::floor(minY * scaleY_)) - 1, static_cast<int>(std::ceil(maxX * scaleX_)) + 1,
+            static_cast<int>(std::ceil(maxY * scaleY_)) + 1};
+}
+
+GlesRenderer::PixelRect GlesRenderer::damage() const {
+    const std::vector<Command>& before = previous_.commands;
+    const std::vector<Command>& now = current_.commands;
+    // Calls equal from the start and from the end frame the part that changed (an insertion, a removal
+    // or changed calls in between).
+    std::size_t prefix = 0;
+    while (prefix < before.size() && prefix < now.size() &&
+           sameCommand(previous_, before[prefix], current_, now[prefix]))
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < now.size() - prefix &&
+           sameCommand(previous_, before[before.size() - 1 - suffix], current_, now[now.size() - 1 - suffix]))
+        ++suffix;
+    PixelRect area{outputWidth_, outputHeight_, 0, 0};
+    auto grow = [&](const Frame& frame, const std::vector<Command>& commands) {
+        for (std::size_t i = prefix; i < commands.size() - suffix; ++i) {
+            if (commands[i].isClip) return false; // a changed clip changes what every later call shows
+            const PixelRect r = bounds(frame, commands[i]);
+            area.left = std::min(area.left, r.left);
+            area.bottom = std::min(area.bottom, r.bottom);
+            area.right = std::max(area.right, r.right);
+            area.top = std::max(area.top, r.top);
+        }
+        return true;
+    };
+    if (!grow(previous_, before) || !grow(current_, now)) return {0, 0, outputWidth_, outputHeight_};
+    area.left = std::max(area.left, 0);
+    area.bottom = std::max(area.bottom, 0);
+    area.right = std::min(area.right, outputWidth_);
+    area.top = std::min(area.top, outputHeight_);
+    return area;
+}
+
+void GlesRenderer::record(TextureId texture, const Vertex* vertices, const int* order, int count) {
     // An unknown handle draws as a solid colour, as it does on the other backends.
     if (texture != 0 && !textures_.count(texture)) texture = 0;
+    Command command;
+    command.texture = texture;
+    command.first = static_cast<uint32_t>(current_.vertices.size());
+    command.count = static_cast<uint32_t>(count);
+    for (int i = 0; i < count; ++i) {
+        const Vertex& v = vertices[order ? order[i] : i];
+        current_.vertices.push_back(
+            {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+    }
+    current_.commands.push_back(command);
+}
+
+void GlesRenderer::use(TextureId texture) {
     if (texture != batchTexture_ || batch_.size() + 6 > MAX_BATCH_VERTICES) flush();
     batchTexture_ = texture;
 }
 
-void GlesRenderer::push(const Vertex& vertex) {
-    batch_.push_back({vertex.position.x, vertex.position.y, vertex.uv.x, vertex.uv.y, vertex.color.r,
-                      vertex.color.g, vertex.color.b, vertex.color.a});
-}
-
 void GlesRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& /*debugName*/) {
+    static constexpr int QUAD_ORDER[6] = {0, 1, 2, 0, 2, 3};
     if (!program_) return;
-    use(texture);
-    for (int i : {0, 1, 2, 0, 2, 3})
-        push(corners[i]);
+    record(texture, corners, QUAD_ORDER, 6);
 }
 
 void GlesRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int count,
                                  const std::string& /*debugName*/) {
     if (!program_ || count < 3) return;
-    count -= count % 3;
-    for (int i = 0; i < count; i += 3) {
-        use(texture);
-        for (int k = 0; k < 3; ++k)
-            push(vertices[i + k]);
-    }
+    record(texture, vertices, nullptr, count - count % 3);
 }
 
 void GlesRenderer::flush() {
@@ -259,22 +362,21 @@ void GlesRenderer::flush() {
 }
 
 void GlesRenderer::setClip(const Rect* worldRect) {
-    flush();
-    if (!worldRect) {
-        glDisable(GL_SCISSOR_TEST);
-        return;
+    Command command;
+    command.isClip = true;
+    command.hasClip = worldRect != nullptr;
+    if (worldRect) {
+        // The same pixel rounding as the SDL backend (outward), in GL's bottom-up window coordinates.
+        const int left = static_cast<int>(std::floor(worldRect->getMinX() * scaleX_));
+        const int bottom = static_cast<int>(std::floor(worldRect->getMinY() * scaleY_));
+        const int width = static_cast<int>(std::ceil(worldRect->size.width * scaleX_));
+        const int height = static_cast<int>(std::ceil(worldRect->size.height * scaleY_));
+        command.clip = {left, bottom, left + std::max(0, width), bottom + std::max(0, height)};
     }
-    // The same pixel rounding as the SDL backend (outward), in GL's bottom-up window coordinates.
-    const int left = static_cast<int>(std::floor(worldRect->getMinX() * scaleX_));
-    const int bottom = static_cast<int>(std::floor(worldRect->getMinY() * scaleY_));
-    const int width = static_cast<int>(std::ceil(worldRect->size.width * scaleX_));
-    const int height = static_cast<int>(std::ceil(worldRect->size.height * scaleY_));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, bottom, std::max(0, width), std::max(0, height));
+    current_.commands.push_back(command);
 }
 
 bool GlesRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
-    flush();
     width = outputWidth_;
     height = outputHeight_;
     const std::size_t row = static_cast<std::size_t>(width) * 4;

@@ -4,6 +4,10 @@
 // batched into one buffer and sent when the texture or the clip changes, or at the end of the frame.
 // Textures are premultiplied once on upload and blended with (ONE, ONE_MINUS_SRC_ALPHA), which gives
 // the same colours as the SDL renderer's straight-alpha blend while filtering edges without dark fringes.
+// With setPartialRedraw(true) (a drawable that keeps its pixels between frames: a pbuffer, or WebGL
+// with preserveDrawingBuffer) a frame is recorded first and compared with the last one: only the
+// rectangle where the two differ is cleared and drawn again (under a scissor), and an unchanged frame
+// touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
 // The GL context must be current on the calling thread for the renderer's whole life.
 #include "engine/runtime/Renderer.h"
 
@@ -25,6 +29,10 @@ public:
     bool isReady() const { return program_ != 0; }
     // The drawable's size in pixels; the design area is stretched over it.
     void setOutputSize(int width, int height);
+    // Redraw only what changed since the last frame (the drawable must keep its pixels).
+    void setPartialRedraw(bool partial) { partialRedraw_ = partial; }
+    // The drawable lost its pixels (resized, cleared by someone else): the next frame draws whole.
+    void invalidate() { havePrevious_ = false; }
 
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
     void endFrame() override;
@@ -40,8 +48,10 @@ public:
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba);
     // Draw calls (batches) sent in the last finished frame.
     int drawCallsLastFrame() const { return lastDrawCalls_; }
-    // Frames finished so far (the front end tells from it whether a tick drew).
+    // Frames that drew something so far (the front end tells from it whether a tick drew).
     unsigned framesDrawn() const { return framesDrawn_; }
+    // Pixels cleared and drawn again by the last frame that drew (all of them without partial redraw).
+    long pixelsRedrawnLastFrame() const { return lastRedrawnPixels_; }
 
 private:
     struct GpuVertex {
@@ -49,8 +59,34 @@ private:
         float u, v;
         uint8_t r, g, b, a; // straight alpha
     };
+    // Whole pixels, GL's bottom-up window coordinates.
+    struct PixelRect {
+        int left = 0, bottom = 0, right = 0, top = 0; // right and top exclusive
+        bool empty() const { return right <= left || top <= bottom; }
+        bool operator==(const PixelRect&) const = default;
+    };
+    // One recorded call: geometry (vertices [first, first + count) of the frame) or a clip change.
+    struct Command {
+        bool isClip = false;
+        bool hasClip = false; // clip commands: a rectangle, or none
+        PixelRect clip;
+        TextureId texture = 0;
+        uint32_t first = 0, count = 0;
+    };
+    struct Frame {
+        std::vector<Command> commands;
+        std::vector<GpuVertex> vertices;
+        Color4B clearColor;
+        Size designSize;
+        int width = 0, height = 0;
+    };
+    void record(TextureId texture, const Vertex* vertices, const int* order, int count);
+    bool sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const;
+    PixelRect bounds(const Frame& frame, const Command& command) const;
+    PixelRect damage() const;
+    void replay(const PixelRect& area);
+    void applyScissor(const PixelRect& area, const PixelRect* clip);
     void use(TextureId texture);
-    void push(const Vertex& vertex);
     void flush();
 
     unsigned program_ = 0;
@@ -66,6 +102,10 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     unsigned framesDrawn_ = 0;
+    long lastRedrawnPixels_ = 0;
+    bool partialRedraw_ = false;
+    bool havePrevious_ = false; // the drawable holds `previous_`
+    Frame current_, previous_;
 };
 
 } // namespace engine

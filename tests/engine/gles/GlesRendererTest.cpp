@@ -144,6 +144,60 @@ TEST(GlesRendererTest, PrimitivesMatchTheSoftwareRenderer) {
     }
 }
 
+// Partial redraws (only where this frame differs from the last) give exactly the pixels of a whole
+// redraw, frame after frame: a moved quad, an inserted one, an unchanged frame, a changed clip.
+TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
+    EglPbuffer egl(OUT_W, OUT_H);
+    if (!egl.ok()) GTEST_SKIP() << "no ES 2 context here: " << egl.error();
+    engine::GlesRenderer partial, whole;
+    ASSERT_TRUE(partial.isReady() && whole.isReady());
+    partial.setOutputSize(OUT_W, OUT_H);
+    whole.setOutputSize(OUT_W, OUT_H);
+    partial.setPartialRedraw(true);
+    std::vector<uint8_t> image(8 * 8 * 4, 200);
+    const engine::TextureId partialTexture = upload(partial, image, 8, 8);
+    const engine::TextureId wholeTexture = upload(whole, image, 8, 8);
+
+    struct Scene {
+        float movingX;
+        bool inserted;
+        bool clipped;
+    };
+    const Scene frames[] = {{100, false, false}, {140, false, false}, {140, true, false},
+                            {140, true, false},  {140, true, true},   {60, false, false}};
+    auto paint = [&](engine::Renderer& r, engine::TextureId texture, const Scene& scene) {
+        r.beginFrame(engine::Size(OUT_W, OUT_H), Color4B(30, 20, 50, 255));
+        quad(r, 0, 0, 0, OUT_W, 300, Color4B(60, 40, 90, 255));
+        quad(r, texture, scene.movingX, 50, 120, 120, Color4B(255, 200, 100, 200));
+        if (scene.inserted) quad(r, 0, 300, 400, 90, 60, Color4B(0, 200, 0, 128));
+        const engine::Rect clip(20, 500, 200, 150);
+        if (scene.clipped) r.setClip(&clip);
+        quad(r, texture, 0, 450, 400, 300, Color4B(120, 120, 255, 255));
+        r.setClip(nullptr);
+        quad(r, 0, 400, 800, 100, 100, Color4B(255, 255, 255, 90));
+        r.endFrame();
+    };
+    unsigned drawnBefore = 0;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        paint(partial, partialTexture, frames[i]);
+        Image a;
+        partial.readPixels(a.width, a.height, a.rgba);
+        paint(whole, wholeTexture, frames[i]);
+        Image b;
+        whole.readPixels(b.width, b.height, b.rgba);
+        // Both share the pbuffer: the whole redraw leaves frame i there, which is what the partial
+        // renderer's next frame builds on (its own frame i, when this check passes).
+        EXPECT_TRUE(a.rgba == b.rgba) << "frame " << i;
+        if (i == 3) {
+            EXPECT_EQ(partial.framesDrawn(), drawnBefore) << "an unchanged frame draws nothing";
+        }
+        if (i == 1) {
+            EXPECT_LT(partial.pixelsRedrawnLastFrame(), OUT_W * OUT_H / 4) << "a moved quad redraws its area";
+        }
+        drawnBefore = partial.framesDrawn();
+    }
+}
+
 // Fraction of grid points that agree.
 double agreement(const Image& a, const Image& b) {
     int total = 0, same = 0;
@@ -205,6 +259,7 @@ TEST(GlesRendererTest, GameScreensMatchTheSoftwareRenderer) {
         pair.sdl->readPixels(image.width, image.height, image.rgba);
         return image;
     });
+    pair.gles->setPartialRedraw(true); // as the browser draws
     const auto glesScreens = playScreens(*pair.gles, [&] {
         Image image;
         pair.gles->readPixels(image.width, image.height, image.rgba);

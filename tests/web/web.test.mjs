@@ -323,6 +323,16 @@ async function run(browser, base) {
   const words = scene.children(wordsLayer).filter((n) => typeof n.text === 'string' && n.visible && n.name);
   assert.ok(words.length > 0, 'stage 1 hides words');
   let traced = 0;
+  const tracingFrom = await page.evaluate(() => {
+    window.__rafTimes = [];
+    const tick = (t) => {
+      if (!window.__rafTimes) return;
+      window.__rafTimes.push(t);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+    return window.glyphtrail.frames.length;
+  });
   for (const word of words) {
     const path = findPath(word.name, letters);
     assert.ok(path, `${word.name} is on the board`);
@@ -336,17 +346,25 @@ async function run(browser, base) {
       await drag(page, points);
     }
     await sleep(500);
-    if (traced++ === 0) {
-      const frames = await page.evaluate((from) => window.glyphtrail.frames.slice(from), traceFrom);
-      const work = frames.map((f) => f.work);
-      const gaps = frames.slice(1).map((f, i) => f.at - frames[i].at);
-      figures.traceFrames = frames.length;
-      figures.traceMaxWorkMs = Number(Math.max(...work).toFixed(2));
-      figures.traceMeanWorkMs = Number((work.reduce((a, b) => a + b, 0) / work.length).toFixed(2));
-      figures.traceMaxFrameGapMs = Number(Math.max(...gaps).toFixed(2));
-      figures.traceFrameGapsOver17ms = gaps.filter((g) => g > 17.5).length;
-    }
+    if (traced++ === 0) figures.firstWordDrawnFrames = (await page.evaluate(() => window.glyphtrail.frames.length)) - traceFrom;
   }
+  // The animation frames while every word was traced: how long each took, and how much drawing it did.
+  const trace = await page.evaluate((from) => {
+    const raf = window.__rafTimes;
+    window.__rafTimes = null;
+    return {raf, frames: window.glyphtrail.frames.slice(from)};
+  }, tracingFrom);
+  const gaps = trace.raf.slice(1).map((t, i) => t - trace.raf[i]).sort((a, b) => a - b);
+  const work = trace.frames.map((f) => f.work).sort((a, b) => a - b);
+  Object.assign(figures, {
+    traceAnimationFrames: trace.raf.length,
+    traceFrameMedianMs: Number(gaps[gaps.length >> 1].toFixed(1)),
+    traceFrameP95Ms: Number(gaps[Math.floor(gaps.length * 0.95)].toFixed(1)),
+    traceFrameMaxMs: Number(gaps[gaps.length - 1].toFixed(1)),
+    traceFramesOver17ms: gaps.filter((g) => g > 17.5).length,
+    traceFramesDrawn: trace.frames.length,
+    traceWorkMaxMs: Number(work[work.length - 1].toFixed(2)),
+  });
   ({scene} = await waitFor(page, '"Stage 1 Completed!"', (s) => s.text('Stage 1 Completed!'), 8));
   await sleep(800);
   await shot(page, 'stage-completed');

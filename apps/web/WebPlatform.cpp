@@ -1,11 +1,10 @@
 #include "apps/web/WebPlatform.h"
 
+#include "apps/web/WebLink.h"
+
 #include "engine/base/Log.h"
 
 #include <emscripten.h>
-
-#include <algorithm>
-#include <cctype>
 
 namespace web {
 
@@ -25,16 +24,6 @@ EM_JS(int, gt_js_open_tab, (const char* url), {
 void WebPlatform::messageBox(const std::string& message, const std::string& title) {
     GT_LOGI("web", "message box: %s: %s", title.c_str(), message.c_str());
     gt_js_notice(title.c_str(), message.c_str());
-}
-
-bool WebPlatform::isWebLink(const std::string& url) {
-    std::string scheme = url.substr(0, std::min<std::size_t>(url.find(':'), 8));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https") return false;
-    const std::size_t rest = scheme.size() + 1;
-    return url.size() > rest + 2 && url.compare(rest, 2, "//") == 0 &&
-           std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
 bool WebPlatform::openURL(const std::string& url) {

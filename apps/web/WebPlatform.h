@@ -14,10 +14,6 @@ public:
     void messageBox(const std::string& message, const std::string& title) override;
     bool openURL(const std::string& url) override;
 
-    // Whether a link may be handed to the browser: an http or https address, nothing else (no
-    // javascript:, data: or file: links from remote content).
-    static bool isWebLink(const std::string& url);
-
 private:
     engine::Size frame_;
 };

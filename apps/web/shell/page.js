@@ -252,12 +252,16 @@
     },
   };
 
+  // Scripts run one after another, each resolving with {dumps, failed} when it has ended.
+  let scripts = Promise.resolve();
   api.run = function (lines, options) {
     const text = Array.isArray(lines) ? lines.join('\n') + '\n' : String(lines);
-    return api.ready.then(() => new Promise((resolve) => {
+    const run = () => new Promise((resolve) => {
       scriptResolve = resolve;
       Module.ccall('gt_run_script', null, ['string', 'number'], [text, options && options.fast ? 1 : 0]);
-    }));
+    });
+    scripts = scripts.then(() => api.ready).then(() => (api.scriptResult || !sessionScript ? null : sessionDone)).then(run);
+    return scripts;
   };
 
   // --- input ------------------------------------------------------------------------------------------
@@ -329,9 +333,15 @@
     });
   }
   let sessionScriptText = '';
+  let sessionDone = null; // settles when the ?script= session has ended
   Promise.all([load('common.data.js'), load(artSet + '.data.js'), sessionScript && sessionScript.then((text) => {
     sessionScriptText = text;
-    scriptResolve = (result) => { api.scriptResult = result; };
+    sessionDone = new Promise((resolve) => {
+      scriptResolve = (result) => {
+        api.scriptResult = result;
+        resolve();
+      };
+    });
   })])
     .then(() => load('glyphtrail.js'))
     .catch((e) => fail(String(e.message)));

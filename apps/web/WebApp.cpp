@@ -9,7 +9,7 @@
 #include "engine/base/Random.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/core/VGame.h"
 #include "game/platform/Handlers.h"
 #include "game/platform/Port.h"

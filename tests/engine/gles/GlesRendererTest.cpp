@@ -10,11 +10,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
-#include "game/core/AppDelegate.h"
+#include "game/app/AppDelegate.h"
+#include "game/core/Navigator.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
-#include "game/platform/SceneFactory.h"
-#include "game/play/GameUtils.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "tests/engine/gles/EglPbuffer.h"
@@ -213,8 +212,7 @@ double agreement(const Image& a, const Image& b) {
 // "animals" and stage 1 after its demonstration. Same seed, same input, so the screens are the same.
 std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<Image()>& read) {
     std::vector<Image> screens;
-    engine::seedRandom(16);
-    game::GameUtils::shuffleEngine().seed(std::mt19937::default_seed); // as in a fresh process
+    engine::seedRandom(16); // every draw, shuffles included
     testing_support::RecordingPort port{true};
     testing_support::HeadlessApp app{engine::Size{OUT_W, OUT_H}};
     app.engine().setRenderer(&renderer);
@@ -245,7 +243,7 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
         }
     }
     delegate.reset();
-    game::SceneFactory::instance() = {};
+    game::installNavigator(nullptr); // the launch installed the game's navigator
     game::installPort(nullptr);
     game::VGame::destroyInstance();
     return screens;

@@ -118,9 +118,6 @@ public:
     const PuzzleModel& getPuzzle() const { return puzzle; }
     const std::vector<std::string>& getWordsToFind() const { return puzzle.getWords(); }
     const std::vector<bool>& getWordFound() const { return puzzle.getFound(); }
-    const std::vector<int>& getPath() const { return puzzle.getPath(); }
-    const std::string& getSelection() const { return puzzle.getSelection(); }
-    const std::vector<int>& getHintPath() const { return puzzle.getHintPath(); }
     engine::Node* getBoardLayer() const { return boardLayer.get(); }
     engine::Node* getWordsLayer() const { return wordsLayer.get(); }
     engine::ColorLayer* getDimLayer() const { return dimLayer.get(); }
@@ -134,7 +131,6 @@ public:
         return wordBackgrounds;
     }
     engine::Sprite* getHandSprite() const { return handSprite.get(); }
-    const PuzzleModel::TimeLimits& getTimeLimits() const { return puzzle.getTimeLimits(); }
 
     // --- engine hooks -------------------------------------------------------------------------------
     bool init() override;

@@ -220,7 +220,7 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
         EXPECT_TRUE(scene->isTimerRunning());
         // A touch on a key of an empty board is judged without a crash.
         app.drag({keyCentre(0), keyCentre(1)});
-        EXPECT_TRUE(current()->getPath().empty());
+        EXPECT_TRUE(current()->getPuzzle().getPath().empty());
         ++stage;
     }
 }
@@ -303,7 +303,7 @@ TEST_F(GameSceneTracing, AWordTracedForwardsOrBackwardsIsFoundOnce) {
     std::size_t mark = soundMark();
     trace("DOG");
     EXPECT_EQ(foundCount(scene), 1);
-    EXPECT_EQ(scene->getSelection(), "DOG");
+    EXPECT_EQ(scene->getPuzzle().getSelection(), "DOG");
     EXPECT_EQ(scene->getSelectionLabel()->getString(), "D O G");
     EXPECT_TRUE(scene->getSelectionLabel()->isVisible());
     EXPECT_EQ(soundsSince(mark),
@@ -338,7 +338,7 @@ TEST_F(GameSceneTracing, ATapPlaysNewGuessThenWrongGuessAndLeavesNoKeyColoured) 
     app.advance(0.2f);
     EXPECT_EQ(soundsSince(mark), (std::vector<std::string>{"sounds/NewGuess.mp3", "sounds/Guess_Wrong.mp3"}));
     EXPECT_TRUE(allKeysNeutral(scene));
-    EXPECT_TRUE(scene->getPath().empty());
+    EXPECT_TRUE(scene->getPuzzle().getPath().empty());
     EXPECT_EQ(foundCount(scene), 0);
 }
 
@@ -350,12 +350,12 @@ TEST_F(GameSceneTracing, StepsBackOnlyOntoThePreviousKey) {
     const std::size_t mark = soundMark();
     press(cats[0]);
     moveTo(keyCentre(cats[1]));
-    EXPECT_EQ(scene->getPath(), (std::vector<int>{cats[0], cats[1]}));
+    EXPECT_EQ(scene->getPuzzle().getPath(), (std::vector<int>{cats[0], cats[1]}));
     EXPECT_EQ(scene->getConnectorCount(), 1u);
     // Back onto the first key: the second leaves the trace.
     moveTo(keyCentre(cats[0]));
-    EXPECT_EQ(scene->getPath(), (std::vector<int>{cats[0]}));
-    EXPECT_EQ(scene->getSelection(), "C");
+    EXPECT_EQ(scene->getPuzzle().getPath(), (std::vector<int>{cats[0]}));
+    EXPECT_EQ(scene->getPuzzle().getSelection(), "C");
     EXPECT_EQ(scene->getConnectorCount(), 0u);
     app.advance(0.1f);
     EXPECT_EQ(scene->getKeySprite(cats[1])->getColor(), WHITE);
@@ -367,8 +367,8 @@ TEST_F(GameSceneTracing, StepsBackOnlyOntoThePreviousKey) {
     moveTo(keyCentre(cats[3]));
     moveTo(keyCentre(cats[1]));
     moveTo(keyCentre(cats[0]));
-    EXPECT_EQ(scene->getPath(), cats);
-    EXPECT_EQ(scene->getSelection(), "CATS");
+    EXPECT_EQ(scene->getPuzzle().getPath(), cats);
+    EXPECT_EQ(scene->getPuzzle().getSelection(), "CATS");
     EXPECT_EQ(scene->getConnectorCount(), 3u);
     release();
     EXPECT_EQ(foundCount(scene), 1);
@@ -381,10 +381,10 @@ TEST_F(GameSceneTracing, AJumpOverAKeyAddsNothingUntilTheFingerReachesANeighbour
     const std::vector<int> cat = pathOf("CAT");
     press(cat[0]);
     moveTo(keyCentre(cat[2])); // two keys away: not bonded
-    EXPECT_EQ(scene->getPath(), (std::vector<int>{cat[0]}));
+    EXPECT_EQ(scene->getPuzzle().getPath(), (std::vector<int>{cat[0]}));
     moveTo(keyCentre(cat[1]));
     moveTo(keyCentre(cat[2]));
-    EXPECT_EQ(scene->getPath(), cat);
+    EXPECT_EQ(scene->getPuzzle().getPath(), cat);
     release();
     EXPECT_EQ(foundCount(scene), 1);
 }
@@ -412,11 +412,11 @@ TEST_F(GameSceneTracing, GrazingTheOuterQuarterOfANeighbourAddsNothing) {
     for (const engine::Vec2& graze : grazes) {
         ASSERT_TRUE(to->getBoundingBox().containsPoint(graze));
         moveTo(boardToWorld(graze));
-        EXPECT_EQ(scene->getPath(), (std::vector<int>{cat[0]}));
+        EXPECT_EQ(scene->getPuzzle().getPath(), (std::vector<int>{cat[0]}));
     }
     // Just inside the central half it joins.
     moveTo(boardToWorld({b.x - dir.x * size.width * 0.24f, b.y - dir.y * size.height * 0.24f}));
-    EXPECT_EQ(scene->getPath(), (std::vector<int>{cat[0], cat[1]}));
+    EXPECT_EQ(scene->getPuzzle().getPath(), (std::vector<int>{cat[0], cat[1]}));
     release();
 }
 
@@ -557,11 +557,11 @@ TEST_F(GameSceneTracing, ACancelledTouchDropsItsTraceWithoutAVerdict) {
     app.step();
     app.touchMove(b.x, b.y);
     app.step();
-    ASSERT_FALSE(scene->getPath().empty());
+    ASSERT_FALSE(scene->getPuzzle().getPath().empty());
     const std::size_t mark = soundMark();
     app.engine().eventDispatcher().cancelAllTouches();
     app.advance(0.2f);
-    EXPECT_TRUE(scene->getPath().empty());
+    EXPECT_TRUE(scene->getPuzzle().getPath().empty());
     EXPECT_TRUE(allKeysNeutral(scene));
     EXPECT_EQ(scene->getConnectorCount(), 0u);
     EXPECT_EQ(soundsSince(mark), std::vector<std::string>{});
@@ -576,7 +576,7 @@ TEST_F(GameSceneTracing, ATouchOutsideEveryKeyIsNotClaimed) {
     const std::size_t mark = soundMark();
     app.tap(400, 5);
     EXPECT_TRUE(soundsSince(mark).empty());
-    EXPECT_TRUE(scene->getPath().empty());
+    EXPECT_TRUE(scene->getPuzzle().getPath().empty());
 }
 
 // =====================================================================================================
@@ -879,20 +879,20 @@ TEST_F(GameSceneHint, TheHandTracesAFiveLetterWordAndFinishesAtFivePointFive) {
 
     advanceToSinceEntry(0.95);
     ASSERT_TRUE(scene->isHintActive());
-    EXPECT_EQ(scene->getHintPath(), expected);
+    EXPECT_EQ(scene->getPuzzle().getHintPath(), expected);
     engine::Sprite* hand = scene->getHandSprite();
     ASSERT_NE(hand, nullptr);
     EXPECT_EQ(hand->getPosition(), scene->getKeySprite(expected[0])->getPosition());
     EXPECT_EQ(hand->getAnchorPoint(), engine::Vec2(0.5f, 1.0f));
     EXPECT_EQ(hand->getLocalZOrder(), 20);
     EXPECT_LT(hand->getScale(), 1.0f);
-    EXPECT_EQ(scene->getSelection(), "");
+    EXPECT_EQ(scene->getPuzzle().getSelection(), "");
     EXPECT_TRUE(scene->getWordFound()[0]) << "the demonstrated word counts as found at once";
 
     // 0.4 s: the first key lights up in colour slot 0.
     advanceToSinceEntry(0.9 + 0.45);
     EXPECT_FLOAT_EQ(hand->getScale(), 1.0f);
-    EXPECT_EQ(scene->getSelection(), "B");
+    EXPECT_EQ(scene->getPuzzle().getSelection(), "B");
     EXPECT_EQ(scene->getKeySprite(expected[0])->getColor(), VGame::COLORS_3B[0]);
     EXPECT_EQ(scene->getKeyLabel(expected[0])->getColor(), WHITE);
 
@@ -904,7 +904,7 @@ TEST_F(GameSceneHint, TheHandTracesAFiveLetterWordAndFinishesAtFivePointFive) {
         EXPECT_NE(hand->getPosition(), scene->getKeySprite(expected[i + 1])->getPosition()) << "still moving";
         advanceToSinceEntry(leave + 0.85);
         EXPECT_EQ(hand->getPosition(), scene->getKeySprite(expected[i + 1])->getPosition());
-        EXPECT_EQ(scene->getSelection(), std::string("BIRDS").substr(0, i + 2));
+        EXPECT_EQ(scene->getPuzzle().getSelection(), std::string("BIRDS").substr(0, i + 2));
         EXPECT_EQ(scene->getKeySprite(expected[i + 1])->getColor(), VGame::COLORS_3B[0]);
         EXPECT_EQ(scene->getConnectorCount(), i + 1);
         EXPECT_FALSE(scene->isTimerRunning());

@@ -11,6 +11,7 @@
 #include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
 #include "game/ui/VMessagePopup.h"
+#include "tests/support/RecordingNavigator.h"
 
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
@@ -450,6 +451,23 @@ TEST_F(HomeSceneTest, StatsTileSlidesInTheStatistics) {
     app.tapNode(tile("stats"));
     app.advance(0.3f);
     EXPECT_NE(current<game::StatsScene>(), nullptr);
+}
+
+// The board opens the statistics the way the "gtl://stats" link does: one request to the navigator.
+TEST_F(HomeSceneTest, StatsTileAndChosenCategoryAskTheNavigator) {
+    using Call = testing_support::RecordingNavigator::Call;
+    writeCategoryList(SIX_ENTRIES);
+    openBoard();
+    {
+        testing_support::RecordingNavigator navigator;
+        app.tapNode(tile("stats"));
+        EXPECT_EQ(navigator.calls(), (std::vector<Call>{{"showStatistics", {"slideInFromRight 0.2"}}}));
+    }
+    openBoard();
+    testing_support::RecordingNavigator navigator;
+    app.tapNode(tile("countries"));
+    app.advance(1.0f);
+    EXPECT_EQ(navigator.calls(), (std::vector<Call>{{"showStages", {"countries", "replace"}}}));
 }
 
 TEST_F(HomeSceneTest, MoreAppsTileAsksThePlatformThenClicks) {

@@ -372,12 +372,15 @@ async function checkRewardedVideo(page) {
   };
   ({scene} = await waitFor(page, 'the video overlay', (s) => overlayText(s), 3));
   await shot(page, 'rewarded-video');
+  // Longer hidden than the whole 3 s video: it would have ended had its countdown kept running.
+  const secondsLeft = (text) => (text ? Number(text.split('\n')[1]) : 0);
+  const beforeHiding = secondsLeft(overlayText(await dump(page)));
   await setPageHidden(page, true);
-  await sleep(1500);
+  await sleep(3200);
   await setPageHidden(page, false);
-  const shown = overlayText(await dump(page));
-  assert.ok(shown && shown.split('\n')[1] >= Number(overlayText(scene).split('\n')[1]) - 1,
-    `the video's countdown waits while the page is hidden (${overlayText(scene)} then ${shown})`);
+  const afterShowing = secondsLeft(overlayText(await dump(page)));
+  assert.ok(beforeHiding > 0 && afterShowing >= beforeHiding - 1,
+    `the video's countdown waits while the page is hidden (${beforeHiding} s left, then ${afterShowing} s)`);
   ({scene} = await waitFor(page, 'the granted time', (s) => !overlayText(s) && !s.find((n) => n.frame === 'watch_video.png') &&
     s.find((n) => n.text === '0:30' || n.text === '0:29'), 6));
   await shot(page, 'video-granted-time');

@@ -421,6 +421,26 @@ async function checkLinks(browser, page, base) {
   assert.ok(refusals.length === 1 && /refused|ignored|not a web link/i.test(refusals[0]), `one log line refuses the link (${refusals})`);
 }
 
+// The page links a web manifest for an installed app: portrait, standalone, with the game's icons.
+async function checkManifest(page) {
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const response = await fetch(link.href);
+    const body = await response.json();
+    const icons = [];
+    for (const icon of body.icons) {
+      const image = await fetch(new URL(icon.src, link.href));
+      icons.push({sizes: icon.sizes, ok: image.ok, type: image.headers.get('content-type')});
+    }
+    return {type: response.headers.get('content-type'), body, icons};
+  });
+  assert.equal(manifest.type, 'application/manifest+json');
+  assert.equal(manifest.body.display, 'standalone');
+  assert.equal(manifest.body.orientation, 'portrait');
+  assert.ok(manifest.icons.some((i) => i.sizes === '512x512' && i.ok && i.type === 'image/png'), 'a 512-pixel icon');
+  assert.ok(manifest.icons.every((i) => i.ok), `every icon is served (${JSON.stringify(manifest.icons)})`);
+}
+
 async function run(browser, base) {
   await compareSessions(browser, base);
   // Baseline: the same browser painting a page that only fills a canvas.
@@ -444,6 +464,7 @@ async function run(browser, base) {
   let scene = await dump(page);
   assert.equal(scene.scene, 'SplashScene');
   await shot(page, 'splash');
+  await checkManifest(page);
 
   // The splash hands over to the board with its tutorial on Animals.
   ({scene} = await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15));

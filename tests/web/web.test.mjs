@@ -1,8 +1,11 @@
 // The browser build in real headless Chromium with phone emulation (390x844 CSS pixels, device pixel
 // ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
 // guided demonstration runs, tracing every word with touch drags completes the stage, a reload keeps
-// the progress, the back gesture opens "Exit Puzzle?", and nothing logs a console error. Screenshots of
-// every step and the measured figures go to the output folder.
+// the progress, the side menu's sound switch silences and restores sound, turning the phone to
+// landscape and back lays the screen out again, the back gesture opens "Exit Puzzle?", a rewarded
+// video counts down (paused while the page is hidden) and grants time, links open in a new tab (http
+// and https only), the page links its manifest, and nothing logs a console error. Screenshots of every
+// step and the measured figures go to the output folder.
 //
 // node web.test.mjs [--site DIR] [--out DIR]   (defaults: build/web/site, build/web/test-output)
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input

@@ -151,7 +151,7 @@ float Scheduler::secondsUntilNextTimer(float limit) const {
     float soonest = limit;
     for (const Timer& timer : timers_) {
         if (timer.removed || timer.paused) continue;
-        const float due = !timer.delayDone ? timer.delay - timer.elapsed
+        const float due = !timer.delayDone      ? timer.delay - timer.elapsed
                           : timer.interval <= 0 ? 0.0f
                                                 : timer.interval - timer.elapsed;
         soonest = std::min(soonest, std::max(0.0f, due));

@@ -48,8 +48,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
             return nullptr;
         }
         if (chosenBySdl)
-            result->renderer_ = SDL_CreateRenderer(result->window_, -1,
-                                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            result->renderer_ =
+                SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!result->renderer_)
             result->renderer_ = SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_SOFTWARE);
     } else {

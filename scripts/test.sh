@@ -58,7 +58,23 @@ run_suite() {
   return $status
 }
 
+# The browser build (built once) and its tests in headless Chromium, bounded in time.
+run_web() {
+  if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || ! command -v node >/dev/null; then
+    echo "== web: skipped: emscripten, chromium or node is missing (scripts/debian-packages.txt lists them)"
+    return
+  fi
+  echo "== web: build"
+  "$root/scripts/web.sh" --build-only
+  echo "== web: browser tests"
+  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
+    (cd "$root/tests/web" && npm ci --no-audit --no-fund)
+  fi
+  timeout 600 node "$root/tests/web/web.test.mjs"
+}
+
 run_suite debug
+run_web
 if [ "$quick" = 0 ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_suite asan
   if [ -f "$root/fuzz/CMakeLists.txt" ]; then

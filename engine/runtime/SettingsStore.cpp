@@ -1,6 +1,7 @@
 #include "engine/runtime/SettingsStore.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/NumberText.h"
 #include "engine/runtime/FileUtils.h"
 
 #include <rapidjson/document.h>
@@ -145,10 +146,9 @@ std::string SettingsStore::serialize(const ValueMap& values) {
             const float number = value.asFloat();
             if (!std::isfinite(number)) break;
             // The shortest text that reads back as the same float ("0.1", not "0.10000000149011612").
-            char text[32];
-            const auto result = std::to_chars(text, text + sizeof(text), number);
+            const std::string text = shortestFloatText(number);
             writeKey();
-            writer.RawValue(text, static_cast<std::size_t>(result.ptr - text), rapidjson::kNumberType);
+            writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
             break;
         }
         case Value::Type::DOUBLE:

@@ -93,13 +93,21 @@ struct TextureCache::Batch {
             jobs[i].image = Texture::decode(readWholeFile(jobs[i].fullPath));
     }
     void start(unsigned threads) {
+#ifdef __EMSCRIPTEN__
+        // The browser build has no threads: decode now, in the call that asked for the batch.
+        (void)threads;
+        work();
+        return;
+#endif
         for (unsigned t = 0; t < threads; ++t)
             workers.emplace_back([this] {
                 work();
                 ++workersDone;
             });
     }
-    bool finished() const { return workersDone == workers.size(); }
+    bool finished() const {
+        return workersDone == workers.size();
+    }
     void join() {
         for (std::thread& worker : workers)
             if (worker.joinable()) worker.join();

@@ -1,6 +1,7 @@
 #pragma once
 // Board rules, the shared shuffle, the analytics payload writer and the level batch. Every function is
 // static and keeps no state; the singleton accessors exist for callers that hold an instance.
+#include "engine/base/Random.h"
 #include "engine/base/Value.h"
 
 #include <cstddef>
@@ -57,8 +58,8 @@ public:
     template <class T> static void shuffle(std::vector<T>& items, std::mt19937& generator) {
         if (items.size() < 2) return;
         for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-            std::uniform_int_distribution<std::size_t> pick(i, items.size() - 1);
-            std::size_t j = pick(generator);
+            const std::size_t j =
+                i + engine::uniformBelow(generator, static_cast<uint32_t>(items.size() - i));
             if (j != i) std::swap(items[i], items[j]);
         }
     }

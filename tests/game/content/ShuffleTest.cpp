@@ -46,7 +46,7 @@ TEST(Shuffle, WalksForwardSwappingWithAnElementFromItselfOn) {
     for (int round = 0; round < 50; ++round) {
         std::vector<int> v{0, 1};
         GameUtils::shuffle(v, generator);
-        const bool swapped = std::uniform_int_distribution<std::size_t>(0, 1)(twin) == 1;
+        const bool swapped = engine::uniformBelow(twin, 2) == 1;
         EXPECT_EQ(v, swapped ? (std::vector<int>{1, 0}) : (std::vector<int>{0, 1}));
     }
     // Zero and one elements draw nothing.

@@ -1,0 +1,330 @@
+#include "apps/web/WebApp.h"
+
+#include "apps/desktop/DesktopPort.h"
+#include "apps/desktop/SceneDump.h"
+#include "apps/web/WebAudio.h"
+#include "apps/web/WebPlatform.h"
+#include "engine/backends/gles/GlesRenderer.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/events/EventKeyboard.h"
+#include "engine/runtime/Engine.h"
+#include "game/core/AppDelegate.h"
+#include "game/core/VGame.h"
+#include "game/platform/Handlers.h"
+#include "game/platform/Port.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace web {
+
+namespace {
+
+WebApp* theApp = nullptr;
+
+// Work a fast script may do in one animation frame before the page gets its turn, in milliseconds.
+constexpr double FAST_SCRIPT_BUDGET_MS = 30.0;
+
+// clang-format off
+EM_JS(void, gt_js_dump, (const char* json), {
+    Module.scriptDumps.push(UTF8ToString(json));
+});
+EM_JS(void, gt_js_script_done, (int failed), {
+    Module.scriptDone(!!failed);
+});
+EM_JS(void, gt_js_analytics, (const char* line), {
+    Module.analytics(UTF8ToString(line));
+});
+EM_JS(void, gt_js_sync_storage, (void), {
+    Module.storage.sync();
+});
+EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
+    Module.frameDrawn(workMs, drawCalls);
+});
+// clang-format on
+
+// "/data/settings.json"'s change stamp, so browser storage is written only after a flush.
+std::string settingsStamp() {
+    struct stat info {};
+    if (::stat((std::string(WebApp::DATA_DIR) + "/settings.json").c_str(), &info) != 0) return "none";
+    return std::to_string(info.st_mtime) + ":" + std::to_string(info.st_size) + ":" +
+           std::to_string(info.st_ino);
+}
+
+} // namespace
+
+WebApp::WebApp() {
+    theApp = this;
+}
+
+WebApp::~WebApp() {
+    script_.reset();
+    app_.reset();
+    game::VGame::destroyInstance();
+    game::VGame::setTimeSource({});
+    game::installPort(nullptr);
+    port_.reset();
+    engine_.reset();
+    theApp = nullptr;
+}
+
+WebApp* WebApp::instance() {
+    return theApp;
+}
+
+bool WebApp::start(const Session& session) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = false;
+    attributes.depth = false;
+    attributes.stencil = false;
+    attributes.antialias = false;
+    attributes.premultipliedAlpha = true;
+    // The canvas keeps its pixels, so a frame redraws only the part that changed.
+    attributes.preserveDrawingBuffer = true;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        GT_LOGE("web", "this browser gives no WebGL context");
+        return false;
+    }
+    int width = 0, height = 0;
+    emscripten_webgl_get_drawing_buffer_size(context, &width, &height);
+
+    renderer_ = std::make_unique<engine::GlesRenderer>();
+    if (!renderer_->isReady()) return false;
+    renderer_->setOutputSize(width, height);
+    renderer_->setPartialRedraw(true);
+    platform_ = std::make_unique<WebPlatform>();
+    platform_->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+    audio_ = std::make_unique<WebAudio>();
+
+    engine_ = std::make_unique<engine::Engine>();
+    engine_->fileUtils().setSearchPaths({ASSET_DIR});
+    engine_->fileUtils().setWritablePath(std::string(DATA_DIR) + "/");
+    engine_->settings().load(std::string(DATA_DIR) + "/settings.json");
+    engine_->setRenderer(renderer_.get());
+    engine_->setPlatform(platform_.get());
+    engine_->setFrameSize(platform_->getFrameSize());
+    engine_->audio().setBackend(audio_.get());
+    // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
+    persist();
+
+    port_ = std::make_unique<desktop::DesktopPort>(*engine_, std::string(DATA_DIR) + "/analytics.jsonl");
+    game::installPort(port_.get());
+    if (session.clock) {
+        const int64_t startAt = *session.clock;
+        engine::Engine* clockEngine = engine_.get();
+        game::VGame::setTimeSource([startAt, clockEngine] {
+            return static_cast<int>(startAt + static_cast<int64_t>(clockEngine->getTotalTime()));
+        });
+    }
+    app_ = std::make_unique<game::AppDelegate>();
+    app_->initGLContextAttrs();
+    if (!app_->applicationDidFinishLaunching()) {
+        GT_LOGE("web", "the game did not start");
+        return false;
+    }
+    GT_LOGI("web", "frame %dx%d pixels", width, height);
+    if (!session.scriptFile.empty()) {
+        std::ifstream in(session.scriptFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            GT_LOGE("web", "cannot read the script %s", session.scriptFile.c_str());
+            return false;
+        }
+        runScript(text.str(), true);
+    }
+    return true;
+}
+
+void WebApp::frame(double nowMs) {
+    if (!engine_) return;
+    const double workBegin = emscripten_get_now();
+    const unsigned drawnBefore = renderer_->framesDrawn();
+    if (lastFrameMs_ == 0) lastFrameMs_ = nowMs;
+    if (script_) {
+        // The game clock moves in whole frames while a script runs, as on desktop.
+        scriptClockMs_ += nowMs - lastFrameMs_;
+        const double begin = emscripten_get_now();
+        int frames = 0;
+        while (script_ && (scriptFast_ ? emscripten_get_now() - begin < FAST_SCRIPT_BUDGET_MS
+                                       : (frames == 0 || scriptClockMs_ >= FRAME * 1000.0))) {
+            desktop::ScriptRunner::Step step = script_->beforeFrame(*this);
+            if (script_->failed()) scriptFailed_ = true;
+            if (step == desktop::ScriptRunner::Step::Done) {
+                script_.reset();
+                gt_js_script_done(scriptFailed_ ? 1 : 0);
+                break;
+            }
+            engine_->tick(FRAME);
+            scriptClockMs_ = std::max(0.0, scriptClockMs_ - FRAME * 1000.0);
+            ++frames;
+        }
+    } else if (!inBackground_) {
+        const float dt = static_cast<float>(std::min<double>(MAX_STEP, (nowMs - lastFrameMs_) / 1000.0));
+        engine_->tick(dt);
+    }
+    lastFrameMs_ = nowMs;
+    if (renderer_->framesDrawn() != drawnBefore) {
+        gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
+    }
+    forwardAnalytics();
+    const std::string stamp = settingsStamp();
+    if (stamp != storedSettings_) {
+        storedSettings_ = stamp;
+        gt_js_sync_storage();
+    }
+}
+
+void WebApp::persist() {
+    storedSettings_ = settingsStamp();
+    gt_js_sync_storage();
+}
+
+void WebApp::forwardAnalytics() {
+    std::ifstream in(std::string(DATA_DIR) + "/analytics.jsonl", std::ios::binary);
+    if (!in) return;
+    in.seekg(analyticsRead_);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (in.eof()) break; // a line still being written
+        analyticsRead_ += static_cast<long>(line.size()) + 1;
+        gt_js_analytics(line.c_str());
+    }
+}
+
+void WebApp::resize(int pixelWidth, int pixelHeight) {
+    if (!engine_ || pixelWidth <= 0 || pixelHeight <= 0) return;
+    const engine::Size frame(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+    renderer_->setOutputSize(pixelWidth, pixelHeight);
+    platform_->setFrameSize(frame);
+    engine_->setFrameSize(frame);
+    engine_->setNeedsRedraw();
+}
+
+void WebApp::pageHidden() {
+    background();
+    persist();
+}
+
+void WebApp::pageShown() {
+    foreground();
+}
+
+void WebApp::pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight) {
+    if (!engine_ || script_ || cssWidth <= 0 || cssHeight <= 0) return;
+    const engine::Size frame = engine_->getFrameSize();
+    const engine::Vec2 point = engine_->convertFrameToDesign(
+        engine::Vec2(cssX * frame.width / cssWidth, cssY * frame.height / cssHeight));
+    enum { DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3 };
+    if (phase == DOWN) {
+        if (activeTouch_ >= 0) return;
+        activeTouch_ = id;
+        touchDown(point);
+    } else if (id == activeTouch_) {
+        if (phase == MOVE) {
+            touchMove(point);
+        } else {
+            touchUp(point);
+            activeTouch_ = -1;
+        }
+    }
+}
+
+void WebApp::runScript(const std::string& text, bool fast) {
+    std::FILE* stream = fmemopen(nullptr, text.size() + 1, "w+");
+    if (!stream) return;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    script_ = std::make_unique<desktop::ScriptRunner>(stream, false, FRAME);
+    scriptFast_ = fast;
+    scriptFailed_ = false;
+    scriptClockMs_ = 0;
+}
+
+void WebApp::touchDown(engine::Vec2 point) {
+    engine_->eventDispatcher().dispatchTouchBegan(0, point);
+}
+
+void WebApp::touchMove(engine::Vec2 point) {
+    engine_->eventDispatcher().dispatchTouchMoved(0, point);
+}
+
+void WebApp::touchUp(engine::Vec2 point) {
+    engine_->eventDispatcher().dispatchTouchEnded(0, point);
+}
+
+void WebApp::backKey() {
+    if (!engine_) return;
+    engine_->eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
+    engine_->eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+}
+
+void WebApp::screenshot(const std::string& name) {
+    // The page's tests take screenshots of the canvas themselves.
+    GT_LOGI("web", "screenshot %s is taken by the page, not the game", name.c_str());
+}
+
+void WebApp::dump(const std::string& /*file*/) {
+    gt_js_dump(desktop::dumpScene(*engine_).c_str());
+}
+
+void WebApp::platform(const std::vector<std::string>& args) {
+    const std::string& what = args[0];
+    if (what == "reward-success") {
+        game::handleRewardVideoSucces();
+    } else if (what == "fb-success") {
+        game::handleFBConnectSuccess();
+    } else if (what == "invite-success") {
+        game::handleInviteFriendsSuccess();
+    } else if (what == "prompt-consent") {
+        game::handlePromptConsent();
+    } else if (what == "text-message" && args.size() == 3) {
+        game::handleDDNATextMessage(args[1].c_str(), args[2].c_str());
+    } else if (what == "params" && args.size() == 2) {
+        std::ifstream in(args[1], std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            GT_LOGE("script", "cannot read the parameters file %s", args[1].c_str());
+            scriptFailed_ = true;
+            return;
+        }
+        game::handleGameParameterChanged("", text.str().c_str());
+    } else {
+        GT_LOGE("script", "unknown platform callback: %s", what.c_str());
+        scriptFailed_ = true;
+    }
+}
+
+void WebApp::deepLink(const std::string& link) {
+    game::handleDDNADeepLink(link.c_str());
+}
+
+void WebApp::background() {
+    if (inBackground_ || !app_) return;
+    inBackground_ = true;
+    app_->applicationDidEnterBackground();
+}
+
+void WebApp::foreground() {
+    if (!inBackground_ || !app_) return;
+    inBackground_ = false;
+    lastFrameMs_ = 0; // the hidden time is not game time
+    app_->applicationWillEnterForeground();
+}
+
+void WebApp::quit() {
+    GT_LOGI("web", "the script ended the session");
+}
+
+} // namespace web

@@ -1,0 +1,403 @@
+#include "engine/backends/gles/GlesRenderer.h"
+
+#include "engine/base/Log.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Positions arrive in design points; u_scale maps them to clip space (the design area fills the
+// drawable). Texels are premultiplied; the vertex colour is straight and is premultiplied here.
+constexpr const char* VERTEX_SHADER = R"(
+attribute vec2 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec2 u_scale;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+    gl_Position = vec4(a_position * u_scale - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* FRAGMENT_SHADER = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv) * v_color;
+}
+)";
+
+enum Attribute : unsigned { POSITION = 0, UV = 1, COLOR = 2 };
+
+// Vertices per batch before it is sent anyway (a full screen of glyphs stays in one or two).
+constexpr std::size_t MAX_BATCH_VERTICES = 6 * 2048;
+
+unsigned compile(unsigned type, const char* source) {
+    const unsigned shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        GT_LOGE("gles", "shader does not compile: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+unsigned link(unsigned vertex, unsigned fragment) {
+    const unsigned program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, POSITION, "a_position");
+    glBindAttribLocation(program, UV, "a_uv");
+    glBindAttribLocation(program, COLOR, "a_color");
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        GT_LOGE("gles", "shader program does not link: %s", log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+unsigned makeTexture(int width, int height, const uint8_t* premultiplied) {
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Any size is allowed in ES 2 with clamped edges and no mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+    return texture;
+}
+
+} // namespace
+
+GlesRenderer::GlesRenderer() {
+    const unsigned vertex = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
+    const unsigned fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    if (vertex && fragment) program_ = link(vertex, fragment);
+    if (vertex) glDeleteShader(vertex);
+    if (fragment) glDeleteShader(fragment);
+    if (!program_) return;
+    glUseProgram(program_);
+    scaleUniform_ = glGetUniformLocation(program_, "u_scale");
+    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+    glGenBuffers(1, &buffer_);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    whiteTexture_ = makeTexture(1, 1, white);
+    batch_.reserve(MAX_BATCH_VERTICES);
+}
+
+GlesRenderer::~GlesRenderer() {
+    for (auto& [id, texture] : textures_)
+        glDeleteTextures(1, &texture);
+    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    if (buffer_) glDeleteBuffers(1, &buffer_);
+    if (program_) glDeleteProgram(program_);
+}
+
+void GlesRenderer::setOutputSize(int width, int height) {
+    outputWidth_ = std::max(0, width);
+    outputHeight_ = std::max(0, height);
+    havePrevious_ = false;
+}
+
+void GlesRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) {
+    current_.commands.clear();
+    current_.vertices.clear();
+    current_.clearColor = clearColor;
+    current_.designSize = designSize;
+    current_.width = outputWidth_;
+    current_.height = outputHeight_;
+    scaleX_ = designSize.width > 0 ? outputWidth_ / designSize.width : 1.0f;
+    scaleY_ = designSize.height > 0 ? outputHeight_ / designSize.height : 1.0f;
+}
+
+TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba,
+                                      const std::string& debugName) {
+    if (!program_ || width <= 0 || height <= 0 || !rgba) return 0;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (width > maxSide || height > maxSide) {
+        GT_LOGE("gles", "texture %s (%dx%d) is larger than this GPU allows (%d)", debugName.c_str(), width,
+                height, maxSide);
+        return 0;
+    }
+    std::vector<uint8_t> premultiplied(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        // Rounded division by 255, as the software blend rounds.
+        premultiplied[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
+        premultiplied[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
+        premultiplied[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+        premultiplied[i + 3] = static_cast<uint8_t>(a);
+    }
+    const unsigned texture = makeTexture(width, height, premultiplied.data());
+    if (glGetError() != GL_NO_ERROR) {
+        GT_LOGE("gles", "cannot create texture %s (%dx%d)", debugName.c_str(), width, height);
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    const TextureId id = nextId_++;
+    textures_[id] = texture;
+    return id;
+}
+
+void GlesRenderer::destroyTexture(TextureId id) {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return;
+    glDeleteTextures(1, &it->second);
+    textures_.erase(it);
+}
+
+void GlesRenderer::endFrame() {
+    const PixelRect full{0, 0, outputWidth_, outputHeight_};
+    const bool comparable =
+        partialRedraw_ && havePrevious_ && previous_.width == current_.width &&
+        previous_.height == current_.height && previous_.designSize.width == current_.designSize.width &&
+        previous_.designSize.height == current_.designSize.height &&
+        previous_.clearColor.r == current_.clearColor.r && previous_.clearColor.g == current_.clearColor.g &&
+        previous_.clearColor.b == current_.clearColor.b && previous_.clearColor.a == current_.clearColor.a;
+    const PixelRect area = comparable ? damage() : full;
+    if (!area.empty()) {
+        replay(area);
+        lastDrawCalls_ = drawCalls_;
+        lastRedrawnPixels_ = static_cast<long>(area.right - area.left) * (area.top - area.bottom);
+        ++framesDrawn_;
+    }
+    havePrevious_ = true;
+    std::swap(previous_, current_);
+}
+
+void GlesRenderer::replay(const PixelRect& area) {
+    batch_.clear();
+    batchTexture_ = 0;
+    drawCalls_ = 0;
+    glViewport(0, 0, outputWidth_, outputHeight_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    applyScissor(area, nullptr);
+    const Color4B& clear = current_.clearColor;
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!program_) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    const float w = current_.designSize.width > 0 ? current_.designSize.width : 1.0f;
+    const float h = current_.designSize.height > 0 ? current_.designSize.height : 1.0f;
+    glUniform2f(scaleUniform_, 2.0f / w, 2.0f / h);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glEnableVertexAttribArray(POSITION);
+    glEnableVertexAttribArray(UV);
+    glEnableVertexAttribArray(COLOR);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Command& command : current_.commands) {
+        if (command.isClip) {
+            flush();
+            applyScissor(area, command.hasClip ? &command.clip : nullptr);
+            continue;
+        }
+        use(command.texture);
+        batch_.insert(batch_.end(), current_.vertices.begin() + command.first,
+                      current_.vertices.begin() + command.first + command.count);
+    }
+    flush();
+}
+
+void GlesRenderer::applyScissor(const PixelRect& area, const PixelRect* clip) {
+    PixelRect r = area;
+    if (clip) {
+        r.left = std::max(r.left, clip->left);
+        r.bottom = std::max(r.bottom, clip->bottom);
+        r.right = std::min(r.right, clip->right);
+        r.top = std::min(r.top, clip->top);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.bottom, std::max(0, r.right - r.left), std::max(0, r.top - r.bottom));
+}
+
+bool GlesRenderer::sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const {
+    if (x.isClip != y.isClip) return false;
+    if (x.isClip) return x.hasClip == y.hasClip && (!x.hasClip || x.clip == y.clip);
+    return x.texture == y.texture && x.count == y.count &&
+           std::memcmp(&a.vertices[x.first], &b.vertices[y.first], x.count * sizeof(GpuVertex)) == 0;
+}
+
+GlesRenderer::PixelRect GlesRenderer::bounds(const Frame& frame, const Command& command) const {
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (uint32_t i = command.first; i < command.first + command.count; ++i) {
+        const GpuVertex& v = frame.vertices[i];
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    // One pixel more on each side: filtering and edge coverage reach past the exact outline.
+    return {static_cast<int>(std::floor(minX * scaleX_)) - 1,
+            static_cast<int>(std::floor(minY * scaleY_)) - 1, static_cast<int>(std::ceil(maxX * scaleX_)) + 1,
+            static_cast<int>(std::ceil(maxY * scaleY_)) + 1};
+}
+
+GlesRenderer::PixelRect GlesRenderer::damage() const {
+    const std::vector<Command>& before = previous_.commands;
+    const std::vector<Command>& now = current_.commands;
+    // Calls equal from the start and from the end frame the part that changed (an insertion, a removal
+    // or changed calls in between).
+    std::size_t prefix = 0;
+    while (prefix < before.size() && prefix < now.size() &&
+           sameCommand(previous_, before[prefix], current_, now[prefix]))
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < now.size() - prefix &&
+           sameCommand(previous_, before[before.size() - 1 - suffix], current_, now[now.size() - 1 - suffix]))
+        ++suffix;
+    PixelRect area{outputWidth_, outputHeight_, 0, 0};
+    auto grow = [&](const Frame& frame, const std::vector<Command>& commands) {
+        for (std::size_t i = prefix; i < commands.size() - suffix; ++i) {
+            if (commands[i].isClip) return false; // a changed clip changes what every later call shows
+            const PixelRect r = bounds(frame, commands[i]);
+            area.left = std::min(area.left, r.left);
+            area.bottom = std::min(area.bottom, r.bottom);
+            area.right = std::max(area.right, r.right);
+            area.top = std::max(area.top, r.top);
+        }
+        return true;
+    };
+    if (!grow(previous_, before) || !grow(current_, now)) return {0, 0, outputWidth_, outputHeight_};
+    area.left = std::max(area.left, 0);
+    area.bottom = std::max(area.bottom, 0);
+    area.right = std::min(area.right, outputWidth_);
+    area.top = std::min(area.top, outputHeight_);
+    return area;
+}
+
+void GlesRenderer::record(TextureId texture, const Vertex* vertices, const int* order, int count) {
+    // An unknown handle draws as a solid colour, as it does on the other backends.
+    if (texture != 0 && !textures_.count(texture)) texture = 0;
+    Command command;
+    command.texture = texture;
+    command.first = static_cast<uint32_t>(current_.vertices.size());
+    command.count = static_cast<uint32_t>(count);
+    for (int i = 0; i < count; ++i) {
+        const Vertex& v = vertices[order ? order[i] : i];
+        current_.vertices.push_back(
+            {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+    }
+    current_.commands.push_back(command);
+}
+
+void GlesRenderer::use(TextureId texture) {
+    if (texture != batchTexture_ || batch_.size() + 6 > MAX_BATCH_VERTICES) flush();
+    batchTexture_ = texture;
+}
+
+void GlesRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& /*debugName*/) {
+    static constexpr int QUAD_ORDER[6] = {0, 1, 2, 0, 2, 3};
+    if (!program_) return;
+    record(texture, corners, QUAD_ORDER, 6);
+}
+
+void GlesRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int count,
+                                 const std::string& /*debugName*/) {
+    if (!program_ || count < 3) return;
+    record(texture, vertices, nullptr, count - count % 3);
+}
+
+void GlesRenderer::flush() {
+    if (batch_.empty() || !program_) {
+        batch_.clear();
+        return;
+    }
+    auto found = textures_.find(batchTexture_);
+    glBindTexture(GL_TEXTURE_2D, found == textures_.end() ? whiteTexture_ : found->second);
+    const std::size_t bytes = batch_.size() * sizeof(GpuVertex);
+    if (batch_.size() > bufferCapacity_) {
+        bufferCapacity_ = std::max(batch_.size(), MAX_BATCH_VERTICES);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(GpuVertex)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch_.data());
+    const GLsizei stride = sizeof(GpuVertex);
+    glVertexAttribPointer(POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, x)));
+    glVertexAttribPointer(UV, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
+    glVertexAttribPointer(COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, r)));
+    // Solid, fully opaque geometry (backgrounds) needs no blending: software GL is fill-bound, and
+    // the result is the same.
+    const bool opaque =
+        found == textures_.end() &&
+        std::all_of(batch_.begin(), batch_.end(), [](const GpuVertex& v) { return v.a == 255; });
+    if (opaque) glDisable(GL_BLEND);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    if (opaque) glEnable(GL_BLEND);
+    ++drawCalls_;
+    batch_.clear();
+}
+
+void GlesRenderer::setClip(const Rect* worldRect) {
+    Command command;
+    command.isClip = true;
+    command.hasClip = worldRect != nullptr;
+    if (worldRect) {
+        // The same pixel rounding as the SDL backend (outward), in GL's bottom-up window coordinates.
+        const int left = static_cast<int>(std::floor(worldRect->getMinX() * scaleX_));
+        const int bottom = static_cast<int>(std::floor(worldRect->getMinY() * scaleY_));
+        const int width = static_cast<int>(std::ceil(worldRect->size.width * scaleX_));
+        const int height = static_cast<int>(std::ceil(worldRect->size.height * scaleY_));
+        command.clip = {left, bottom, left + std::max(0, width), bottom + std::max(0, height)};
+    }
+    current_.commands.push_back(command);
+}
+
+bool GlesRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    width = outputWidth_;
+    height = outputHeight_;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<uint8_t> bottomUp(row * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (glGetError() != GL_NO_ERROR) {
+        GT_LOGE("gles", "cannot read pixels");
+        return false;
+    }
+    rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bottomUp[(static_cast<std::size_t>(height - 1 - y)) * row], row, &rgba[y * row]);
+    // The frame holds premultiplied colours; an opaque frame (the game clears opaque) reads the same.
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<uint8_t>(std::min(255u, (rgba[i + c] * 255 + a / 2) / a));
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,274 @@
+// The GLES2 renderer on Mesa (EGL pbuffer, no display) against the SDL software renderer: the same
+// primitives and the same game screens, compared pixel by pixel at chosen points. Edges differ between
+// rasterisers (sub-pixel coverage, filtering), so a screen passes when at least MIN_MATCHING of a grid of
+// sample points agree within CHANNEL_TOLERANCE on every channel; primitives are sampled away from edges
+// and must all agree.
+#include "engine/backends/gles/GlesRenderer.h"
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/ImageView.h"
+#include "game/core/AppDelegate.h"
+#include "game/core/VGame.h"
+#include "game/platform/Port.h"
+#include "game/platform/SceneFactory.h"
+#include "game/play/GameUtils.h"
+#include "game/scenes/HomeScene.h"
+#include "game/scenes/StageSelectScene.h"
+#include "tests/engine/gles/EglPbuffer.h"
+#include "tests/support/HeadlessApp.h"
+#include "tests/support/RecordingPort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using engine::Color4B;
+using engine::Vec2;
+using engine::Vertex;
+
+constexpr int OUT_W = 540;
+constexpr int OUT_H = 960;
+constexpr int CHANNEL_TOLERANCE = 24;
+constexpr double MIN_MATCHING = 0.97;
+constexpr int GRID_STEP = 9; // pixels between screen sample points
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+bool close(const uint8_t* a, const uint8_t* b) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a[c]) - int(b[c])) > CHANNEL_TOLERANCE) return false;
+    return true;
+}
+
+// Both renderers, drawing the same thing, read back as straight RGBA.
+class Pair {
+public:
+    Pair() : egl(OUT_W, OUT_H) {
+        window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
+        if (window) {
+            sdl = std::make_unique<engine::SdlRenderer>(window->renderer());
+            sdl->setPresentOnEndFrame(false);
+        }
+        if (egl.ok()) {
+            gles = std::make_unique<engine::GlesRenderer>();
+            gles->setOutputSize(OUT_W, OUT_H);
+        }
+    }
+    bool ready() const { return sdl && gles && gles->isReady(); }
+
+    // Runs `draw` on each renderer (design points = pixels) and reads both frames back.
+    void draw(const std::function<void(engine::Renderer&)>& paint) {
+        for (engine::Renderer* r :
+             {static_cast<engine::Renderer*>(sdl.get()), static_cast<engine::Renderer*>(gles.get())}) {
+            r->beginFrame(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
+            paint(*r);
+            r->endFrame();
+        }
+        sdl->readPixels(soft.width, soft.height, soft.rgba);
+        gles->readPixels(hard.width, hard.height, hard.rgba);
+    }
+
+    EglPbuffer egl;
+    std::unique_ptr<engine::SdlWindow> window;
+    std::unique_ptr<engine::SdlRenderer> sdl;
+    std::unique_ptr<engine::GlesRenderer> gles;
+    Image soft, hard;
+};
+
+engine::TextureId upload(engine::Renderer& r, const std::vector<uint8_t>& rgba, int w, int h) {
+    return r.createTexture(w, h, rgba.data(), "test");
+}
+
+void quad(engine::Renderer& r, engine::TextureId texture, float x, float y, float w, float h, Color4B color) {
+    const Vertex corners[4] = {{Vec2(x, y), Vec2(0, 1), color},
+                               {Vec2(x + w, y), Vec2(1, 1), color},
+                               {Vec2(x + w, y + h), Vec2(1, 0), color},
+                               {Vec2(x, y + h), Vec2(0, 0), color}};
+    r.drawQuad(texture, corners, "test");
+}
+
+TEST(GlesRendererTest, PrimitivesMatchTheSoftwareRenderer) {
+    Pair pair;
+    if (!pair.ready()) GTEST_SKIP() << "no ES 2 context here: " << pair.egl.error();
+
+    // A 4x4 image: the left half opaque red, the right half green at half alpha.
+    std::vector<uint8_t> image(4 * 4 * 4);
+    for (int i = 0; i < 16; ++i) {
+        const bool right = (i % 4) >= 2;
+        uint8_t* p = &image[i * 4];
+        p[0] = right ? 0 : 255;
+        p[1] = right ? 255 : 0;
+        p[2] = 0;
+        p[3] = right ? 128 : 255;
+    }
+    pair.draw([&](engine::Renderer& r) {
+        const engine::TextureId texture = upload(r, image, 4, 4);
+        quad(r, 0, 20, 20, 200, 200, Color4B(0, 0, 255, 255));             // solid blue
+        quad(r, 0, 120, 120, 200, 200, Color4B(255, 0, 0, 128));           // half red over it
+        quad(r, texture, 300, 20, 200, 200, Color4B(255, 255, 255, 255));  // texture as is
+        quad(r, texture, 300, 300, 200, 200, Color4B(128, 128, 255, 255)); // tinted
+        quad(r, texture, 300, 600, 200, 200, Color4B(255, 255, 255, 64));  // faded
+        const engine::Rect clip(40, 600, 100, 100);
+        r.setClip(&clip);
+        quad(r, 0, 0, 550, 300, 300, Color4B(0, 160, 0, 255)); // only the clip shows
+        r.setClip(nullptr);
+        const Vertex triangle[3] = {{Vec2(20, 850), Vec2(0, 0), Color4B(200, 100, 0, 255)},
+                                    {Vec2(260, 850), Vec2(0, 0), Color4B(200, 100, 0, 255)},
+                                    {Vec2(20, 950), Vec2(0, 0), Color4B(200, 100, 0, 255)}};
+        r.drawTriangles(0, triangle, 3, "test");
+    });
+    // Sample points (design points, y up) well inside or outside each shape.
+    const Vec2 points[] = {{60, 60},   {170, 170}, {280, 280}, {10, 10},   {340, 120}, {460, 120},
+                           {340, 400}, {460, 400}, {340, 700}, {460, 700}, {90, 650},  {20, 600},
+                           {200, 650}, {90, 580},  {60, 870},  {240, 940}, {520, 940}};
+    for (const Vec2& p : points) {
+        const int x = static_cast<int>(p.x), y = OUT_H - 1 - static_cast<int>(p.y);
+        const uint8_t* s = pair.soft.at(x, y);
+        const uint8_t* g = pair.hard.at(x, y);
+        EXPECT_TRUE(close(s, g)) << "at (" << p.x << ", " << p.y << "): software (" << int(s[0]) << ", "
+                                 << int(s[1]) << ", " << int(s[2]) << "), gles (" << int(g[0]) << ", "
+                                 << int(g[1]) << ", " << int(g[2]) << ")";
+    }
+}
+
+// Partial redraws (only where this frame differs from the last) give exactly the pixels of a whole
+// redraw, frame after frame: a moved quad, an inserted one, an unchanged frame, a changed clip.
+TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
+    EglPbuffer egl(OUT_W, OUT_H);
+    if (!egl.ok()) GTEST_SKIP() << "no ES 2 context here: " << egl.error();
+    engine::GlesRenderer partial, whole;
+    ASSERT_TRUE(partial.isReady() && whole.isReady());
+    partial.setOutputSize(OUT_W, OUT_H);
+    whole.setOutputSize(OUT_W, OUT_H);
+    partial.setPartialRedraw(true);
+    std::vector<uint8_t> image(8 * 8 * 4, 200);
+    const engine::TextureId partialTexture = upload(partial, image, 8, 8);
+    const engine::TextureId wholeTexture = upload(whole, image, 8, 8);
+
+    struct Scene {
+        float movingX;
+        bool inserted;
+        bool clipped;
+    };
+    const Scene frames[] = {{100, false, false}, {140, false, false}, {140, true, false},
+                            {140, true, false},  {140, true, true},   {60, false, false}};
+    auto paint = [&](engine::Renderer& r, engine::TextureId texture, const Scene& scene) {
+        r.beginFrame(engine::Size(OUT_W, OUT_H), Color4B(30, 20, 50, 255));
+        quad(r, 0, 0, 0, OUT_W, 300, Color4B(60, 40, 90, 255));
+        quad(r, texture, scene.movingX, 50, 120, 120, Color4B(255, 200, 100, 200));
+        if (scene.inserted) quad(r, 0, 300, 400, 90, 60, Color4B(0, 200, 0, 128));
+        const engine::Rect clip(20, 500, 200, 150);
+        if (scene.clipped) r.setClip(&clip);
+        quad(r, texture, 0, 450, 400, 300, Color4B(120, 120, 255, 255));
+        r.setClip(nullptr);
+        quad(r, 0, 400, 800, 100, 100, Color4B(255, 255, 255, 90));
+        r.endFrame();
+    };
+    unsigned drawnBefore = 0;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        paint(partial, partialTexture, frames[i]);
+        Image a;
+        partial.readPixels(a.width, a.height, a.rgba);
+        paint(whole, wholeTexture, frames[i]);
+        Image b;
+        whole.readPixels(b.width, b.height, b.rgba);
+        // Both share the pbuffer: the whole redraw leaves frame i there, which is what the partial
+        // renderer's next frame builds on (its own frame i, when this check passes).
+        EXPECT_TRUE(a.rgba == b.rgba) << "frame " << i;
+        if (i == 3) {
+            EXPECT_EQ(partial.framesDrawn(), drawnBefore) << "an unchanged frame draws nothing";
+        }
+        if (i == 1) {
+            EXPECT_LT(partial.pixelsRedrawnLastFrame(), OUT_W * OUT_H / 4) << "a moved quad redraws its area";
+        }
+        drawnBefore = partial.framesDrawn();
+    }
+}
+
+// Fraction of grid points that agree.
+double agreement(const Image& a, const Image& b) {
+    int total = 0, same = 0;
+    for (int y = GRID_STEP / 2; y < a.height; y += GRID_STEP)
+        for (int x = GRID_STEP / 2; x < a.width; x += GRID_STEP) {
+            ++total;
+            if (close(a.at(x, y), b.at(x, y))) ++same;
+        }
+    return total ? static_cast<double>(same) / total : 0;
+}
+
+// The game on its clock with the given renderer: the splash, the board with its tutorial, the stages of
+// "animals" and stage 1 after its demonstration. Same seed, same input, so the screens are the same.
+std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<Image()>& read) {
+    std::vector<Image> screens;
+    engine::seedRandom(16);
+    game::GameUtils::shuffleEngine().seed(std::mt19937::default_seed); // as in a fresh process
+    testing_support::RecordingPort port{true};
+    testing_support::HeadlessApp app{engine::Size{OUT_W, OUT_H}};
+    app.engine().setRenderer(&renderer);
+    auto delegate = std::make_unique<game::AppDelegate>();
+    game::VGame::destroyInstance();
+    auto capture = [&] {
+        app.engine().drawFrame();
+        screens.push_back(read());
+    };
+    auto layer = [&]() -> engine::Node* {
+        engine::Scene* scene = app.engine().getRunningScene();
+        return scene && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
+    };
+    if (delegate->applicationDidFinishLaunching()) {
+        app.advance(1.0f);
+        capture();
+        app.advance(3.5f);
+        capture();
+        if (auto* board = dynamic_cast<game::HomeScene*>(layer())) {
+            app.tapNode(board->getTile("animals"));
+            app.advance(2.5f);
+            capture();
+            if (auto* stages = dynamic_cast<game::StageSelectScene*>(layer())) {
+                app.tapNode(stages->getStageKey(1));
+                app.advance(2.5f);
+                capture();
+            }
+        }
+    }
+    delegate.reset();
+    game::SceneFactory::instance() = {};
+    game::installPort(nullptr);
+    game::VGame::destroyInstance();
+    return screens;
+}
+
+TEST(GlesRendererTest, GameScreensMatchTheSoftwareRenderer) {
+    Pair pair;
+    if (!pair.ready()) GTEST_SKIP() << "no ES 2 context here: " << pair.egl.error();
+    const auto softScreens = playScreens(*pair.sdl, [&] {
+        Image image;
+        pair.sdl->readPixels(image.width, image.height, image.rgba);
+        return image;
+    });
+    pair.gles->setPartialRedraw(true); // as the browser draws
+    const auto glesScreens = playScreens(*pair.gles, [&] {
+        Image image;
+        pair.gles->readPixels(image.width, image.height, image.rgba);
+        return image;
+    });
+    ASSERT_EQ(softScreens.size(), 4u);
+    ASSERT_EQ(glesScreens.size(), softScreens.size());
+    for (std::size_t i = 0; i < softScreens.size(); ++i)
+        EXPECT_GE(agreement(softScreens[i], glesScreens[i]), MIN_MATCHING) << "screen " << i;
+}
+
+} // namespace

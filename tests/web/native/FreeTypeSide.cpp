@@ -1,0 +1,37 @@
+// FreeType itself, measured the way Label measures.
+#include "tests/web/native/FontMeasure.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace fontmeasure {
+
+Metrics measureWithFreeType(const std::string& fontPath, const std::string& text, int pixelSize) {
+    Metrics m;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return m;
+    if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+        FT_Done_FreeType(library);
+        return m;
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    m.ok = true;
+    m.ascender = face->size->metrics.ascender / 64.0f;
+    m.lineHeight = face->size->metrics.height / 64.0f;
+    for (unsigned char c : text) {
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
+            continue;
+        m.width += face->glyph->linearHoriAdvance / 65536.0f;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            for (unsigned col = 0; col < bitmap.width; ++col)
+                m.ink += bitmap.buffer[row * bitmap.pitch + col] / 255.0f;
+    }
+    m.kerning = FT_HAS_KERNING(face);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return m;
+}
+
+} // namespace fontmeasure

@@ -1,0 +1,414 @@
+// The browser build in real headless Chromium with phone emulation (390x844 CSS pixels, device pixel
+// ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
+// guided demonstration runs, tracing every word with touch drags completes the stage, a reload keeps
+// the progress, the back gesture opens "Exit Puzzle?", and nothing logs a console error. Screenshots of
+// every step and the measured figures go to the output folder.
+//
+// node web.test.mjs [--site DIR] [--out DIR]   (defaults: build/web/site, build/web/test-output)
+// The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input
+// is a real touch event from the DevTools protocol.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import {serve} from '../../apps/web/serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../..');
+const option = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 && process.argv[i + 1] ? resolve(process.argv[i + 1]) : fallback;
+};
+const site = option('--site', join(root, 'build/web/site'));
+const out = option('--out', join(root, 'build/web/test-output'));
+const desktop = option('--desktop', join(root, 'build/debug/apps/desktop/glyphtrail'));
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// The seeded session both front ends play (tests/web/session.txt).
+const SESSION = {seed: 7, clock: 1700000000, width: 390, height: 844};
+const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const PHONE_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36';
+// Points between two touch samples of a drag, in CSS pixels (the desktop script moves 8 design points).
+const DRAG_STEP_CSS = 4;
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const figures = {};
+const consoleErrors = [];
+let step = 0;
+
+async function main() {
+  mkdirSync(out, {recursive: true});
+  const server = await serve(site, 0, '127.0.0.1', {
+    '/canvas-only.html': join(here, 'canvas-only.html'),
+    '/session.txt': join(here, 'session.txt'),
+    '/picture.png': join(root, 'assets/w800/dialog.png'),
+  });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const profile = mkdtempSync(join(tmpdir(), 'glyphtrail-chromium-'));
+  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args, protocolTimeout: 60000});
+  try {
+    await run(browser, base);
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(profile, {recursive: true, force: true});
+    writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  }
+}
+
+async function phonePage(browser) {
+  const page = await browser.newPage();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  page.on('console', (message) => {
+    if (message.type() === 'error') consoleErrors.push(message.text());
+  });
+  page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  return page;
+}
+
+// The running scene as the desktop's dump gives it, with helpers to find nodes and tap them.
+async function dump(page) {
+  const result = await page.evaluate(() => window.glyphtrail.run(['dump']));
+  assert.equal(result.failed, false, 'the dump script failed');
+  const scene = JSON.parse(result.dumps[0]);
+  const byId = new Map(scene.nodes.map((n) => [n.id, n]));
+  scene.design = {width: scene.nodes[0].w, height: scene.nodes[0].h};
+  scene.find = (match) => scene.nodes.find((n) => n.visible && match(n));
+  scene.children = (node) => scene.nodes.filter((n) => n.parent === node.id);
+  scene.parentOf = (node) => byId.get(node.parent);
+  scene.text = (text) => scene.find((n) => n.text === text);
+  return scene;
+}
+
+// Design points (origin bottom-left) to CSS pixels (origin top-left) on the full-viewport canvas.
+function toCss(scene, x, y) {
+  return {x: (x / scene.design.width) * PHONE.width, y: (1 - y / scene.design.height) * PHONE.height};
+}
+const centre = (scene, node) => toCss(scene, node.x + node.w / 2, node.y + node.h / 2);
+
+async function tap(page, scene, node) {
+  assert.ok(node, 'nothing to tap');
+  const at = centre(scene, node);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+async function drag(page, points) {
+  await page.touchscreen.touchStart(points[0].x, points[0].y);
+  await sleep(20);
+  for (let i = 1; i < points.length; ++i) {
+    const from = points[i - 1], to = points[i];
+    const steps = Math.max(1, Math.round(Math.hypot(to.x - from.x, to.y - from.y) / DRAG_STEP_CSS));
+    for (let s = 1; s <= steps; ++s)
+      await page.touchscreen.touchMove(from.x + ((to.x - from.x) * s) / steps, from.y + ((to.y - from.y) * s) / steps);
+  }
+  await sleep(20);
+  await page.touchscreen.touchEnd();
+}
+
+// The first finger traces `points`; a second one goes down on `elsewhere` after the first key, wanders
+// and lifts before the first finger does (raw DevTools touch events, as a phone sends them).
+async function dragWithSecondFinger(page, points, elsewhere) {
+  const cdp = await page.createCDPSession();
+  const finger = (p, id) => ({x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1});
+  const send = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints});
+  await send('touchStart', [finger(points[0], 1)]);
+  await send('touchStart', [finger(points[0], 1), finger(elsewhere, 2)]);
+  let last = points[0];
+  for (let i = 1; i < points.length; ++i) {
+    const from = points[i - 1], to = points[i];
+    const steps = Math.max(1, Math.round(Math.hypot(to.x - from.x, to.y - from.y) / DRAG_STEP_CSS));
+    for (let s = 1; s <= steps; ++s) {
+      last = {x: from.x + ((to.x - from.x) * s) / steps, y: from.y + ((to.y - from.y) * s) / steps};
+      const wander = i < points.length - 1 ? [finger({x: elsewhere.x + s, y: elsewhere.y}, 2)] : [];
+      await send('touchMove', [finger(last, 1), ...wander]);
+    }
+    if (i === points.length - 1) await send('touchEnd', [finger(last, 1)]); // the second finger lifts
+  }
+  await send('touchEnd', []);
+  await cdp.detach();
+}
+
+async function waitFor(page, what, test, seconds) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const scene = await dump(page);
+    const found = test(scene);
+    if (found) return {scene, found};
+    if (Date.now() > until) assert.fail(`timed out waiting for ${what} (on ${scene.scene})`);
+    await sleep(150);
+  }
+}
+
+async function shot(page, name) {
+  const file = join(out, `${String(++step).padStart(2, '0')}-${name}.png`);
+  await page.screenshot({path: file});
+  console.log(`web: screenshot ${file}`);
+}
+
+// The path of a word over the 5 x 5 keys (key index order, king moves, no key twice), as the game's
+// own path search reads the board.
+function findPath(word, letters) {
+  const path = [];
+  const bonded = (a, b) => a !== b && Math.abs(Math.floor(a / 5) - Math.floor(b / 5)) <= 1 && Math.abs((a % 5) - (b % 5)) <= 1;
+  const next = (depth) => {
+    if (depth === word.length) return true;
+    for (let key = 0; key < 25; ++key) {
+      if (letters[key] !== word[depth] || path.includes(key)) continue;
+      if (depth > 0 && !bonded(path[depth - 1], key)) continue;
+      path.push(key);
+      if (next(depth + 1)) return true;
+      path.pop();
+    }
+    return false;
+  };
+  return next(0) ? path : null;
+}
+
+async function navigationMs(page) {
+  return page.evaluate(() => performance.now());
+}
+
+// The same seeded script gives the same analytics log in the browser as on desktop.
+async function compareSessions(browser, base) {
+  if (!existsSync(desktop)) {
+    console.log(`web: skipping the session comparison: no desktop program at ${desktop}`);
+    return;
+  }
+  const dataDir = mkdtempSync(join(tmpdir(), 'glyphtrail-session-'));
+  try {
+    execFileSync(desktop, ['--headless', '--seed', String(SESSION.seed), '--clock', String(SESSION.clock),
+      '--window', `${SESSION.width}x${SESSION.height}`, '--data-dir', dataDir, '--script', join(here, 'session.txt')],
+    {env: {...process.env, LANG: 'en_US.UTF-8', LC_ALL: '', LC_MESSAGES: '', SDL_AUDIODRIVER: 'dummy'}, stdio: ['ignore', 'ignore', 'inherit'], timeout: 120000});
+    const desktopLog = readFileSync(join(dataDir, 'analytics.jsonl'), 'utf8').split('\n').filter((l) => l);
+    const page = await browser.newPage();
+    await page.emulate({viewport: {...PHONE, deviceScaleFactor: 1}, userAgent: PHONE_AGENT});
+    page.on('pageerror', (error) => consoleErrors.push(String(error)));
+    await page.goto(`${base}?seed=${SESSION.seed}&clock=${SESSION.clock}&script=session.txt`);
+    await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.scriptResult, {timeout: 60000});
+    const result = await page.evaluate(() => window.glyphtrail.scriptResult);
+    assert.equal(result.failed, false, 'the session script runs in the browser');
+    assert.equal(JSON.parse(result.dumps[0]).scene, 'GameScene');
+    const browserLog = await page.evaluate(() => window.glyphtrail.analytics);
+    assert.ok(desktopLog.length > 5, 'the desktop session logged its platform calls');
+    assert.deepEqual(browserLog, desktopLog, 'the browser logs the same platform calls as the desktop');
+    figures.sessionAnalyticsCalls = browserLog.length;
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+    // The page wrote its settings when it was hidden; start the next run as a new player.
+    const blank = await browser.newPage();
+    await blank.goto(base + 'canvas-only.html');
+    await blank.evaluate(() => localStorage.clear());
+    await blank.close();
+  } finally {
+    rmSync(dataDir, {recursive: true, force: true});
+  }
+}
+
+// The custom-message picture comes through fetch under the desktop downloader's caps: a body over
+// the size cap and a body that is no image are refused and leave no file; a picture is kept.
+async function checkMessagePicture(page, base) {
+  const offer = async (url) => {
+    await page.evaluate((link) => window.Module.FS.writeFile('/params.json', JSON.stringify({
+      showCustomMessage: true, cmTitleText: 'News', cmButtonText: 'OK', cmButtonLink: 'https://example.com/', cmImageLink: link,
+    })), url);
+    await page.evaluate(() => window.glyphtrail.run(['platform params /params.json', 'wait 0.5']));
+  };
+  const exists = (path) => page.evaluate((p) => window.Module.FS.analyzePath(p).exists, path);
+  const refusals = () => page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('message image from')).length);
+  for (const [url, why] of [[base + 'w1600.data', 'over the size cap'], [base + 'index.html', 'not an image']]) {
+    const before = await refusals();
+    await offer(url);
+    await page.waitForFunction((n) => window.glyphtrail.log.filter((l) => l.includes('message image from')).length > n, {timeout: 15000}, before);
+    assert.equal(await exists('/data/message.png'), false, `a body ${why} is not kept`);
+    assert.equal(await exists('/data/message.png.part'), false, `a body ${why} leaves no partial file`);
+  }
+  await offer(base + 'picture.png');
+  await page.waitForFunction(() => window.Module.FS.analyzePath('/data/message.png').exists, {timeout: 15000});
+  const head = await page.evaluate(() => Array.from(window.Module.FS.readFile('/data/message.png').slice(0, 4)));
+  assert.deepEqual(head, [0x89, 0x50, 0x4e, 0x47], 'the picture is stored whole');
+  await sleep(1000);
+  await shot(page, 'custom-message');
+}
+
+// A damaged stored settings document is set aside (kept under its own key) and the game starts with
+// the defaults: the board tutorial shows again.
+async function checkDamagedSettings(browser, base) {
+  const damaged = '{"stage_animals": 3, broken';
+  const blank = await browser.newPage();
+  await blank.goto(base + 'canvas-only.html');
+  await blank.evaluate((text) => localStorage.setItem('glyphtrail:settings.json', text), damaged);
+  await blank.close();
+  const page = await phonePage(browser);
+  await page.goto(base);
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  await waitFor(page, 'the board with defaults', (s) => s.scene === 'HomeScene' && s.find((n) => n.name === 'tut'), 15);
+  const kept = await page.evaluate(() => localStorage.getItem('glyphtrail:settings.json.damaged'));
+  assert.equal(kept, damaged, 'the damaged document is kept aside');
+  await shot(page, 'damaged-settings-defaults');
+  await page.close();
+}
+
+async function run(browser, base) {
+  await compareSessions(browser, base);
+  // Baseline: the same browser painting a page that only fills a canvas.
+  const baseline = [];
+  for (let i = 0; i < 3; ++i) {
+    const page = await phonePage(browser);
+    await page.goto(base + 'canvas-only.html');
+    await page.waitForFunction(() => window.firstFrameAt !== undefined, {timeout: 20000});
+    baseline.push(await page.evaluate(() => window.firstFrameAt));
+    await page.close();
+  }
+  baseline.sort((a, b) => a - b);
+  figures.canvasOnlyFirstFrameMs = Math.round(baseline[1]);
+
+  const page = await phonePage(browser);
+  await page.goto(base);
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  figures.firstSplashFrameMs = Math.round(await page.evaluate(() => window.glyphtrail.firstFrameAt));
+  figures.firstSplashFrameOverCanvasOnlyMs = figures.firstSplashFrameMs - figures.canvasOnlyFirstFrameMs;
+  figures.frame = await page.evaluate(() => window.glyphtrail.log.find((l) => l.startsWith('frame ')));
+  let scene = await dump(page);
+  assert.equal(scene.scene, 'SplashScene');
+  await shot(page, 'splash');
+
+  // The splash hands over to the board with its tutorial on Animals.
+  ({scene} = await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15));
+  figures.splashToBoardSeconds = Number(((await navigationMs(page)) / 1000 - figures.firstSplashFrameMs / 1000).toFixed(2));
+  assert.ok(figures.splashToBoardSeconds > 3 && figures.splashToBoardSeconds < 7, `board after ${figures.splashToBoardSeconds} s`);
+  await sleep(800);
+  scene = await dump(page);
+  assert.ok(scene.find((n) => n.name === 'tut'), 'the board tutorial shows');
+  await shot(page, 'board-tutorial');
+  await tap(page, scene, scene.find((n) => n.name === 'animals'));
+
+  // The stage tutorial, then stage 1.
+  ({scene} = await waitFor(page, 'the stages of Animals', (s) => s.scene === 'StageSelectScene', 5));
+  await sleep(1800);
+  scene = await dump(page);
+  await shot(page, 'stages-tutorial');
+  await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 1));
+  ({scene} = await waitFor(page, 'stage 1', (s) => s.scene === 'GameScene', 5));
+  await sleep(1500);
+  await shot(page, 'guided-demonstration');
+
+  // The demonstration ends when the countdown starts running.
+  const clock = (s) => s.find((n) => typeof n.text === 'string' && /^\d+:\d\d$/.test(n.text));
+  const firstClock = clock(await dump(page));
+  assert.ok(firstClock, 'the puzzle shows its countdown');
+  ({scene} = await waitFor(page, 'the countdown to run', (s) => {
+    const now = clock(s);
+    return now && now.text !== firstClock.text;
+  }, 40));
+  await shot(page, 'puzzle');
+
+  // Trace every hidden word along its letters.
+  const board = scene.find((n) => n.name === 'boardLayer');
+  const wordsLayer = scene.find((n) => n.name === 'wordsLayer');
+  assert.ok(board && wordsLayer, 'the board and the word list are on screen');
+  const keys = [], letters = [];
+  for (const key of scene.children(board)) {
+    if (key.class !== 'Sprite' || key.tag < 0 || key.tag >= 25) continue;
+    keys[key.tag] = key;
+    const label = scene.children(key).find((n) => typeof n.text === 'string');
+    letters[key.tag] = label ? label.text : '';
+  }
+  const words = scene.children(wordsLayer).filter((n) => typeof n.text === 'string' && n.visible && n.name);
+  assert.ok(words.length > 0, 'stage 1 hides words');
+  let traced = 0;
+  const tracingFrom = await page.evaluate(() => {
+    window.__rafTimes = [];
+    const tick = (t) => {
+      if (!window.__rafTimes) return;
+      window.__rafTimes.push(t);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+    return window.glyphtrail.frames.length;
+  });
+  for (const word of words) {
+    const path = findPath(word.name, letters);
+    assert.ok(path, `${word.name} is on the board`);
+    const points = path.map((key) => centre(scene, keys[key]));
+    const traceFrom = await page.evaluate(() => window.glyphtrail.frames.length);
+    if (traced === 0) {
+      // A second finger on another key while the first traces is ignored.
+      const other = keys.findIndex((k, i) => k && !path.includes(i));
+      await dragWithSecondFinger(page, points, centre(scene, keys[other]));
+    } else {
+      await drag(page, points);
+    }
+    await sleep(500);
+    if (traced++ === 0) figures.firstWordDrawnFrames = (await page.evaluate(() => window.glyphtrail.frames.length)) - traceFrom;
+  }
+  // The animation frames while every word was traced: how long each took, and how much drawing it did.
+  const trace = await page.evaluate((from) => {
+    const raf = window.__rafTimes;
+    window.__rafTimes = null;
+    return {raf, frames: window.glyphtrail.frames.slice(from)};
+  }, tracingFrom);
+  const gaps = trace.raf.slice(1).map((t, i) => t - trace.raf[i]).sort((a, b) => a - b);
+  const work = trace.frames.map((f) => f.work).sort((a, b) => a - b);
+  Object.assign(figures, {
+    traceAnimationFrames: trace.raf.length,
+    traceFrameMedianMs: Number(gaps[gaps.length >> 1].toFixed(1)),
+    traceFrameP95Ms: Number(gaps[Math.floor(gaps.length * 0.95)].toFixed(1)),
+    traceFrameMaxMs: Number(gaps[gaps.length - 1].toFixed(1)),
+    traceFramesOver17ms: gaps.filter((g) => g > 17.5).length,
+    traceFramesDrawn: trace.frames.length,
+    traceWorkMaxMs: Number(work[work.length - 1].toFixed(2)),
+  });
+  ({scene} = await waitFor(page, '"Stage 1 Completed!"', (s) => s.text('Stage 1 Completed!'), 8));
+  await sleep(800);
+  await shot(page, 'stage-completed');
+
+  // Reload: the progress is kept, stage 2 is open.
+  await page.reload();
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  ({scene} = await waitFor(page, 'the board after the reload', (s) => s.scene === 'HomeScene', 15));
+  await sleep(800);
+  scene = await dump(page);
+  assert.ok(!scene.find((n) => n.name === 'tut'), 'the board tutorial does not come back');
+  await tap(page, scene, scene.find((n) => n.name === 'animals'));
+  ({scene} = await waitFor(page, 'stage 2 open', (s) => s.scene === 'StageSelectScene' &&
+    s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 6));
+  await shot(page, 'stage-2-open-after-reload');
+  // Frames drawn while nothing moves on the stage list (the page draws only when something changed).
+  await sleep(1000);
+  const idleFrom = await page.evaluate(() => window.glyphtrail.frames.length);
+  await sleep(2000);
+  figures.idleFramesDrawnPerSecond = ((await page.evaluate(() => window.glyphtrail.frames.length)) - idleFrom) / 2;
+
+  // The browser's back gesture in a puzzle asks "Exit Puzzle?".
+  await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));
+  await waitFor(page, 'stage 2', (s) => s.scene === 'GameScene', 5);
+  await sleep(1500);
+  await page.evaluate(() => history.back());
+  ({scene} = await waitFor(page, '"Exit Puzzle?"', (s) => s.text('Exit Puzzle?'), 4));
+  await sleep(500);
+  await shot(page, 'exit-puzzle');
+  figures.analyticsCalls = (await page.evaluate(() => window.glyphtrail.analytics.length));
+  const sounds = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('sound ')));
+  assert.ok(sounds.length > 0, 'taps play sounds through Web Audio once a touch has started it');
+
+  await checkMessagePicture(page, base);
+  await page.close();
+  await checkDamagedSettings(browser, base);
+  assert.deepEqual(consoleErrors, [], 'no console errors');
+}
+
+main().then(() => {
+  console.log('web: figures ' + JSON.stringify(figures));
+  console.log('web: all browser steps passed');
+}, (error) => {
+  console.error('web: FAILED: ' + (error && error.stack ? error.stack : error));
+  if (consoleErrors.length) console.error('web: console errors:\n  ' + consoleErrors.join('\n  '));
+  process.exit(1);
+});

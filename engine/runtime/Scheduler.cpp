@@ -147,7 +147,7 @@ void Scheduler::update(float dt) {
 }
 
 float Scheduler::secondsUntilNextTimer(float limit) const {
-    if (!added_.empty()) return 0;
+    if (!added_.empty()) return 0; // asked from a callback: the new timer starts with this update
     float soonest = limit;
     for (const Timer& timer : timers_) {
         if (timer.removed || timer.paused) continue;

@@ -3,7 +3,10 @@
 //    peak resident memory, with the counting renderer (no backend copies);
 //  - BM_DesktopPeakMemory: the desktop program's peak resident memory (its SDL software renderer holds
 //    its own copy of every texture), driven by a script through splash, category board, stage
-//    selection, play (with the hint and the exit dialog), statistics and the terms page.
+//    selection, play (with the hint and the exit dialog), statistics and the terms page;
+//  - BM_DesktopWindowPeakMemory: the same session in a 1080 x 1920 window on a virtual display (xvfb-run),
+//    drawn as the program draws its window (SDL's software renderer), and /1 with SDL_RENDER_DRIVER=opengl
+//    (Mesa's driver mapped into the process); the peak is the program's own (GNU time), not the X server's.
 #include "bench/support/BenchApp.h"
 #include "bench/support/Spawn.h"
 
@@ -18,8 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +111,49 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_DesktopPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+bool isExecutable(const char* path) {
+    return access(path, X_OK) == 0;
+}
+
+void BM_DesktopWindowPeakMemory(benchmark::State& state) {
+#ifndef GT_GLYPHTRAIL
+    state.SkipWithError("glyphtrail is not built");
+#else
+    const char* xvfbRun = "/usr/bin/xvfb-run";
+    const char* gnuTime = "/usr/bin/time";
+    if (!isExecutable(xvfbRun) || !isExecutable(gnuTime)) {
+        state.SkipWithError("xvfb-run or GNU time is not installed");
+        return;
+    }
+    const bool opengl = state.range(0) == 1;
+    const std::string dir = bench::makeTempDir("glyphtrail-window-memory");
+    std::ofstream(dir + "visit.txt") << VISIT_SCRIPT;
+    std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"};
+    if (opengl) environment.emplace_back("SDL_RENDER_DRIVER=opengl");
+    long peak = 0;
+    for (auto _ : state) {
+        bench::removeTree(dir + "data");
+        std::remove((dir + "peak.txt").c_str());
+        const bench::SpawnResult run =
+            bench::spawnAndWait({xvfbRun, "-a", "-s", "-screen 0 1200x2000x24", gnuTime, "-f", "%M", "-o",
+                                 dir + "peak.txt", GT_GLYPHTRAIL, "--window", "1080x1920", "--data-dir",
+                                 dir + "data", "--script", dir + "visit.txt"},
+                                environment);
+        long kib = 0;
+        std::ifstream(dir + "peak.txt") >> kib;
+        if (!run.started || run.exitStatus != 0 || kib <= 0) {
+            state.SkipWithError("the windowed session failed");
+            break;
+        }
+        peak = std::max(peak, kib);
+    }
+    state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.SetLabel(opengl ? "OpenGL window" : "software window");
+    bench::removeTree(dir);
+#endif
+}
+BENCHMARK(BM_DesktopWindowPeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -17,8 +17,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -247,25 +249,8 @@ int DesktopApp::run() {
     while (!quit_ && !engine_->isEnded()) {
         if (handleTerminationSignal()) break;
         if (!window_->pumpEvents(*engine_, windowCallbacks_)) break;
-        bool advance = true;
-        if (script_) {
-            ScriptRunner::Step step = script_->beforeFrame(*this);
-            if (script_->failed()) exitCode_ = 1;
-            if (step == ScriptRunner::Step::Done) {
-                script_.reset();
-                if (!autoplay_) break;
-            } else if (step == ScriptRunner::Step::Hold) {
-                advance = false;
-            }
-        } else if (autoplay_) {
-            if (!autoplay_->beforeFrame()) {
-                if (autoplay_->failed()) exitCode_ = 1;
-                break;
-            }
-        }
-        if (quit_ || handleTerminationSignal()) break;
-        if (advance) engine_->tick(FRAME);
-        paceRealTime();
+        if (!runFrame()) break;
+        if (!paceRealTime()) break;
     }
     handleTerminationSignal(); // one that arrived while the script ended
     if (autoplay_ && !options_.screenshotsDir.empty())
@@ -286,15 +271,65 @@ bool DesktopApp::handleTerminationSignal() {
     return true;
 }
 
-void DesktopApp::paceRealTime() {
-    if (options_.headless) return;
+bool DesktopApp::runFrame() {
+    bool advance = true;
+    if (script_) {
+        ScriptRunner::Step step = script_->beforeFrame(*this);
+        if (script_->failed()) exitCode_ = 1;
+        if (step == ScriptRunner::Step::Done) {
+            script_.reset();
+            if (!autoplay_) return false;
+        } else if (step == ScriptRunner::Step::Hold) {
+            advance = false;
+        }
+    } else if (autoplay_) {
+        if (!autoplay_->beforeFrame()) {
+            if (autoplay_->failed()) exitCode_ = 1;
+            return false;
+        }
+    }
+    if (quit_ || handleTerminationSignal()) return false;
+    if (advance) engine_->tick(FRAME);
+    return true;
+}
+
+int DesktopApp::restFrames() const {
+    // Only the player's own input (or a script's wait) can start anything while the screen is still.
+    if (autoplay_ || (script_ && script_->secondsOfWait() <= 0)) return 0;
+    engine::Engine& engine = *engine_;
+    if (engine.isEnded() || engine.needsRedraw() || engine.textureCache().isLoading()) return 0;
+    float seconds = script_ ? std::min(REST_MAX_SECONDS, script_->secondsOfWait()) : REST_MAX_SECONDS;
+    if (engine.isAnimating()) seconds = engine.scheduler().secondsUntilNextTimer(seconds);
+    // The frame whose step reaches the timer is the one to wake for.
+    const int frames = static_cast<int>(std::ceil(seconds / FRAME - 0.01f));
+    return frames >= 2 ? frames : 0;
+}
+
+bool DesktopApp::paceRealTime() {
+    if (options_.headless) return true;
     // Sleep to the next frame: the game clock keeps real time. Input waits in SDL's queue meanwhile (at
     // most one frame); waking early for it would run the clock ahead.
     nextFrameAt_ += FRAME;
     double now = nowSeconds();
     if (nextFrameAt_ < now - 0.25) nextFrameAt_ = now; // after a stall, do not race to catch up
+    if (const int frames = restFrames(); frames > 0) {
+        // Nothing moves until a timer is due: sleep until its frame or until input arrives, instead of
+        // waking every frame. The frames slept through then run at once (nothing in them changes the
+        // picture before the timer's), so the game clock still keeps real time and input is handled
+        // as soon as it comes.
+        const double wakeAt = nextFrameAt_ + (frames - 1) * static_cast<double>(FRAME);
+        const int ms = static_cast<int>(std::ceil((wakeAt - now) * 1000.0));
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+        now = nowSeconds();
+        while (nextFrameAt_ + FRAME <= now) {
+            if (quit_ || engine_->isEnded() || handleTerminationSignal() || !runFrame()) return false;
+            nextFrameAt_ += FRAME;
+        }
+        return true;
+    }
     double wait = nextFrameAt_ - now;
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    return true;
 }
 
 void DesktopApp::inject(const SDL_Event& event) {

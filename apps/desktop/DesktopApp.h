@@ -31,6 +31,9 @@ public:
     static constexpr float FRAME = 1.0f / 60.0f;
     // Without a display the program shows what it can do by playing this many stages by itself.
     static constexpr int NO_DISPLAY_AUTOPLAY_STAGES = 5;
+    // The longest the window loop sleeps while nothing moves (work handed over by other threads, such
+    // as a finished download, waits at most this long).
+    static constexpr float REST_MAX_SECONDS = 0.25f;
 
     explicit DesktopApp(Options options);
     ~DesktopApp() override;
@@ -55,7 +58,12 @@ public:
 
 private:
     bool start(std::string& error);
-    void paceRealTime();
+    // The script's or autoplay's step and one tick of the game clock; false when the run is over.
+    bool runFrame();
+    // Waits for the next frame's time, or longer while the screen is still; false when the run is over.
+    bool paceRealTime();
+    // Frames the loop may sleep through from now: none while anything moves or the script acts.
+    int restFrames() const;
     // What minimising and restoring the window do.
     void enterBackground();
     void enterForeground();

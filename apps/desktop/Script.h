@@ -83,6 +83,8 @@ public:
     // Runs whatever is due before the next frame.
     Step beforeFrame(ScriptHost& host);
     bool failed() const { return failed_; }
+    // Seconds of a `wait` with nothing else queued (the coming frames only advance the clock); else 0.
+    float secondsOfWait() const { return micro_.empty() && !ended_ ? waitLeft_ : 0.0f; }
     int linesRun() const { return linesRun_; }
 
 private:

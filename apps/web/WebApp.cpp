@@ -9,16 +9,24 @@
 #include "engine/base/Random.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
 #include "game/app/AppDelegate.h"
+#include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/platform/Handlers.h"
 #include "game/platform/Port.h"
+#include "game/play/GameScene.h"
+#include "game/scenes/HomeScene.h"
+#include "game/scenes/PrivacyScene.h"
+#include "game/scenes/StageSelectScene.h"
+#include "game/scenes/StatsScene.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -30,6 +38,9 @@ WebApp* theApp = nullptr;
 
 // Work a fast script may do in one animation frame before the page gets its turn, in milliseconds.
 constexpr double FAST_SCRIPT_BUDGET_MS = 30.0;
+// How long the frame size must stay put before the screen is laid out again, in milliseconds: a
+// rotation or a window dragged wider sends several sizes in a row.
+constexpr double RESIZE_SETTLE_MS = 150.0;
 
 // clang-format off
 EM_JS(void, gt_js_dump, (const char* json), {
@@ -174,6 +185,10 @@ void WebApp::frame(double nowMs) {
         engine_->tick(dt);
     }
     lastFrameMs_ = nowMs;
+    if (refitPending_ && !inBackground_ && emscripten_get_now() - resizedAtMs_ >= RESIZE_SETTLE_MS &&
+        refitScreen()) {
+        refitPending_ = false;
+    }
     if (renderer_->framesDrawn() != drawnBefore) {
         gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
     }
@@ -209,6 +224,66 @@ void WebApp::resize(int pixelWidth, int pixelHeight) {
     platform_->setFrameSize(frame);
     engine_->setFrameSize(frame);
     engine_->setNeedsRedraw();
+    // A finger that was down when the frame turned is let go where it was.
+    if (activeTouch_ >= 0) {
+        engine_->eventDispatcher().dispatchTouchCancelled(0, engine::Vec2());
+        activeTouch_ = -1;
+    }
+    refitPending_ = true;
+    resizedAtMs_ = emscripten_get_now();
+}
+
+bool WebApp::refitScreen() {
+    engine::Scene* scene = engine_->getRunningScene();
+    if (!scene || engine_->isInTransition() || engine_->sceneStackSize() != 1 || scene->getChildren().empty())
+        return false;
+    engine::Node* root = scene->getChildren().front().get();
+    const engine::Size frame = engine_->getFrameSize();
+    const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
+    const engine::Size design = engine_->getDesignResolutionSize();
+    game::VGame* game = game::VGame::getInstance();
+    if (design.width == profile.designWidth && design.height == profile.designHeight && game &&
+        game->getScreenType() == profile.screenType && game->getScale() == profile.scale) {
+        return true; // back to the shape the screen was laid out for
+    }
+    // The screens that can be made again from what they show; each factory is the game's own path to
+    // that screen. A puzzle starts its stage again (its board and countdown are not kept).
+    std::function<engine::Scene*()> remake;
+    if (dynamic_cast<game::HomeScene*>(root)) {
+        remake = [] { return game::HomeScene::createScene(); };
+    } else if (auto* stages = dynamic_cast<game::StageSelectScene*>(root)) {
+        remake = [category = stages->getCategoryName()] {
+            return game::StageSelectScene::createScene(category);
+        };
+    } else if (auto* play = dynamic_cast<game::GameScene*>(root)) {
+        if (play->isPuzzleCompleted() || play->isUnplayable()) return false;
+        remake = [category = play->getCategoryName(), stage = play->getStage()] {
+            return game::GameScene::createScene(category, stage);
+        };
+    } else if (dynamic_cast<game::StatsScene*>(root)) {
+        remake = [] { return game::StatsScene::createScene(); };
+    } else if (auto* privacy = dynamic_cast<game::PrivacyScene*>(root)) {
+        remake = [consent = privacy->getShowConsentPage()] {
+            return game::PrivacyScene::createScene(consent);
+        };
+    } else {
+        return false; // the splash: the board it hands over to is laid out instead
+    }
+    engine_->setDesignResolutionSize(profile.designWidth, profile.designHeight);
+    if (game) {
+        game->setScreenType(profile.screenType);
+        game->setScale(profile.scale);
+    }
+    GT_LOGI("web", "frame %gx%g pixels: screen type %d, design %gx%g", double(frame.width),
+            double(frame.height), profile.screenType, double(profile.designWidth),
+            double(profile.designHeight));
+    if (engine::Scene* again = remake()) {
+        engine_->replaceScene(again);
+    } else {
+        GT_LOGE("web", "the screen could not be laid out again for the new frame");
+    }
+    engine_->setNeedsRedraw();
+    return true;
 }
 
 void WebApp::pageHidden() {

@@ -146,6 +146,19 @@ void Scheduler::update(float dt) {
     if (postUpdate_) postUpdate_(dt);
 }
 
+float Scheduler::secondsUntilNextTimer(float limit) const {
+    if (!added_.empty()) return 0; // asked from a callback: the new timer starts with this update
+    float soonest = limit;
+    for (const Timer& timer : timers_) {
+        if (timer.removed || timer.paused) continue;
+        const float due = !timer.delayDone      ? timer.delay - timer.elapsed
+                          : timer.interval <= 0 ? 0.0f
+                                                : timer.interval - timer.elapsed;
+        soonest = std::min(soonest, std::max(0.0f, due));
+    }
+    return soonest;
+}
+
 void Scheduler::compactIfIdle() {
     if (updating_) return;
     if (std::none_of(timers_.begin(), timers_.end(), [](const Timer& t) { return t.removed; })) return;

@@ -41,6 +41,9 @@ public:
     void runQueuedFunctions();
     // Number of timer callbacks and queued functions run by the last update (something may have changed).
     unsigned lastUpdateWork() const { return lastUpdateWork_; }
+    // Seconds of game time until the next timer is due: 0 when one runs every frame, `limit` when none is
+    // due sooner; paused timers do not count. Front ends sleep this long when nothing moves.
+    float secondsUntilNextTimer(float limit) const;
 
     // Per-frame hooks run after the timers (the action manager); not keyed.
     void setPostUpdateHook(std::function<void(float)> hook) { postUpdate_ = std::move(hook); }

@@ -164,6 +164,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     Texture* texture = engine->textureCache().addImage(texturePath);
     if (!texture) return false;
 
+    LoadedSheet loaded{plistPath, texturePath, {}};
     int dropped = 0;
     std::vector<uint8_t> sheetPixels; // decoded again only when a rotated frame needs them
     for (std::size_t i = 0; i < sheet.frames.size(); ++i) {
@@ -179,7 +180,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         }
         if (frames_.find(name) != frames_.end()) continue; // first definition wins
         if (!rotated) {
-            if (SpriteFrame* frame = SpriteFrame::create(texture, rect, name)) frames_.emplace(name, frame);
+            if (SpriteFrame* frame = SpriteFrame::create(texture, rect, name)) {
+                frames_.emplace(name, frame);
+                loaded.names.push_back(name);
+            }
             continue;
         }
         if (sheetPixels.empty()) sheetPixels = texture->getPixels();
@@ -189,18 +193,33 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
                 uprightFrameTexture(sheetPixels, texture->getPixelsWide(), texture->getPixelsHigh(), region,
                                     texture->getPath() + "#" + name))
             if (SpriteFrame* frame =
-                    SpriteFrame::create(upright, Rect(0, 0, rect.size.width, rect.size.height), name))
+                    SpriteFrame::create(upright, Rect(0, 0, rect.size.width, rect.size.height), name)) {
                 frames_.emplace(name, frame);
+                loaded.names.push_back(name);
+            }
     }
     if (dropped > 0)
         GT_LOGW("SpriteFrameCache", "'%s': %d frame(s) lie outside the %dx%d image", plistPath.c_str(),
                 dropped, texture->getPixelsWide(), texture->getPixelsHigh());
-    loadedFiles_.push_back(plistPath);
+    loadedFiles_.push_back(std::move(loaded));
     return true;
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plistPath) const {
-    return std::find(loadedFiles_.begin(), loadedFiles_.end(), plistPath) != loadedFiles_.end();
+    return std::any_of(loadedFiles_.begin(), loadedFiles_.end(),
+                       [&](const LoadedSheet& sheet) { return sheet.plistPath == plistPath; });
+}
+
+bool SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistPath) {
+    const auto it = std::find_if(loadedFiles_.begin(), loadedFiles_.end(),
+                                 [&](const LoadedSheet& sheet) { return sheet.plistPath == plistPath; });
+    if (it == loadedFiles_.end()) return false;
+    LoadedSheet sheet = std::move(*it);
+    loadedFiles_.erase(it);
+    for (const std::string& name : sheet.names)
+        frames_.erase(name);
+    if (Engine* engine = Engine::current()) engine->textureCache().removeTextureForKey(sheet.texturePath);
+    return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

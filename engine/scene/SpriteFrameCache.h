@@ -36,10 +36,19 @@ public:
     // Null when unknown (callers log).
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeAll();
+    // Forgets the frames a sheet added and takes its image out of the texture cache, so its memory goes
+    // once no sprite shows it (for a screen's own sheet when the screen leaves). Frames of the same name
+    // that another sheet defined first stay. False when the sheet was not loaded.
+    bool removeSpriteFramesFromFile(const std::string& plistPath);
 
 private:
+    struct LoadedSheet {
+        std::string plistPath;
+        std::string texturePath;        // its key in the texture cache
+        std::vector<std::string> names; // the frames it added
+    };
     std::map<std::string, RefPtr<SpriteFrame>, std::less<>> frames_;
-    std::vector<std::string> loadedFiles_;
+    std::vector<LoadedSheet> loadedFiles_;
 };
 
 } // namespace engine

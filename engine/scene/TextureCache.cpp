@@ -10,6 +10,10 @@
 #include <fstream>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -18,6 +22,8 @@ constexpr unsigned MAX_DECODE_THREADS = 4;
 // Images decoded ahead join the cache (and are uploaded) at most this many bytes a tick, at least one
 // image, so that a batch arriving at once does not make one long frame.
 constexpr std::size_t ADOPT_BYTES_PER_TICK = 4u << 20;
+// Buffers from this size up get a mapping of their own (see keepLargeBuffersMapped).
+[[maybe_unused]] constexpr int LARGE_BUFFER_BYTES = 1 << 20;
 
 std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
@@ -42,6 +48,17 @@ void createInRenderer(Texture& texture) {
     texture.setId(renderer->createTexture(texture.getPixelsWide(), texture.getPixelsHigh(),
                                           texture.getPixels().data(), texture.getPath()));
     if (texture.getId() != 0) texture.releasePixels();
+}
+
+// Decoded images are large buffers made on worker threads and freed on the main thread once uploaded.
+// glibc raises its mmap threshold after each such free, so later images come from the threads' arenas,
+// which keep the memory after it is freed (tens of megabytes over a session). A fixed threshold keeps
+// every picture-sized buffer in its own mapping, given back when freed. Once per process.
+void keepLargeBuffersMapped() {
+#if defined(__GLIBC__)
+    static const bool once = [] { return mallopt(M_MMAP_THRESHOLD, LARGE_BUFFER_BYTES) == 1; }();
+    (void)once;
+#endif
 }
 
 class Stopwatch {
@@ -101,7 +118,9 @@ struct TextureCache::Batch {
     }
 };
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache() {
+    keepLargeBuffersMapped();
+}
 
 TextureCache::~TextureCache() {
     for (auto& batch : batches_)

@@ -57,6 +57,8 @@ constexpr std::string_view TUTORIAL_PICTURES[] = {"tut1.png", "tut2.png"};
 const char* const HD_FONT_PAGE = "bmfonts/font-192.png";
 const char* const SD_FONT_PAGE = "bmfonts/font-24.png";
 
+// The splash's own sheet (its logo and gears), shown nowhere else.
+constexpr const char* SPLASH_SHEET = "splash-screen.plist";
 constexpr const char* SHEETS[] = {"home.plist", "game.plist", "common.plist", "consent.plist"};
 
 engine::SettingsStore* settingsStore() {
@@ -94,6 +96,12 @@ bool SplashScene::init() {
     return true;
 }
 
+void SplashScene::onExit() {
+    engine::ColorLayer::onExit();
+    if (engine::Engine* running = engine::Engine::current())
+        running->spriteFrameCache().removeSpriteFramesFromFile(SPLASH_SHEET);
+}
+
 void SplashScene::trackFirstStart() {
     engine::SettingsStore* store = settingsStore();
     if (!store || keys::read(*store, keys::NEW_PLAYER_EVENT_TRACKED)) return;
@@ -108,7 +116,7 @@ void SplashScene::trackFirstStart() {
 void SplashScene::buildLayout() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
-    running->spriteFrameCache().addSpriteFramesWithFile("splash-screen.plist");
+    running->spriteFrameCache().addSpriteFramesWithFile(SPLASH_SHEET);
     const engine::Size visible = running->getVisibleSize();
 
     engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("brisklark.png");

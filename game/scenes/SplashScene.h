@@ -31,6 +31,8 @@ public:
     void handleGameLoad();
 
     bool init() override;
+    // Its own sheet is not shown again: its picture goes with the splash.
+    void onExit() override;
 
 protected:
     GT_CREATE_FRIEND;

@@ -1,8 +1,11 @@
 // The browser build in real headless Chromium with phone emulation (390x844 CSS pixels, device pixel
 // ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
 // guided demonstration runs, tracing every word with touch drags completes the stage, a reload keeps
-// the progress, the back gesture opens "Exit Puzzle?", and nothing logs a console error. Screenshots of
-// every step and the measured figures go to the output folder.
+// the progress, the side menu's sound switch silences and restores sound, turning the phone to
+// landscape and back lays the screen out again, the back gesture opens "Exit Puzzle?", a rewarded
+// video counts down (paused while the page is hidden) and grants time, links open in a new tab (http
+// and https only), the page links its manifest, and nothing logs a console error. Screenshots of every
+// step and the measured figures go to the output folder.
 //
 // node web.test.mjs [--site DIR] [--out DIR]   (defaults: build/web/site, build/web/test-output)
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input
@@ -84,12 +87,22 @@ async function dump(page) {
   scene.children = (node) => scene.nodes.filter((n) => n.parent === node.id);
   scene.parentOf = (node) => byId.get(node.parent);
   scene.text = (text) => scene.find((n) => n.text === text);
+  // A label that has slid all the way onto the screen.
+  scene.shown = (text) => scene.find((n) => n.text === text && n.x >= 0 && n.x + n.w <= scene.design.width);
   return scene;
+}
+
+// The emulated phone's viewport in CSS pixels (it turns to landscape and back in one step).
+const viewport = {width: PHONE.width, height: PHONE.height};
+async function turn(page, landscape) {
+  viewport.width = landscape ? PHONE.height : PHONE.width;
+  viewport.height = landscape ? PHONE.width : PHONE.height;
+  await page.setViewport({...PHONE, ...viewport, isLandscape: landscape});
 }
 
 // Design points (origin bottom-left) to CSS pixels (origin top-left) on the full-viewport canvas.
 function toCss(scene, x, y) {
-  return {x: (x / scene.design.width) * PHONE.width, y: (1 - y / scene.design.height) * PHONE.height};
+  return {x: (x / scene.design.width) * viewport.width, y: (1 - y / scene.design.height) * viewport.height};
 }
 const centre = (scene, node) => toCss(scene, node.x + node.w / 2, node.y + node.h / 2);
 
@@ -141,7 +154,10 @@ async function waitFor(page, what, test, seconds) {
     const scene = await dump(page);
     const found = test(scene);
     if (found) return {scene, found};
-    if (Date.now() > until) assert.fail(`timed out waiting for ${what} (on ${scene.scene})`);
+    if (Date.now() > until) {
+      const texts = scene.nodes.filter((n) => n.visible && n.text).map((n) => `${n.text}@${Math.round(n.x)},${Math.round(n.y)}`);
+      assert.fail(`timed out waiting for ${what} (on ${scene.scene}, showing ${texts.join(' | ')})`);
+    }
     await sleep(150);
   }
 }
@@ -255,6 +271,179 @@ async function checkDamagedSettings(browser, base) {
   await page.close();
 }
 
+// The page hidden or shown as a phone's browser does it when the player switches apps (headless
+// Chromium keeps its one tab visible, so the page's visibility is set and announced here).
+async function setPageHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (h ? 'hidden' : 'visible')});
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+const soundLines = (page) => page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('sound ')));
+const drawnFrames = (page) => page.evaluate(() => window.glyphtrail.frames.length);
+const storedSettings = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('glyphtrail:settings.json') || '{}'));
+
+// The side menu's sound switch: off, the menu's own sounds are silent; on again, they play. Hiding the
+// page right after the switch writes it to browser storage at once (the deferred flush waits 2 s) and
+// stops the frame loop.
+async function checkSoundSwitch(page) {
+  let scene = await dump(page);
+  await tap(page, scene, scene.find((n) => n.name === 'menu'));
+  ({scene} = await waitFor(page, 'the side menu', (s) => s.shown('Sound Enabled'), 4));
+  await sleep(300);
+  scene = await dump(page);
+  await tap(page, scene, scene.text('Sound Enabled'));
+  ({scene} = await waitFor(page, 'the sound switched off', (s) => s.text('Sound Disabled'), 4));
+  await shot(page, 'sound-disabled');
+
+  await setPageHidden(page, true);
+  assert.equal((await storedSettings(page)).sound, false, 'hiding the page writes the settings at once');
+  const hiddenFrom = await drawnFrames(page);
+  await sleep(800);
+  assert.equal(await drawnFrames(page), hiddenFrom, 'a hidden page draws no frames');
+  await setPageHidden(page, false);
+
+  const before = (await soundLines(page)).length;
+  await page.keyboard.press('Escape'); // closes the menu
+  await sleep(900);
+  scene = await dump(page);
+  assert.ok(!scene.text('Sound Disabled'), 'the back key closes the side menu');
+  await tap(page, scene, scene.find((n) => n.name === 'menu'));
+  ({scene} = await waitFor(page, 'the side menu again', (s) => s.shown('Sound Disabled'), 4));
+  await sleep(300);
+  scene = await dump(page);
+  assert.deepEqual((await soundLines(page)).slice(before), [], 'with the sound off the menu plays nothing');
+
+  await tap(page, scene, scene.text('Sound Disabled'));
+  await waitFor(page, 'the sound switched on', (s) => s.text('Sound Enabled'), 4);
+  await page.keyboard.press('Escape');
+  await sleep(900);
+  const after = (await soundLines(page)).slice(before);
+  assert.ok(after.includes('sound /assets/sounds/SideBar_Close.mp3'), `with the sound on again the menu plays (${after})`);
+}
+
+// Rotation: the canvas follows in device pixels and the screen is laid out again for the landscape
+// frame's profile (800 x 1064 design points), stays playable there, and comes back to the portrait
+// profile when the phone turns back.
+async function checkRotation(page) {
+  const portrait = (await dump(page)).design;
+  await turn(page, true);
+  let {scene} = await waitFor(page, 'the stages laid out in landscape', (s) =>
+    s.scene === 'StageSelectScene' && s.design.height === 1064, 4);
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [PHONE.height * 3, PHONE.width * 3],
+    'the canvas takes the landscape frame in device pixels');
+  await sleep(1500);
+  ({scene} = await waitFor(page, 'stage 2 open in landscape', (s) =>
+    s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 4));
+  await shot(page, 'landscape-stages');
+  await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));
+  await waitFor(page, 'stage 2 in landscape', (s) => s.scene === 'GameScene', 5);
+  await sleep(1200);
+  await shot(page, 'landscape-puzzle');
+  await turn(page, false);
+  ({scene} = await waitFor(page, 'the puzzle laid out in portrait again', (s) =>
+    s.scene === 'GameScene' && s.design.height === portrait.height, 4));
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [PHONE.width * 3, PHONE.height * 3]);
+  await sleep(1500);
+  await shot(page, 'portrait-puzzle-again');
+  const log = await page.evaluate(() => window.glyphtrail.log);
+  assert.ok(log.some((l) => l.includes('screen type 4, design 800x1064')), 'landscape gets the squarest profile');
+}
+
+// The rewarded video on the web is the desktop's countdown overlay, then success: a stage whose remote
+// time limit is 2 s runs out, "Times Up" offers the video, the overlay counts down (paused while the
+// page is hidden) and the granted time restarts the countdown.
+async function checkRewardedVideo(page) {
+  // "Exit Puzzle?" is still up from the back gesture.
+  let scene = await dump(page);
+  await tap(page, scene, scene.text('Exit'));
+  ({scene} = await waitFor(page, 'the stage selection', (s) => s.scene === 'StageSelectScene', 5));
+  await page.evaluate(() => window.Module.FS.writeFile('/params.json', JSON.stringify({progressionTimeChange: '230,2'})));
+  await page.evaluate(() => window.glyphtrail.run(['platform params /params.json']));
+  await sleep(1500);
+  ({scene} = await waitFor(page, 'stage 2 open', (s) => s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 4));
+  await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));
+  ({scene} = await waitFor(page, 'the video offer', (s) => s.find((n) => n.frame === 'watch_video.png'), 10));
+  await sleep(700);
+  scene = await dump(page);
+  await tap(page, scene, scene.find((n) => n.frame === 'watch_video.png'));
+  const overlayText = (s) => {
+    const overlay = s.find((n) => n.name === 'reward_video_overlay');
+    const label = overlay && s.children(overlay).find((n) => typeof n.text === 'string');
+    return label ? label.text : null;
+  };
+  ({scene} = await waitFor(page, 'the video overlay', (s) => overlayText(s), 3));
+  await shot(page, 'rewarded-video');
+  // Longer hidden than the whole 3 s video: it would have ended had its countdown kept running.
+  const secondsLeft = (text) => (text ? Number(text.split('\n')[1]) : 0);
+  const beforeHiding = secondsLeft(overlayText(await dump(page)));
+  await setPageHidden(page, true);
+  await sleep(3200);
+  await setPageHidden(page, false);
+  const afterShowing = secondsLeft(overlayText(await dump(page)));
+  assert.ok(beforeHiding > 0 && afterShowing >= beforeHiding - 1,
+    `the video's countdown waits while the page is hidden (${beforeHiding} s left, then ${afterShowing} s)`);
+  ({scene} = await waitFor(page, 'the granted time', (s) => !overlayText(s) && !s.find((n) => n.frame === 'watch_video.png') &&
+    s.find((n) => n.text === '0:30' || n.text === '0:29'), 6));
+  await shot(page, 'video-granted-time');
+  const analytics = await page.evaluate(() => window.glyphtrail.analytics.join('\n'));
+  assert.ok(analytics.includes('"PCWatchRewardVideo","args":["MORE_TIME_AFTER"]'), 'the offer asked for the video');
+  assert.ok(analytics.includes('"handleRewardVideoSuccess"'), 'the video reported success');
+}
+
+// Links from the game open in a new tab, http and https only: the custom message's button with a link
+// of this site opens it; a javascript: link is refused with one log line and opens nothing.
+async function checkLinks(browser, page, base) {
+  let scene = await dump(page);
+  await page.keyboard.press('Escape');
+  ({scene} = await waitFor(page, '"Exit Puzzle?"', (s) => s.text('Exit Puzzle?'), 4));
+  await sleep(500);
+  await tap(page, scene, (await dump(page)).text('Exit'));
+  await waitFor(page, 'the stage selection', (s) => s.scene === 'StageSelectScene', 5);
+  await sleep(1500);
+  const offer = async (link) => {
+    await page.evaluate((l) => window.Module.FS.writeFile('/params.json', JSON.stringify({
+      showCustomMessage: true, cmTitleText: 'News', cmButtonText: 'Open', cmButtonLink: l})), link);
+    await page.evaluate(() => window.glyphtrail.run(['platform params /params.json']));
+    const {scene: shown} = await waitFor(page, 'the message', (s) => s.text('Open'), 4);
+    await sleep(600);
+    await tap(page, shown, (await dump(page)).text('Open'));
+  };
+  const link = base + 'canvas-only.html?opened';
+  const opened = browser.waitForTarget((t) => t.url() === link, {timeout: 5000});
+  await offer(link);
+  const tab = await (await opened).page();
+  if (tab) await tab.close();
+  await sleep(800);
+  const tabs = (await browser.pages()).length;
+  await offer('javascript:alert(1)');
+  await sleep(800);
+  assert.equal((await browser.pages()).length, tabs, 'a javascript: link opens no tab');
+  const refusals = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('javascript:alert(1)')));
+  assert.ok(refusals.length === 1 && /refused|ignored|not a web link/i.test(refusals[0]), `one log line refuses the link (${refusals})`);
+}
+
+// The page links a web manifest for an installed app: portrait, standalone, with the game's icons.
+async function checkManifest(page) {
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const response = await fetch(link.href);
+    const body = await response.json();
+    const icons = [];
+    for (const icon of body.icons) {
+      const image = await fetch(new URL(icon.src, link.href));
+      icons.push({sizes: icon.sizes, ok: image.ok, type: image.headers.get('content-type')});
+    }
+    return {type: response.headers.get('content-type'), body, icons};
+  });
+  assert.equal(manifest.type, 'application/manifest+json');
+  assert.equal(manifest.body.display, 'standalone');
+  assert.equal(manifest.body.orientation, 'portrait');
+  assert.ok(manifest.icons.some((i) => i.sizes === '512x512' && i.ok && i.type === 'image/png'), 'a 512-pixel icon');
+  assert.ok(manifest.icons.every((i) => i.ok), `every icon is served (${JSON.stringify(manifest.icons)})`);
+}
+
 async function run(browser, base) {
   await compareSessions(browser, base);
   // Baseline: the same browser painting a page that only fills a canvas.
@@ -278,6 +467,7 @@ async function run(browser, base) {
   let scene = await dump(page);
   assert.equal(scene.scene, 'SplashScene');
   await shot(page, 'splash');
+  await checkManifest(page);
 
   // The splash hands over to the board with its tutorial on Animals.
   ({scene} = await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15));
@@ -386,10 +576,11 @@ async function run(browser, base) {
   await sleep(2000);
   figures.idleFramesDrawnPerSecond = ((await page.evaluate(() => window.glyphtrail.frames.length)) - idleFrom) / 2;
 
+  await checkSoundSwitch(page);
+  // Stage 2 opens in landscape and is laid out again in portrait.
+  await checkRotation(page);
+
   // The browser's back gesture in a puzzle asks "Exit Puzzle?".
-  await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));
-  await waitFor(page, 'stage 2', (s) => s.scene === 'GameScene', 5);
-  await sleep(1500);
   await page.evaluate(() => history.back());
   ({scene} = await waitFor(page, '"Exit Puzzle?"', (s) => s.text('Exit Puzzle?'), 4));
   await sleep(500);
@@ -399,6 +590,8 @@ async function run(browser, base) {
   assert.ok(sounds.length > 0, 'taps play sounds through Web Audio once a touch has started it');
 
   await checkMessagePicture(page, base);
+  await checkRewardedVideo(page);
+  await checkLinks(browser, page, base);
   await page.close();
   await checkDamagedSettings(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');

@@ -314,13 +314,18 @@
     if (document.visibilityState === 'hidden') Module._gt_page_hidden(); else Module._gt_page_shown();
   });
   window.addEventListener('pagehide', () => { if (Module.calledRun) Module._gt_page_hidden(); });
-  window.addEventListener('resize', () => {
+  // Rotation and resizing: the canvas takes the new size in device pixels at once, and the game lays
+  // its screen out again for the new frame once the size has settled (the art set stays as loaded).
+  function resized() {
     const next = frameSize();
     if (next.width === canvas.width && next.height === canvas.height) return; // a new size clears it
     canvas.width = next.width;
     canvas.height = next.height;
+    pageLog('frame ' + next.width + 'x' + next.height);
     if (Module.calledRun) Module._gt_resize(next.width, next.height);
-  });
+  }
+  window.addEventListener('resize', resized);
+  if (screen.orientation) screen.orientation.addEventListener('change', resized);
 
   // --- loading: the code, the shared assets and one art set --------------------------------------------
   function load(src) {

@@ -85,6 +85,7 @@ void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) 
     drawCalls_ = 0;
     keptWidth_ = outputWidth_;
     keptHeight_ = outputHeight_;
+    changedArea_ = {0, 0, outputWidth_, outputHeight_};
 }
 
 bool SdlRenderer::keepsLastFrame() const {
@@ -106,6 +107,12 @@ void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clear
     }
     canvasHoldsLastFrame_ = !software_;
     setClip(&worldArea);
+    // Only this part of the window changes (the clip keeps every draw inside it).
+    const SDL_Rect area = outputRect(worldArea);
+    const SDL_Rect output{0, 0, outputWidth_, outputHeight_};
+    SDL_Rect shown{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&area, &output, &shown)) shown = {0, 0, 0, 0};
+    changedArea_ = {shown.x, shown.y, shown.w, shown.h};
     // SDL_RenderClear ignores the clip rectangle; a fill without blending respects it.
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -124,12 +131,26 @@ void SdlRenderer::endFrame() {
     lastFrameEndMs_ = SDL_GetTicks64();
     trimScaledCopies();
     ++frame_;
-    if (present_) SDL_RenderPresent(renderer_);
+    if (present_) presentArea({changedArea_.x, changedArea_.y, changedArea_.w, changedArea_.h});
 }
 
 void SdlRenderer::present() {
     // The back buffer may hold nothing since the last swap (a frame that changed nothing is not drawn).
     if (canvasHoldsLastFrame_ && !canvasBound_) SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    presentArea({0, 0, width, height});
+}
+
+void SdlRenderer::presentArea(const SDL_Rect& area) {
+    // The software renderer draws into the window's own surface, which keeps its pixels: only the part
+    // that changed is sent to the display. Whole frames (and a resized window, whose surface SDL
+    // replaces) go through SDL's own present.
+    SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
+    if (window && area.w > 0 && area.h > 0 && (area.w < outputWidth_ || area.h < outputHeight_)) {
+        SDL_RenderFlush(renderer_);
+        if (SDL_UpdateWindowSurfaceRects(window, &area, 1) == 0) return;
+    }
     SDL_RenderPresent(renderer_);
 }
 
@@ -407,16 +428,21 @@ void SdlRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int c
     ++drawCalls_;
 }
 
+SDL_Rect SdlRenderer::outputRect(const Rect& worldRect) const {
+    SDL_Rect rect;
+    rect.x = static_cast<int>(std::floor(worldRect.getMinX() * scaleX_));
+    rect.y = static_cast<int>(std::floor((designHeight_ - worldRect.getMaxY()) * scaleY_));
+    rect.w = static_cast<int>(std::ceil(worldRect.size.width * scaleX_));
+    rect.h = static_cast<int>(std::ceil(worldRect.size.height * scaleY_));
+    return rect;
+}
+
 void SdlRenderer::setClip(const Rect* worldRect) {
     if (!worldRect) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    SDL_Rect clip;
-    clip.x = static_cast<int>(std::floor(worldRect->getMinX() * scaleX_));
-    clip.y = static_cast<int>(std::floor((designHeight_ - worldRect->getMaxY()) * scaleY_));
-    clip.w = static_cast<int>(std::ceil(worldRect->size.width * scaleX_));
-    clip.h = static_cast<int>(std::ceil(worldRect->size.height * scaleY_));
+    const SDL_Rect clip = outputRect(*worldRect);
     SDL_RenderSetClipRect(renderer_, &clip);
 }
 

@@ -15,6 +15,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -78,6 +79,10 @@ private:
     // Fills an upright rectangle of one colour; false when the quad is not one.
     bool fillUpright(const Vertex corners[4], const float* xy);
     void setOutputScale(const Size& designSize);
+    // A design-point rectangle in output pixels (whole pixels covering it).
+    SDL_Rect outputRect(const Rect& worldRect) const;
+    // Shows the frame: on a software window only the given part of it is sent to the display.
+    void presentArea(const SDL_Rect& area);
     // On OpenGL: the canvas as the render target (made or remade at the output size); false without one.
     bool bindCanvas();
 
@@ -87,6 +92,10 @@ private:
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
     int keptWidth_ = 0, keptHeight_ = 0; // output size of the last frame the target holds
+    struct Area {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Area changedArea_; // output pixels the last frame drew (what a software window sends)
     bool present_ = true;
     bool software_ = false; // SDL's software renderer (off-screen surfaces, windows without OpenGL)
     int drawCalls_ = 0, lastDrawCalls_ = 0;

@@ -32,6 +32,14 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
         }
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // The window's own pixels (the X server's shared memory) are drawn by SDL's software renderer
+        // unless SDL_RENDER_DRIVER names another: it keeps its picture between frames, so a still
+        // screen's small change is drawn and sent alone, and no OpenGL driver is loaded (under a
+        // software rasteriser such as llvmpipe that driver costs tens of megabytes and rasterises every
+        // presented frame whole). SDL would otherwise open an OpenGL context just to choose how to show
+        // the window's surface.
+        const bool chosenBySdl = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+        if (!chosenBySdl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         result->window_ =
             SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.width, options.height, SDL_WINDOW_SHOWN);
@@ -39,8 +47,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
             GT_LOGE("sdl", "cannot open a window: %s", SDL_GetError());
             return nullptr;
         }
-        result->renderer_ =
-            SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (chosenBySdl)
+            result->renderer_ =
+                SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!result->renderer_)
             result->renderer_ = SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_SOFTWARE);
     } else {

@@ -1,8 +1,9 @@
 #pragma once
-// A portrait window with an accelerated renderer, or an off-screen software target when there is no
-// display. Turns SDL input into engine input: the mouse and fingers are touches (design points),
-// Escape and Backspace are the back key, minimise and restore are background and foreground. A touch in
-// progress is cancelled when the window loses focus or is minimised (the system took the finger away).
+// A portrait window drawn by SDL's software renderer (SDL_RENDER_DRIVER=opengl, or another of SDL's
+// renderers, picks that one instead), or an off-screen software target when there is no display. Turns SDL
+// input into engine input: the mouse and fingers are touches (design points), Escape and Backspace are the
+// back key, minimise and restore are background and foreground. A touch in progress is cancelled when the
+// window loses focus or is minimised (the system took the finger away).
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 

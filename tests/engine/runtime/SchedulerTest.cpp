@@ -1,6 +1,7 @@
 // Keyed timers, repeats, delays and the main-thread queue, on a scheduler of its own.
 #include "engine/runtime/Scheduler.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -136,6 +137,71 @@ TEST(SchedulerTest, AOneShotMayScheduleItsOwnKeyAgain) {
     scheduler.scheduleOnce(again, &target, 0, "again");
     run(scheduler, 5 * FRAME);
     EXPECT_EQ(calls, 3);
+}
+
+TEST(SchedulerTest, SaysHowLongUntilTheNextTimerIsDue) {
+    constexpr float LIMIT = 2.0f;
+    struct Case {
+        const char* name;
+        std::function<void(Scheduler&)> setUp;
+        float expected;
+    };
+    const auto nothing = [](float) {};
+    const Case cases[] = {
+        {"nothing scheduled", [](Scheduler&) {}, LIMIT},
+        {"an interval timer part-way",
+         [&](Scheduler& s) {
+             s.schedule(nothing, &target, 1.0f, false, "tick");
+             run(s, 0.4f);
+         },
+         0.6f},
+        {"the sooner of two timers",
+         [&](Scheduler& s) {
+             s.schedule(nothing, &target, 1.0f, false, "tick");
+             s.scheduleOnce(nothing, &other, 0.25f, "once");
+         },
+         0.25f},
+        {"a one-shot's delay",
+         [&](Scheduler& s) {
+             s.scheduleOnce(nothing, &target, 0.5f, "once");
+             run(s, 0.2f);
+         },
+         0.3f},
+        {"an interval timer after its delay",
+         [&](Scheduler& s) {
+             s.schedule(nothing, &target, 1.0f, Scheduler::REPEAT_FOREVER, 0.5f, false, "late");
+             run(s, 0.7f);
+         },
+         0.8f},
+        {"a timer beyond the limit", [&](Scheduler& s) { s.scheduleOnce(nothing, &target, 5.0f, "far"); },
+         LIMIT},
+        {"an every-frame timer", [&](Scheduler& s) { s.schedule(nothing, &target, 0, false, "frame"); }, 0},
+        {"a paused every-frame timer",
+         [&](Scheduler& s) {
+             s.schedule(nothing, &target, 0, false, "frame");
+             s.pauseTarget(&target);
+         },
+         LIMIT},
+        {"a one-shot used up",
+         [&](Scheduler& s) {
+             s.scheduleOnce(nothing, &target, 0.1f, "once");
+             run(s, 0.2f);
+         },
+         LIMIT},
+        {"a timer a callback added, from its own start",
+         [&](Scheduler& s) {
+             s.scheduleOnce([&s, nothing](float) { s.scheduleOnce(nothing, &other, 1.0f, "added"); }, &target,
+                            0, "adds");
+             s.schedule(nothing, &other, 10.0f, false, "slow");
+             s.update(FRAME);
+         },
+         1.0f},
+    };
+    for (const Case& c : cases) {
+        Scheduler scheduler;
+        c.setUp(scheduler);
+        EXPECT_NEAR(scheduler.secondsUntilNextTimer(LIMIT), c.expected, 1e-3f) << c.name;
+    }
 }
 
 TEST(SchedulerTest, PausedTargetsWait) {

@@ -95,6 +95,31 @@ TEST_F(SpriteTest, FramesFromASheetGiveSpritesOfTheFrameSizeInPoints) {
     EXPECT_EQ(sprite->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
 }
 
+TEST_F(SpriteTest, RemovingASheetForgetsItsFramesAndImageButNotAnotherSheetsFirstDefinition) {
+    engine::SpriteFrameCache& frames = app.engine().spriteFrameCache();
+    scene_test::writePng(app, "other.png", 64, 64);
+    scene_test::writeText(app, "other.plist",
+                          "<plist><dict><key>frames</key><dict>"
+                          "<key>green.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>"
+                          "</dict><key>metadata</key><dict><key>textureFileName</key>"
+                          "<string>other.png</string></dict></dict></plist>");
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("other.plist"));
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
+    // A sprite still showing one of its frames keeps the picture alive.
+    engine::RefPtr<engine::SpriteFrame> shown(frames.getSpriteFrameByName("red.png"));
+    ASSERT_NE(shown, nullptr);
+
+    EXPECT_TRUE(frames.removeSpriteFramesFromFile("sheet.plist"));
+    EXPECT_FALSE(frames.isSpriteFramesWithFileLoaded("sheet.plist"));
+    EXPECT_EQ(frames.getSpriteFrameByName("red.png"), nullptr);
+    EXPECT_EQ(frames.getSpriteFrameByName("blue.png"), nullptr);
+    EXPECT_EQ(app.engine().textureCache().getTextureForKey("sheet.png"), nullptr);
+    EXPECT_EQ(shown->getTexture()->getPixelsWide(), 64);
+    EXPECT_NE(frames.getSpriteFrameByName("green.png"), nullptr);
+    EXPECT_NE(app.engine().textureCache().getTextureForKey("other.png"), nullptr);
+    EXPECT_FALSE(frames.removeSpriteFramesFromFile("sheet.plist"));
+}
+
 // A 3 x 2 frame whose pixels are all different, stored turned 90 degrees clockwise at (1, 1) of a 4 x 4
 // sheet (so it takes 2 x 3 pixels there); colour = 10 * x + y + 1 in the red channel of the upright frame.
 std::string writeRotatedSheet(testing_support::HeadlessApp& app) {

@@ -256,6 +256,11 @@ TEST_F(SplashSceneTest, HandsOverToTheBoardAfterFourSeconds) {
     EXPECT_NE(current<game::HomeScene>(), nullptr);
     EXPECT_EQ(vgame().getGameLoaded(), 1);
     EXPECT_EQ(vgame().getConsentPromptPending(), 0);
+    // The splash's own sheet went with it; the sheets of the screens to come stay.
+    engine::Engine& e = app.engine();
+    EXPECT_FALSE(e.spriteFrameCache().isSpriteFramesWithFileLoaded("splash-screen.plist"));
+    EXPECT_EQ(e.spriteFrameCache().getSpriteFrameByName("brisklark.png"), nullptr);
+    EXPECT_TRUE(e.spriteFrameCache().isSpriteFramesWithFileLoaded("home.plist"));
 }
 
 TEST_F(SplashSceneTest, TermsDueGoToTheTermsPageEveryStart) {

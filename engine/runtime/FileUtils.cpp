@@ -173,7 +173,7 @@ bool FileUtils::setAsideObstacle(const std::string& fullPath) {
 }
 
 bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
-                                      bool setAsideDirectory) {
+                                      bool setAsideDirectory, bool sync) {
     if (fullPath.empty()) {
         GT_LOGW(TAG, "cannot write a file without a name");
         return false;
@@ -185,7 +185,7 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
         GT_LOGW(TAG, "cannot write %s: %s", tempPath.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, data, size) && (!sync || ::fsync(fd) == 0);
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -205,7 +205,7 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
         ::unlink(tempPath.c_str());
         return false;
     }
-    syncDirectory(fs::path(fullPath).parent_path().string());
+    if (sync) syncDirectory(fs::path(fullPath).parent_path().string());
     return true;
 }
 
@@ -229,11 +229,12 @@ void FileUtils::removeStaleTempFiles(const std::string& fullPath) {
 }
 
 bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
-    return replaceFileAtomically(fullPath, data.data(), data.size());
+    return replaceFileAtomically(fullPath, data.data(), data.size(), false, syncWrites_);
 }
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
-    return replaceFileAtomically(fullPath, reinterpret_cast<const char*>(data.data()), data.size());
+    return replaceFileAtomically(fullPath, reinterpret_cast<const char*>(data.data()), data.size(), false,
+                                 syncWrites_);
 }
 
 void FileUtils::setWritablePath(const std::string& path) {

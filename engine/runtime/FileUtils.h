@@ -36,12 +36,18 @@ public:
     // aside (renamed to "<fullPath>.blocked", one log line) so it cannot block saving for ever (the
     // settings file); otherwise it fails the write. The temp file is removed on failure. False (one log
     // line) on failure.
+    // Without `sync` the file and the directory are not fsynced: for files made in a private folder
+    // that the caller makes durable as a whole before publishing them.
     static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
-                                      bool setAsideDirectory = false);
+                                      bool setAsideDirectory = false, bool sync = true);
     // Removes temp files of replaceFileAtomically(fullPath) left by writers that died mid-write (their
     // process no longer runs); files of running writers are kept.
     static void removeStaleTempFiles(const std::string& fullPath);
     static constexpr const char* TEMP_SUFFIX = ".tmp.";
+
+    // Whether writeStringToFile/writeDataToFile fsync (the default). A tool that writes a batch into a
+    // private folder turns it off and syncs the batch once before publishing it.
+    void setSyncWrites(bool sync) { syncWrites_ = sync; }
 
     // Where the game may write (ends with '/'); created when set.
     void setWritablePath(const std::string& path);
@@ -66,6 +72,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::vector<std::string> resolutionOrder_;
     std::string writablePath_;
+    bool syncWrites_ = true;
 };
 
 } // namespace engine

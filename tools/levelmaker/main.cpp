@@ -123,9 +123,9 @@ std::string parseOptions(int argc, char** argv, Options& options) {
     return {};
 }
 
-// The batch is made in a hidden folder inside the output folder and published (each file renamed into
-// place, then one sync of the folder) only when all 25 levels were made: a batch that fails part-way
-// leaves the category's old level files as they were, never a mix of old and new.
+// The batch is made in a hidden folder inside the output folder and published (its data synced once,
+// each file renamed into place, then one sync of the folder) only when all 25 levels were made: a batch
+// that fails part-way leaves the category's old level files as they were, never a mix of old and new.
 int runBatch(const Options& options) {
     const std::string& nameSpace = options.positional[0];
     const std::string assets = withSlash(options.assets);
@@ -146,6 +146,8 @@ int runBatch(const Options& options) {
     }
     const std::string staging = stagingPattern + "/";
     engine.fileUtils().setWritablePath(staging);
+    // The staged files are made durable together, once, just before they are published.
+    engine.fileUtils().setSyncWrites(false);
     auto removeStaging = [&staging] {
         std::error_code ignored;
         std::filesystem::remove_all(staging, ignored);
@@ -166,6 +168,18 @@ int runBatch(const Options& options) {
         removeStaging();
         std::fprintf(stderr, "levelmaker: %s; %d of 25 levels made, none written: %s is untouched\n",
                      result.message.c_str(), result.levelsWritten, out.c_str());
+        return EXIT_FAULT;
+    }
+    // One sync writes the 25 staged files' data to disk (syncfs: the file system holding the folder), so
+    // no rename below can publish a file whose bytes a crash could still lose.
+    const int stagingFolder = open(staging.c_str(), O_RDONLY | O_DIRECTORY);
+    const bool synced = stagingFolder >= 0 && syncfs(stagingFolder) == 0;
+    const int syncErrno = errno;
+    if (stagingFolder >= 0) close(stagingFolder);
+    if (!synced) {
+        std::fprintf(stderr, "levelmaker: cannot sync the new levels in %s: %s; %s is untouched\n",
+                     staging.c_str(), std::strerror(syncErrno), out.c_str());
+        removeStaging();
         return EXIT_FAULT;
     }
     for (int stage = 1; stage <= 25; ++stage) {

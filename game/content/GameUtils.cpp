@@ -85,7 +85,8 @@ bool GameUtils::findNextKey(const std::string& word, int depth, int currentKey,
 }
 
 std::mt19937& GameUtils::shuffleEngine() {
-    return engine::random();
+    static std::mt19937 generator; // default seed 5489, never reseeded
+    return generator;
 }
 
 std::string GameUtils::valueMapToJSONString(const engine::ValueMap& map) {

@@ -50,8 +50,8 @@ public:
                             const std::vector<std::string>& keyTexts, std::vector<int>& path);
 
     // --- shuffles ---------------------------------------------------------------------------------
-    // The generator behind every shuffle: the engine's shared MT19937 (engine::random()), so seeding it
-    // (--seed, a test) makes the shuffles repeatable along with every other draw.
+    // The one process-wide generator behind every shuffle: MT19937 at its default seed, never reseeded,
+    // so the same calls in a fresh process give the same shuffles.
     static std::mt19937& shuffleEngine();
     // Uniform permutation: walks from the first element to the one before the last, swapping each with
     // one drawn uniformly from itself and the elements after it.

@@ -11,6 +11,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
 #include "game/app/AppDelegate.h"
+#include "game/content/GameUtils.h"
 #include "game/core/Navigator.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
@@ -212,7 +213,10 @@ double agreement(const Image& a, const Image& b) {
 // "animals" and stage 1 after its demonstration. Same seed, same input, so the screens are the same.
 std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<Image()>& read) {
     std::vector<Image> screens;
-    engine::seedRandom(16); // every draw, shuffles included
+    // Same draws in both runs: the engine's generator seeded, the shuffles' own generator back at its
+    // start (it is never reseeded in the game, so a second run in one process would shuffle anew).
+    engine::seedRandom(16);
+    game::GameUtils::shuffleEngine() = std::mt19937();
     testing_support::RecordingPort port{true};
     testing_support::HeadlessApp app{engine::Size{OUT_W, OUT_H}};
     app.engine().setRenderer(&renderer);

@@ -73,14 +73,12 @@ TEST(Shuffle, EveryOrderOfThreeComesUpAboutEquallyOften) {
     }
 }
 
-TEST(Shuffle, ShufflesDrawFromTheEnginesGeneratorSoASeedRepeatsThem) {
-    EXPECT_EQ(&GameUtils::shuffleEngine(), &engine::random());
-    std::vector<int> first = iota(10), second = iota(10);
+TEST(Shuffle, TheSharedGeneratorIsOneObjectThatSeedingTheEngineLeavesAlone) {
+    EXPECT_EQ(&GameUtils::shuffleEngine(), &GameUtils::shuffleEngine());
+    const std::string before = state(GameUtils::shuffleEngine());
     engine::seedRandom(1234);
-    GameUtils::shuffle(first);
-    engine::seedRandom(1234);
-    GameUtils::shuffle(second);
-    EXPECT_EQ(first, second);
+    engine::randomInt(0, 25);
+    EXPECT_EQ(state(GameUtils::shuffleEngine()), before);
     // Shuffling without a generator draws from the shared one.
     std::mt19937 copy = GameUtils::shuffleEngine();
     std::vector<int> expected = iota(10), actual = iota(10);

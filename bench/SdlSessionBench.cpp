@@ -12,6 +12,7 @@
 // run: `<screen>.ratio` is the engine's whole frame over the plain program's, and `floor_us` is a clear
 // plus one full-screen copy.
 #include "bench/support/BenchApp.h"
+#include "bench/support/SdlTarget.h"
 #include "bench/support/Spawn.h"
 
 #include "engine/backends/sdl/SdlRenderer.h"
@@ -64,7 +65,10 @@ constexpr int STILL_ROUNDS = 5;
 // Seconds of game time a still screen is watched for its cost at rest (the share of a core it takes).
 constexpr float REST_SECONDS = 10.0f;
 
-enum TargetKind { SOFTWARE = 0, OPENGL = 1 };
+using bench::OPENGL;
+using bench::SdlTarget;
+using bench::SOFTWARE;
+using bench::TargetKind;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -81,56 +85,6 @@ double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5))];
 }
-
-// An SDL renderer drawing off screen.
-class SdlTarget {
-public:
-    static std::unique_ptr<SdlTarget> open(TargetKind kind) {
-        std::unique_ptr<SdlTarget> target(new SdlTarget());
-        target->kind_ = kind;
-        if (kind == SOFTWARE) {
-            target->surface_ = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!target->surface_) return nullptr;
-            target->renderer_ = SDL_CreateSoftwareRenderer(target->surface_);
-        } else {
-            if (SDL_VideoInit("offscreen") != 0) return nullptr;
-            target->videoStarted_ = true;
-            target->window_ =
-                SDL_CreateWindow("bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-            if (!target->window_) return nullptr;
-            target->renderer_ = SDL_CreateRenderer(target->window_, -1, SDL_RENDERER_ACCELERATED);
-        }
-        if (!target->renderer_) return nullptr;
-        target->sdl_ = std::make_unique<engine::SdlRenderer>(target->renderer_);
-        target->sdl_->setPresentOnEndFrame(false);
-        return target;
-    }
-    ~SdlTarget() {
-        sdl_.reset();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (surface_) SDL_FreeSurface(surface_);
-        if (videoStarted_) SDL_VideoQuit();
-    }
-    engine::SdlRenderer& renderer() { return *sdl_; }
-    void finish() {
-        SDL_RenderFlush(renderer_);
-        if (kind_ == OPENGL) {
-            Uint32 pixel = 0;
-            SDL_Rect one{0, 0, 1, 1};
-            SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        }
-    }
-
-private:
-    SdlTarget() = default;
-    TargetKind kind_ = SOFTWARE;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    bool videoStarted_ = false;
-    std::unique_ptr<engine::SdlRenderer> sdl_;
-};
 
 // Forwards to the SDL renderer, timing uploads and drawing, and keeps each texture's pixels so the plain
 // program can be given the same images.
@@ -564,7 +518,7 @@ void playSession(Session& s, BenchApp& app) {
 
 void BM_SessionFrames(benchmark::State& state) {
     const auto kind = static_cast<TargetKind>(state.range(0));
-    std::unique_ptr<SdlTarget> target = SdlTarget::open(kind);
+    std::unique_ptr<SdlTarget> target = SdlTarget::open(kind, WIDTH, HEIGHT);
     if (!target) {
         state.SkipWithError(SDL_GetError());
         return;

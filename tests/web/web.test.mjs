@@ -37,7 +37,16 @@ const PHONE_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36
 // Points between two touch samples of a drag, in CSS pixels (the desktop script moves 8 design points).
 const DRAG_STEP_CSS = 4;
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+// Waits on the game's own clock (the script language's `wait`), never on a wall-clock timer.
+const gameWait = (page, seconds) => page.evaluate((s) => window.glyphtrail.run([`wait ${s}`]), seconds);
+// Lets the browser run `count` animation frames: for a hidden page, whose game clock stands still.
+const browserFrames = (page, count) =>
+  page.evaluate(
+    (n) => new Promise((done) => {
+      const step = () => (--n <= 0 ? done() : requestAnimationFrame(step));
+      requestAnimationFrame(step);
+    }),
+    count);
 const figures = {};
 const consoleErrors = [];
 let step = 0;
@@ -114,14 +123,14 @@ async function tap(page, scene, node) {
 
 async function drag(page, points) {
   await page.touchscreen.touchStart(points[0].x, points[0].y);
-  await sleep(20);
+  await gameWait(page, 0.02);
   for (let i = 1; i < points.length; ++i) {
     const from = points[i - 1], to = points[i];
     const steps = Math.max(1, Math.round(Math.hypot(to.x - from.x, to.y - from.y) / DRAG_STEP_CSS));
     for (let s = 1; s <= steps; ++s)
       await page.touchscreen.touchMove(from.x + ((to.x - from.x) * s) / steps, from.y + ((to.y - from.y) * s) / steps);
   }
-  await sleep(20);
+  await gameWait(page, 0.02);
   await page.touchscreen.touchEnd();
 }
 
@@ -158,7 +167,7 @@ async function waitFor(page, what, test, seconds) {
       const texts = scene.nodes.filter((n) => n.visible && n.text).map((n) => `${n.text}@${Math.round(n.x)},${Math.round(n.y)}`);
       assert.fail(`timed out waiting for ${what} (on ${scene.scene}, showing ${texts.join(' | ')})`);
     }
-    await sleep(150);
+    await gameWait(page, 0.15);
   }
 }
 
@@ -249,7 +258,7 @@ async function checkMessagePicture(page, base) {
   await page.waitForFunction(() => window.Module.FS.analyzePath('/data/message.png').exists, {timeout: 15000});
   const head = await page.evaluate(() => Array.from(window.Module.FS.readFile('/data/message.png').slice(0, 4)));
   assert.deepEqual(head, [0x89, 0x50, 0x4e, 0x47], 'the picture is stored whole');
-  await sleep(1000);
+  await gameWait(page, 1);
   await shot(page, 'custom-message');
 }
 
@@ -291,7 +300,7 @@ async function checkSoundSwitch(page) {
   let scene = await dump(page);
   await tap(page, scene, scene.find((n) => n.name === 'menu'));
   ({scene} = await waitFor(page, 'the side menu', (s) => s.shown('Sound Enabled'), 4));
-  await sleep(300);
+  await gameWait(page, 0.3);
   scene = await dump(page);
   await tap(page, scene, scene.text('Sound Enabled'));
   ({scene} = await waitFor(page, 'the sound switched off', (s) => s.text('Sound Disabled'), 4));
@@ -300,25 +309,25 @@ async function checkSoundSwitch(page) {
   await setPageHidden(page, true);
   assert.equal((await storedSettings(page)).sound, false, 'hiding the page writes the settings at once');
   const hiddenFrom = await drawnFrames(page);
-  await sleep(800);
+  await browserFrames(page, 48);
   assert.equal(await drawnFrames(page), hiddenFrom, 'a hidden page draws no frames');
   await setPageHidden(page, false);
 
   const before = (await soundLines(page)).length;
   await page.keyboard.press('Escape'); // closes the menu
-  await sleep(900);
+  await gameWait(page, 0.9);
   scene = await dump(page);
   assert.ok(!scene.text('Sound Disabled'), 'the back key closes the side menu');
   await tap(page, scene, scene.find((n) => n.name === 'menu'));
   ({scene} = await waitFor(page, 'the side menu again', (s) => s.shown('Sound Disabled'), 4));
-  await sleep(300);
+  await gameWait(page, 0.3);
   scene = await dump(page);
   assert.deepEqual((await soundLines(page)).slice(before), [], 'with the sound off the menu plays nothing');
 
   await tap(page, scene, scene.text('Sound Disabled'));
   await waitFor(page, 'the sound switched on', (s) => s.text('Sound Enabled'), 4);
   await page.keyboard.press('Escape');
-  await sleep(900);
+  await gameWait(page, 0.9);
   const after = (await soundLines(page)).slice(before);
   assert.ok(after.includes('sound /assets/sounds/SideBar_Close.mp3'), `with the sound on again the menu plays (${after})`);
 }
@@ -333,19 +342,19 @@ async function checkRotation(page) {
     s.scene === 'StageSelectScene' && s.design.height === 1064, 4);
   assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [PHONE.height * 3, PHONE.width * 3],
     'the canvas takes the landscape frame in device pixels');
-  await sleep(1500);
+  await gameWait(page, 1.5);
   ({scene} = await waitFor(page, 'stage 2 open in landscape', (s) =>
     s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 4));
   await shot(page, 'landscape-stages');
   await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));
   await waitFor(page, 'stage 2 in landscape', (s) => s.scene === 'GameScene', 5);
-  await sleep(1200);
+  await gameWait(page, 1.2);
   await shot(page, 'landscape-puzzle');
   await turn(page, false);
   ({scene} = await waitFor(page, 'the puzzle laid out in portrait again', (s) =>
     s.scene === 'GameScene' && s.design.height === portrait.height, 4));
   assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [PHONE.width * 3, PHONE.height * 3]);
-  await sleep(1500);
+  await gameWait(page, 1.5);
   await shot(page, 'portrait-puzzle-again');
   const log = await page.evaluate(() => window.glyphtrail.log);
   assert.ok(log.some((l) => l.includes('screen type 4, design 800x1064')), 'landscape gets the squarest profile');
@@ -361,11 +370,11 @@ async function checkRewardedVideo(page) {
   ({scene} = await waitFor(page, 'the stage selection', (s) => s.scene === 'StageSelectScene', 5));
   await page.evaluate(() => window.Module.FS.writeFile('/params.json', JSON.stringify({progressionTimeChange: '230,2'})));
   await page.evaluate(() => window.glyphtrail.run(['platform params /params.json']));
-  await sleep(1500);
+  await gameWait(page, 1.5);
   ({scene} = await waitFor(page, 'stage 2 open', (s) => s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 4));
   await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));
   ({scene} = await waitFor(page, 'the video offer', (s) => s.find((n) => n.frame === 'watch_video.png'), 10));
-  await sleep(700);
+  await gameWait(page, 0.7);
   scene = await dump(page);
   await tap(page, scene, scene.find((n) => n.frame === 'watch_video.png'));
   const overlayText = (s) => {
@@ -379,7 +388,7 @@ async function checkRewardedVideo(page) {
   const secondsLeft = (text) => (text ? Number(text.split('\n')[1]) : 0);
   const beforeHiding = secondsLeft(overlayText(await dump(page)));
   await setPageHidden(page, true);
-  await sleep(3200);
+  await browserFrames(page, 192);
   await setPageHidden(page, false);
   const afterShowing = secondsLeft(overlayText(await dump(page)));
   assert.ok(beforeHiding > 0 && afterShowing >= beforeHiding - 1,
@@ -398,16 +407,16 @@ async function checkLinks(browser, page, base) {
   let scene = await dump(page);
   await page.keyboard.press('Escape');
   ({scene} = await waitFor(page, '"Exit Puzzle?"', (s) => s.text('Exit Puzzle?'), 4));
-  await sleep(500);
+  await gameWait(page, 0.5);
   await tap(page, scene, (await dump(page)).text('Exit'));
   await waitFor(page, 'the stage selection', (s) => s.scene === 'StageSelectScene', 5);
-  await sleep(1500);
+  await gameWait(page, 1.5);
   const offer = async (link) => {
     await page.evaluate((l) => window.Module.FS.writeFile('/params.json', JSON.stringify({
       showCustomMessage: true, cmTitleText: 'News', cmButtonText: 'Open', cmButtonLink: l})), link);
     await page.evaluate(() => window.glyphtrail.run(['platform params /params.json']));
     const {scene: shown} = await waitFor(page, 'the message', (s) => s.text('Open'), 4);
-    await sleep(600);
+    await gameWait(page, 0.6);
     await tap(page, shown, (await dump(page)).text('Open'));
   };
   const link = base + 'canvas-only.html?opened';
@@ -415,10 +424,10 @@ async function checkLinks(browser, page, base) {
   await offer(link);
   const tab = await (await opened).page();
   if (tab) await tab.close();
-  await sleep(800);
+  await gameWait(page, 0.8);
   const tabs = (await browser.pages()).length;
   await offer('javascript:alert(1)');
-  await sleep(800);
+  await gameWait(page, 0.8);
   assert.equal((await browser.pages()).length, tabs, 'a javascript: link opens no tab');
   const refusals = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('javascript:alert(1)')));
   assert.ok(refusals.length === 1 && /refused|ignored|not a web link/i.test(refusals[0]), `one log line refuses the link (${refusals})`);
@@ -473,7 +482,7 @@ async function run(browser, base) {
   ({scene} = await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15));
   figures.splashToBoardSeconds = Number(((await navigationMs(page)) / 1000 - figures.firstSplashFrameMs / 1000).toFixed(2));
   assert.ok(figures.splashToBoardSeconds > 3 && figures.splashToBoardSeconds < 7, `board after ${figures.splashToBoardSeconds} s`);
-  await sleep(800);
+  await gameWait(page, 0.8);
   scene = await dump(page);
   assert.ok(scene.find((n) => n.name === 'tut'), 'the board tutorial shows');
   await shot(page, 'board-tutorial');
@@ -481,12 +490,12 @@ async function run(browser, base) {
 
   // The stage tutorial, then stage 1.
   ({scene} = await waitFor(page, 'the stages of Animals', (s) => s.scene === 'StageSelectScene', 5));
-  await sleep(1800);
+  await gameWait(page, 1.8);
   scene = await dump(page);
   await shot(page, 'stages-tutorial');
   await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 1));
   ({scene} = await waitFor(page, 'stage 1', (s) => s.scene === 'GameScene', 5));
-  await sleep(1500);
+  await gameWait(page, 1.5);
   await shot(page, 'guided-demonstration');
 
   // The demonstration ends when the countdown starts running.
@@ -535,7 +544,7 @@ async function run(browser, base) {
     } else {
       await drag(page, points);
     }
-    await sleep(500);
+    await gameWait(page, 0.5);
     if (traced++ === 0) figures.firstWordDrawnFrames = (await page.evaluate(() => window.glyphtrail.frames.length)) - traceFrom;
   }
   // The animation frames while every word was traced: how long each took, and how much drawing it did.
@@ -556,14 +565,14 @@ async function run(browser, base) {
     traceWorkMaxMs: Number(work[work.length - 1].toFixed(2)),
   });
   ({scene} = await waitFor(page, '"Stage 1 Completed!"', (s) => s.text('Stage 1 Completed!'), 8));
-  await sleep(800);
+  await gameWait(page, 0.8);
   await shot(page, 'stage-completed');
 
   // Reload: the progress is kept, stage 2 is open.
   await page.reload();
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
   ({scene} = await waitFor(page, 'the board after the reload', (s) => s.scene === 'HomeScene', 15));
-  await sleep(800);
+  await gameWait(page, 0.8);
   scene = await dump(page);
   assert.ok(!scene.find((n) => n.name === 'tut'), 'the board tutorial does not come back');
   await tap(page, scene, scene.find((n) => n.name === 'animals'));
@@ -571,9 +580,9 @@ async function run(browser, base) {
     s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 6));
   await shot(page, 'stage-2-open-after-reload');
   // Frames drawn while nothing moves on the stage list (the page draws only when something changed).
-  await sleep(1000);
+  await gameWait(page, 1);
   const idleFrom = await page.evaluate(() => window.glyphtrail.frames.length);
-  await sleep(2000);
+  await gameWait(page, 2);
   figures.idleFramesDrawnPerSecond = ((await page.evaluate(() => window.glyphtrail.frames.length)) - idleFrom) / 2;
 
   await checkSoundSwitch(page);
@@ -583,7 +592,7 @@ async function run(browser, base) {
   // The browser's back gesture in a puzzle asks "Exit Puzzle?".
   await page.evaluate(() => history.back());
   ({scene} = await waitFor(page, '"Exit Puzzle?"', (s) => s.text('Exit Puzzle?'), 4));
-  await sleep(500);
+  await gameWait(page, 0.5);
   await shot(page, 'exit-puzzle');
   figures.analyticsCalls = (await page.evaluate(() => window.glyphtrail.analytics.length));
   const sounds = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('sound ')));

@@ -1,5 +1,7 @@
 #include "apps/desktop/DesktopApp.h"
 
+#include "apps/desktop/PlatformCallbacks.h"
+
 #include "apps/desktop/Autoplay.h"
 #include "apps/desktop/DesktopPort.h"
 #include "apps/desktop/SceneDump.h"
@@ -405,37 +407,7 @@ void DesktopApp::dump(const std::string& file) {
 }
 
 void DesktopApp::platform(const std::vector<std::string>& args) {
-    const std::string& what = args[0];
-    if (what == "reward-success") {
-        game::handleRewardVideoSucces();
-    } else if (what == "fb-success") {
-        game::handleFBConnectSuccess();
-    } else if (what == "invite-success") {
-        game::handleInviteFriendsSuccess();
-    } else if (what == "prompt-consent") {
-        game::handlePromptConsent();
-    } else if (what == "text-message" && args.size() == 3) {
-        game::handleDDNATextMessage(args[1].c_str(), args[2].c_str());
-    } else if (what == "params" && args.size() == 2) {
-        std::ifstream in(args[1], std::ios::binary);
-        if (!in) {
-            GT_LOGE("script", "cannot read the parameters file %s", args[1].c_str());
-            exitCode_ = 1;
-            return;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        // The handler takes C text: a NUL would silently cut off the rest of the parameters.
-        if (text.str().find('\0') != std::string::npos) {
-            GT_LOGE("script", "the parameters file %s holds a NUL byte", args[1].c_str());
-            exitCode_ = 1;
-            return;
-        }
-        game::handleGameParameterChanged("", text.str().c_str());
-    } else {
-        GT_LOGE("script", "unknown platform callback: %s", what.c_str());
-        exitCode_ = 1;
-    }
+    if (!desktop::runPlatformCallback(args)) exitCode_ = 1;
 }
 
 void DesktopApp::deepLink(const std::string& link) {

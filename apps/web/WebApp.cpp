@@ -1,6 +1,7 @@
 #include "apps/web/WebApp.h"
 
 #include "apps/desktop/DesktopPort.h"
+#include "apps/desktop/PlatformCallbacks.h"
 #include "apps/desktop/SceneDump.h"
 #include "apps/web/WebAudio.h"
 #include "apps/web/WebPlatform.h"
@@ -354,31 +355,7 @@ void WebApp::dump(const std::string& /*file*/) {
 }
 
 void WebApp::platform(const std::vector<std::string>& args) {
-    const std::string& what = args[0];
-    if (what == "reward-success") {
-        game::handleRewardVideoSucces();
-    } else if (what == "fb-success") {
-        game::handleFBConnectSuccess();
-    } else if (what == "invite-success") {
-        game::handleInviteFriendsSuccess();
-    } else if (what == "prompt-consent") {
-        game::handlePromptConsent();
-    } else if (what == "text-message" && args.size() == 3) {
-        game::handleDDNATextMessage(args[1].c_str(), args[2].c_str());
-    } else if (what == "params" && args.size() == 2) {
-        std::ifstream in(args[1], std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            GT_LOGE("script", "cannot read the parameters file %s", args[1].c_str());
-            scriptFailed_ = true;
-            return;
-        }
-        game::handleGameParameterChanged("", text.str().c_str());
-    } else {
-        GT_LOGE("script", "unknown platform callback: %s", what.c_str());
-        scriptFailed_ = true;
-    }
+    if (!desktop::runPlatformCallback(args)) scriptFailed_ = true;
 }
 
 void WebApp::deepLink(const std::string& link) {

@@ -1,0 +1,44 @@
+#include "apps/desktop/PlatformCallbacks.h"
+
+#include "engine/base/Log.h"
+#include "game/platform/Handlers.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace desktop {
+
+bool runPlatformCallback(const std::vector<std::string>& args) {
+    const std::string& what = args.empty() ? std::string() : args[0];
+    if (what == "reward-success") {
+        game::handleRewardVideoSucces();
+    } else if (what == "fb-success") {
+        game::handleFBConnectSuccess();
+    } else if (what == "invite-success") {
+        game::handleInviteFriendsSuccess();
+    } else if (what == "prompt-consent") {
+        game::handlePromptConsent();
+    } else if (what == "text-message" && args.size() == 3) {
+        game::handleDDNATextMessage(args[1].c_str(), args[2].c_str());
+    } else if (what == "params" && args.size() == 2) {
+        std::ifstream in(args[1], std::ios::binary);
+        if (!in) {
+            GT_LOGE("script", "cannot read the parameters file %s", args[1].c_str());
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        // The handler takes C text: a NUL would silently cut off the rest of the parameters.
+        if (text.str().find('\0') != std::string::npos) {
+            GT_LOGE("script", "the parameters file %s holds a NUL byte", args[1].c_str());
+            return false;
+        }
+        game::handleGameParameterChanged("", text.str().c_str());
+    } else {
+        GT_LOGE("script", "unknown platform callback: %s", what.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace desktop

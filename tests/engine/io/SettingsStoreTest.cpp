@@ -335,4 +335,21 @@ TEST(SettingsStoreParse, ARepeatedKeyKeepsItsLastValue) {
     EXPECT_EQ(values.at("k").asInt(), 2);
 }
 
+// The file is always UTF-8: bytes that are not (a lone surrogate's three bytes, a cut-off character) in a
+// key or a text are written as U+FFFD, said in one log line, and the file reads back.
+TEST(SettingsStoreParse, TheWriterWritesOnlyUtf8) {
+    const ValueMap values{{"title", Value("\xED\xB0\x80"s)},
+                          {"cut", Value("ab\xE2\x82"s)},
+                          {"k\xFF", Value(1)},
+                          {"fine", Value("Caf\xC3\xA9"s)}};
+    LogCapture log;
+    const std::string text = SettingsStore::serialize(values);
+    EXPECT_EQ(text, "{\"cut\":\"ab\xEF\xBF\xBD\",\"fine\":\"Caf\xC3\xA9\",\"k\xEF\xBF\xBD\":1,\"title\":"
+                    "\"\xEF\xBF\xBD\"}");
+    EXPECT_EQ(log.warningsAndErrors(), 1);
+    ValueMap parsed;
+    EXPECT_TRUE(SettingsStore::parse(text, parsed));
+    EXPECT_EQ(parsed.size(), 4u);
+}
+
 } // namespace

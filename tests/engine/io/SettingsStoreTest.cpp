@@ -1,5 +1,6 @@
 #include "engine/runtime/SettingsStore.h"
 #include "TempDir.h"
+#include "engine/base/Utf8.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -317,8 +318,10 @@ TEST(SettingsStoreParse, SerializedTextParsesBackToTheSameValues) {
     EXPECT_EQ(parsed.size(), values.size());
     for (const auto& [key, value] : values) {
         ASSERT_TRUE(parsed.count(key)) << key;
-        EXPECT_EQ(parsed.at(key).asString(), value.asString()) << key;
+        // Text comes back as written: a byte that is not UTF-8 as U+FFFD.
+        EXPECT_EQ(parsed.at(key).asString(), engine::toValidUtf8(value.asString())) << key;
     }
+    EXPECT_EQ(parsed.at("s").asString(), "nul\0 and \xEF\xBF\xBD bytes"s);
 }
 
 TEST(SettingsStoreParse, SerializeSortsKeysAndLeavesOutWhatJsonCannotHold) {

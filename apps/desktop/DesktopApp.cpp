@@ -255,9 +255,20 @@ int DesktopApp::run() {
         if (!paceRealTime()) break;
     }
     handleTerminationSignal(); // one that arrived while the script ended
+    if (!saveBeforeExit() && exitCode_ == 0) exitCode_ = 1;
     if (autoplay_ && !options_.screenshotsDir.empty())
         std::printf("glyphtrail: screenshots are in %s\n", options_.screenshotsDir.c_str());
     return exitCode_;
+}
+
+bool DesktopApp::saveBeforeExit() {
+    if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
+    engine::SettingsStore& store = engine_->settings();
+    // One more try of a save that failed during the run (flushNow's own may have been the first).
+    if (store.isDirty()) store.flush();
+    if (!store.isDirty()) return true;
+    GT_LOGE("desktop", "the last changes could not be saved to %s; they are lost", store.path().c_str());
+    return false;
 }
 
 bool DesktopApp::handleTerminationSignal() {

@@ -38,7 +38,8 @@ public:
     explicit DesktopApp(Options options);
     ~DesktopApp() override;
 
-    // Runs until the player quits, the script or autoplay ends, or the game ends itself; the exit code.
+    // Runs until the player quits, the script or autoplay ends, or the game ends itself; the exit code
+    // (1 also when the last changes to the settings could not be saved).
     int run();
 
     // ScriptHost
@@ -70,6 +71,9 @@ private:
     // Script input goes through the window's own event handling, as the player's would.
     void inject(const SDL_Event& event);
     void injectMouse(unsigned type, engine::Vec2 design);
+    // Writes what is pending (retrying a save that failed before); false, with one log line, when the
+    // changes could not be saved: the run then exits non-zero.
+    bool saveBeforeExit();
     // True (after saving) when SIGTERM, SIGINT or SIGHUP asked the program to end.
     bool handleTerminationSignal();
 

@@ -7,7 +7,8 @@
 //   GT_FAULT_WRITE       write() fails (ENOSPC)
 //   GT_FAULT_RENAME      rename() onto a matching name fails (EIO)
 //   GT_FAULT_DIRSYNC     fsync() of any folder fails (EIO)
-// Everything else passes through to the C library.
+// With GT_FAULT_ARM set to a path, faults strike only while a file exists there (a test arms them at
+// the moment it wants). Everything else passes through to the C library.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -47,8 +48,10 @@ struct Fault {
     // True (errno set) when this call is to fail.
     bool strike() {
         static std::mutex mutex;
+        static const char* const arm = std::getenv("GT_FAULT_ARM");
         std::lock_guard lock(mutex);
         if (error == 0 || times == 0) return false;
+        if (arm && ::access(arm, F_OK) != 0) return false;
         if (times > 0) --times;
         errno = error;
         return true;

@@ -411,6 +411,7 @@ bool SettingsStore::flush() {
     retryIn_ = 0;
     dirty_ = false;
     ++flushCount_;
+    if (onFlushed_) onFlushed_();
     return true;
 }
 

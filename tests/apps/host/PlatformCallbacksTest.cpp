@@ -1,6 +1,6 @@
 // The script's `platform params FILE`: a parameters file without end (a pipe that never closes, a
 // device) is read only to one byte past the handler's cap, then refused.
-#include "apps/desktop/PlatformCallbacks.h"
+#include "apps/host/PlatformCallbacks.h"
 
 #include "game/core/VGame.h"
 #include "game/platform/RemoteParameters.h"
@@ -41,7 +41,7 @@ TEST(PlatformParams, AnEndlessFileIsReadOnlyToTheCapAndRefused) {
         if (fd >= 0) ::close(fd);
     });
     testing_support::LogCapture log;
-    EXPECT_TRUE(desktop::runPlatformCallback({"params", fifo}));
+    EXPECT_TRUE(host::runPlatformCallback({"params", fifo}));
     writer.join();
     std::signal(SIGPIPE, previous);
     // What the reader took, plus what the pipe held when it closed.

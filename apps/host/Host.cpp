@@ -2,6 +2,7 @@
 
 #include "apps/host/LoggingPort.h"
 #include "apps/host/PlatformCallbacks.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineSetup.h"
@@ -49,6 +50,17 @@ bool Host::start(const Launch& launch, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool Host::saveNow() {
+    if (!engine_) return true;
+    if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
+    engine::SettingsStore& store = engine_->settings();
+    // One more try of a save that failed during the run (flushNow's own may have been the first).
+    if (store.isDirty()) store.flush();
+    if (!store.isDirty()) return true;
+    GT_LOGE("host", "the last changes could not be saved to %s; they are lost", store.path().c_str());
+    return false;
 }
 
 void Host::stop() {

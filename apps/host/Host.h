@@ -51,6 +51,9 @@ public:
     bool start(const Launch& launch, std::string& error);
     // Writes pending settings, then takes the app context and the engine down (in that order).
     void stop();
+    // Writes pending settings now, trying once more when a save failed before; false, with one log
+    // line, when the changes could not be saved (a front end then exits non-zero).
+    bool saveNow();
 
     bool running() const { return engine_ != nullptr; }
     engine::Engine& engine() { return *engine_; }

@@ -28,8 +28,6 @@ namespace web {
 
 namespace {
 
-WebApp* theApp = nullptr;
-
 // Work a fast script may do in one animation frame before the page gets its turn, in milliseconds.
 constexpr double FAST_SCRIPT_BUDGET_MS = 30.0;
 // How long the frame size must stay put before the screen is laid out again, in milliseconds: a
@@ -60,18 +58,11 @@ enum PointerPhase { DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3 };
 
 } // namespace
 
-WebApp::WebApp() {
-    theApp = this;
-}
+WebApp::WebApp() = default;
 
 WebApp::~WebApp() {
     script_.reset();
     host_.stop();
-    theApp = nullptr;
-}
-
-WebApp* WebApp::instance() {
-    return theApp;
 }
 
 bool WebApp::start(const host::SessionOptions& session) {

@@ -36,7 +36,8 @@ public:
 
     WebApp();
     ~WebApp() override;
-    static WebApp* instance();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
 
     // Creates the WebGL context and launches the game; false with a logged reason. The session's
     // script (if any) runs from the first frame, as fast as the page allows.

@@ -2,6 +2,7 @@
 
 #include "game/core/SettingsKeys.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@ using testing_support::HeadlessApp;
 
 class VGameTest : public testing::Test {
 protected:
-    ~VGameTest() override { VGame::destroyInstance(); }
-
     VGame& startGame(bool hd = false) {
         VGame* game = VGame::getInstance();
         game->init(1, 3, 0.9f, hd);
@@ -45,6 +44,7 @@ protected:
     }
 
     HeadlessApp app;
+    testing_support::TestContext context{app.engine()};
 };
 
 TEST_F(VGameTest, GetInstanceReturnsTheSameContextUntilDestroyed) {

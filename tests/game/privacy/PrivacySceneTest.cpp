@@ -4,6 +4,7 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
@@ -40,14 +41,12 @@ class PrivacyFixture : public ::testing::Test {
 protected:
     PrivacyFixture() {
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(800, 1200);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"common.plist", "home.plist", "game.plist", "consent.plist"});
         // The consent request has marked the terms as due, and that was saved.
         game::keys::write(settings(), game::keys::SHOW_TERMS, true);
         settings().flush();
     }
-    ~PrivacyFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
     engine::SettingsStore& settings() { return app.engine().settings(); }
@@ -89,6 +88,7 @@ protected:
 
     HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
 };
 
 // --- the terms page ------------------------------------------------------------------------------------

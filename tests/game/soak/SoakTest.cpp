@@ -11,7 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widget.h"
-#include "game/app/AppDelegate.h"
+#include "game/app/AppContext.h"
 #include "game/content/CategoryList.h"
 #include "game/content/GameUtils.h"
 #include "game/core/VGame.h"
@@ -143,8 +143,8 @@ private:
         app_->engine().settings().load(path);
         checkInvariants(); // what the last session stored is all there
         countCompletedPuzzles();
-        delegate_ = std::make_unique<game::AppDelegate>();
-        ASSERT_TRUE(delegate_->applicationDidFinishLaunching());
+        context_ = std::make_unique<game::AppContext>(app_->engine());
+        ASSERT_TRUE(context_->launch());
         ++figures_.sessions;
     }
 
@@ -154,8 +154,7 @@ private:
         if (!app_) return;
         app_->engine().end();
         app_->step();
-        delegate_.reset(); // writes pending settings
-        game::VGame::destroyInstance();
+        context_.reset(); // writes pending settings
         app_->engine()
             .fileUtils()
             .getStringFromFile(app_->writableDir() + "settings.json")
@@ -362,9 +361,9 @@ private:
 
     void backgroundAndForeground() {
         ++figures_.backgrounds;
-        delegate_->applicationDidEnterBackground();
+        context_->enterBackground();
         frames(pick(1, 30));
-        delegate_->applicationWillEnterForeground();
+        context_->enterForeground();
     }
 
     // --- from outside the app ------------------------------------------------------------------------
@@ -505,7 +504,7 @@ private:
     const long liveBaseline_;
     testing_support::RecordingPort port_{true};
     std::unique_ptr<HeadlessApp> app_;
-    std::unique_ptr<game::AppDelegate> delegate_;
+    std::unique_ptr<game::AppContext> context_;
     std::string savedSettings_;
     std::vector<std::string> namespaces_;
     std::map<std::string, int> progress_; // "<namespace>_pos" -> the highest value seen

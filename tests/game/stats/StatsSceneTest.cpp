@@ -3,6 +3,7 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/CategoryList.h"
 #include "game/core/CustomEvents.h"
@@ -37,7 +38,6 @@ class StatsFixture : public ::testing::Test {
 protected:
     explicit StatsFixture(engine::Size frame = {800, 1200}) : app(frame) {
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"common.plist", "home.plist", "game.plist", "consent.plist"});
         // The category board fills the list; here it comes straight from the shipped list.
@@ -47,7 +47,6 @@ protected:
             vgame().getTitleMap()[entry.nameSpace] = entry.title;
         }
     }
-    ~StatsFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
 
@@ -92,6 +91,7 @@ protected:
 
     HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     double createdAt = 0;
 };
 

@@ -34,8 +34,7 @@ protected:
     FileUtils files;
 };
 
-struct LookupCase {
-    const char* name;
+struct LookupCase : testing_support::NamedCase {
     const char* expected; // below the temp dir, "" when not found
 };
 

@@ -204,8 +204,7 @@ TEST_F(VGameTest, StoredValuesAreReadWithinTheirMeaningAndCountersSaturate) {
     EXPECT_EQ(startGame().getCurrentSessionCount(), 1);
 }
 
-struct NameCase {
-    const char* name;
+struct NameCase : testing_support::NamedCase {
     const char* expected;
 };
 

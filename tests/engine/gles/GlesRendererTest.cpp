@@ -10,7 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
-#include "game/app/AppDelegate.h"
+#include "game/app/AppContext.h"
 #include "game/content/GameUtils.h"
 #include "game/core/Navigator.h"
 #include "game/core/VGame.h"
@@ -292,8 +292,7 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
     testing_support::RecordingPort port{true};
     testing_support::HeadlessApp app{engine::Size{OUT_W, OUT_H}};
     app.engine().setRenderer(&renderer);
-    auto delegate = std::make_unique<game::AppDelegate>();
-    game::VGame::destroyInstance();
+    auto context = std::make_unique<game::AppContext>(app.engine());
     auto capture = [&] {
         app.engine().drawFrame();
         screens.push_back(read());
@@ -302,7 +301,7 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
         engine::Scene* scene = app.engine().getRunningScene();
         return scene && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
     };
-    if (delegate->applicationDidFinishLaunching()) {
+    if (context->launch()) {
         app.advance(1.0f);
         capture();
         app.advance(3.5f);
@@ -318,10 +317,7 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
             }
         }
     }
-    delegate.reset();
-    game::installNavigator(nullptr); // the launch installed the game's navigator
-    game::installPort(nullptr);
-    game::VGame::destroyInstance();
+    context.reset();
     return screens;
 }
 

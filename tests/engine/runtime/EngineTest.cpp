@@ -6,6 +6,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <filesystem>
@@ -133,8 +134,7 @@ TEST(EngineTest, PushKeepsTheSceneUnderneathAndPopBringsItBack) {
                         "c enter", "c entered", "c exit", "c cleanup", "a enter", "a entered"}));
 }
 
-struct SlideCase {
-    const char* name;
+struct SlideCase : testing_support::NamedCase {
     SceneTransition transition;
     float startX;
 };

@@ -15,6 +15,7 @@
 
 #include "engine/scene/NineSliceSprite.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -833,6 +834,9 @@ TEST_F(GameSceneCompletion, ProgressIsOnlyRaised) {
     settings().setBoolForKey("video_ad", false); // stage 8 would open with the extra-time offer
     for (const ProgressCase& c : {ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}, ProgressCase{0, 1, 1}}) {
         SCOPED_TRACE(c.stage);
+        // Each case starts from its own stored value: the file of the case before goes too, as a save
+        // never lowers the progress it finds on disk.
+        std::filesystem::remove(settings().path());
         settings().setIntegerForKey("fixture_pos", c.stored);
         writeLevel(c.stage, {"CAT"});
         open(c.stage);

@@ -312,6 +312,7 @@ bool SettingsStore::mergeFromDisk(std::string& error) {
         return false;
     case ReadResult::TooLarge:
         setAsideDamaged(path_);
+        loadFailed_ = false; // what could not be read is set aside now, and the path is free
         return true;
     case ReadResult::Read:
         break;
@@ -319,6 +320,7 @@ bool SettingsStore::mergeFromDisk(std::string& error) {
     ValueMap disk;
     if (!parse(text, disk)) {
         setAsideDamaged(path_);
+        loadFailed_ = false;
         return true;
     }
     if (loadFailed_) {

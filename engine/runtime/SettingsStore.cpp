@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
+#include "engine/base/Utf8.h"
 #include "engine/runtime/FileUtils.h"
 
 #include <rapidjson/document.h>
@@ -158,13 +159,22 @@ std::string SettingsStore::serialize(const ValueMap& values) {
         sorted.push_back(&entry);
     std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
 
+    // The file is UTF-8 only: a key or text that is not (bytes a caller stored unchecked) is written with
+    // U+FFFD in place of what is ill-formed, and said once.
+    int replaced = 0;
+    const auto validText = [&replaced](const std::string& text) {
+        if (isValidUtf8(text)) return text;
+        ++replaced;
+        return toValidUtf8(text);
+    };
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     for (const auto* entry : sorted) {
         const Value& value = entry->second;
         const auto writeKey = [&] {
-            writer.Key(entry->first.data(), static_cast<rapidjson::SizeType>(entry->first.size()));
+            const std::string key = validText(entry->first);
+            writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
         };
         switch (value.getType()) {
         case Value::Type::BOOLEAN:
@@ -190,7 +200,7 @@ std::string SettingsStore::serialize(const ValueMap& values) {
             if (std::isfinite(value.asDouble())) writeKey(), writer.Double(value.asDouble());
             break;
         case Value::Type::STRING: {
-            const std::string text = value.asString();
+            const std::string text = validText(value.asString());
             writeKey();
             writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
             break;
@@ -200,6 +210,9 @@ std::string SettingsStore::serialize(const ValueMap& values) {
         }
     }
     writer.EndObject();
+    if (replaced > 0)
+        GT_LOGW(TAG, "%d key(s) or text(s) not UTF-8; written with U+FFFD in place of the bad bytes",
+                replaced);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 

@@ -1,5 +1,6 @@
 #include "engine/runtime/SettingsStore.h"
 #include "TempDir.h"
+#include "engine/base/Utf8.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -334,8 +335,10 @@ TEST(SettingsStoreParse, SerializedTextParsesBackToTheSameValues) {
     EXPECT_EQ(parsed.size(), values.size());
     for (const auto& [key, value] : values) {
         ASSERT_TRUE(parsed.count(key)) << key;
-        EXPECT_EQ(parsed.at(key).asString(), value.asString()) << key;
+        // Text comes back as written: a byte that is not UTF-8 as U+FFFD.
+        EXPECT_EQ(parsed.at(key).asString(), engine::toValidUtf8(value.asString())) << key;
     }
+    EXPECT_EQ(parsed.at("s").asString(), "nul\0 and \xEF\xBF\xBD bytes"s);
 }
 
 TEST(SettingsStoreParse, SerializeSortsKeysAndLeavesOutWhatJsonCannotHold) {
@@ -350,6 +353,23 @@ TEST(SettingsStoreParse, ARepeatedKeyKeepsItsLastValue) {
     ValueMap values;
     ASSERT_TRUE(SettingsStore::parse(R"({"k": 1, "k": 2})", values));
     EXPECT_EQ(values.at("k").asInt(), 2);
+}
+
+// The file is always UTF-8: bytes that are not (a lone surrogate's three bytes, a cut-off character) in a
+// key or a text are written as U+FFFD, said in one log line, and the file reads back.
+TEST(SettingsStoreParse, TheWriterWritesOnlyUtf8) {
+    const ValueMap values{{"title", Value("\xED\xB0\x80"s)},
+                          {"cut", Value("ab\xE2\x82"s)},
+                          {"k\xFF", Value(1)},
+                          {"fine", Value("Caf\xC3\xA9"s)}};
+    LogCapture log;
+    const std::string text = SettingsStore::serialize(values);
+    EXPECT_EQ(text, "{\"cut\":\"ab\xEF\xBF\xBD\",\"fine\":\"Caf\xC3\xA9\",\"k\xEF\xBF\xBD\":1,\"title\":"
+                    "\"\xEF\xBF\xBD\"}");
+    EXPECT_EQ(log.warningsAndErrors(), 1);
+    ValueMap parsed;
+    EXPECT_TRUE(SettingsStore::parse(text, parsed));
+    EXPECT_EQ(parsed.size(), 4u);
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 
 #include "engine/scene/NineSliceSprite.h"
 
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -885,9 +884,6 @@ TEST_F(GameSceneCompletion, ProgressIsOnlyRaised) {
     // Ascending, since a save never lowers the progress already on disk.
     for (const ProgressCase& c : {ProgressCase{0, 1, 1}, ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}}) {
         SCOPED_TRACE(c.stage);
-        // Each case starts from its own stored value: the file of the case before goes too, as a save
-        // never lowers the progress it finds on disk.
-        std::filesystem::remove(settings().path());
         settings().setIntegerForKey("fixture_pos", c.stored);
         writeLevel(c.stage, {"CAT"});
         open(c.stage);

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -255,6 +258,29 @@ TEST(VGameTime, CurrentTimeIsTheSystemClockInSeconds) {
 
 TEST_F(VGameTest, TheMessageImageGoesToTheWritableDirectory) {
     EXPECT_EQ(VGame::messageImagePath(), app.engine().fileUtils().getWritablePath() + "message.png");
+}
+
+// Partial pictures of downloads killed with an earlier run go at start; a running writer's stays.
+TEST_F(VGameTest, PartialPicturesOfEndedRunsAreRemovedAtStart) {
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string picture = VGame::messageImagePath();
+    const struct {
+        std::string name;
+        bool kept;
+    } files[] = {
+        {picture, true},
+        {picture + ".part." + std::to_string(ended) + ".a1B2c3", false},
+        {picture + ".part.Zq81xw", false}, // an earlier version's name, without a pid
+        {picture + ".part.123abc", false},
+        {picture + ".part." + std::to_string(::getpid()) + ".d4E5f6", true},
+    };
+    for (const auto& file : files)
+        std::ofstream(file.name) << "bytes";
+    startGame();
+    for (const auto& file : files)
+        EXPECT_EQ(std::filesystem::exists(file.name), file.kept) << file.name;
 }
 
 } // namespace

@@ -34,6 +34,7 @@ public:
 
     // The path of `word` over the 25 key texts (key-index order): one key index per character, the
     // first placement in depth-first ascending-index order, or all -1 when the word is not on the board.
+    // Bounded on any board (see WordPathSearch).
     static std::vector<int> findKeyIndexesFromMatrix(const std::string& word,
                                                      const std::vector<std::string>& keyTexts);
     // The same over the play scene's key labels (anything with getString()), read as displayed.

@@ -225,6 +225,31 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
     }
 }
 
+TEST_F(GameSceneLoading, AHostileLevelLoadsItsStageWithinASecondOfGameTime) {
+    // One letter on nearly every key and words that fail only at their last letters: a search trying
+    // every path of A keys would stall the load for minutes.
+    std::vector<std::string> matrix(25, "A");
+    matrix[0] = "C";
+    matrix[2] = "T";
+    matrix[4] = "Z";
+    matrix[20] = "B";
+    const std::string tenA(10, 'A');
+    writeLevel(
+        1,
+        {"CAT", std::string(14, 'A') + "ZB", std::string(16, 'A') + "BZ", tenA, std::string(12, 'A') + "TC"},
+        matrix);
+    GameScene* scene = open(1);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_LE(enteredAt - loadedAt, 1.0);
+    std::vector<std::string> words = scene->getWordsToFind();
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{tenA, "CAT"}));
+    finishEntry();
+    EXPECT_TRUE(current()->isTimerRunning());
+    trace("CAT");
+    EXPECT_EQ(foundCount(current()), 1);
+}
+
 // --- time limits ---------------------------------------------------------------------------------------
 
 struct TimeLimitCase {

@@ -632,6 +632,30 @@ TEST_F(GameSceneTimer, TimesOutOneTickAfterShowingZero) {
     EXPECT_EQ(countdownText(), "0:00");
 }
 
+TEST_F(GameSceneTimer, WhileOnlyTheClockChangesOneFrameIsDrawnEachSecond) {
+    // After the entry (and on a first stage 1, the hint), the still board redraws only for its clock.
+    struct Case {
+        int stage;
+        bool helped;
+        float settle; // seconds after entry until nothing moves but the clock
+    };
+    const Case cases[] = {{1, false, 6.0f}, {1, true, 1.0f}, {2, true, 1.0f}, {3, true, 1.0f}, {6, true, 1.0f}};
+    settings().setBoolForKey("video_ad", false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + (c.helped ? "" : " with the hint"));
+        writeLevel(c.stage, {"CAT", "DOG", "BIRD", "FISH", "LION"});
+        open(c.stage, c.helped);
+        advanceToSinceEntry(c.settle);
+        ASSERT_TRUE(current()->isTimerRunning());
+        constexpr int SECONDS = 5;
+        const int before = app.renderer().framesDrawn();
+        const std::string clockBefore = countdownText();
+        app.advance(static_cast<float>(SECONDS));
+        EXPECT_EQ(app.renderer().framesDrawn() - before, SECONDS);
+        EXPECT_NE(countdownText(), clockBefore);
+    }
+}
+
 TEST_F(GameSceneTimer, WithoutVideoOffersATimeOutLeavesThePuzzle) {
     settings().setBoolForKey("video_ad", false);
     settings().setStringForKey("progressionTimeChange", "1");

@@ -345,6 +345,29 @@ void WebApp::backKey() {
     engine_->eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
 }
 
+void WebApp::key(engine::KeyCode code) {
+    if (!engine_) return;
+    engine_->eventDispatcher().dispatchKeyPressed(code);
+    engine_->eventDispatcher().dispatchKeyReleased(code);
+}
+
+void WebApp::keyEvent(int code, bool released) {
+    using engine::KeyCode;
+    static constexpr KeyCode KNOWN[] = {KeyCode::BACK,        KeyCode::ESCAPE,   KeyCode::BACKSPACE,
+                                        KeyCode::TAB,         KeyCode::BACK_TAB, KeyCode::LEFT_ARROW,
+                                        KeyCode::RIGHT_ARROW, KeyCode::UP_ARROW, KeyCode::DOWN_ARROW,
+                                        KeyCode::ENTER,       KeyCode::SPACE};
+    if (!engine_) return;
+    for (KeyCode known : KNOWN) {
+        if (static_cast<int>(known) != code) continue;
+        if (released)
+            engine_->eventDispatcher().dispatchKeyReleased(known);
+        else
+            engine_->eventDispatcher().dispatchKeyPressed(known);
+        return;
+    }
+}
+
 void WebApp::screenshot(const std::string& name) {
     // The page's tests take screenshots of the canvas themselves.
     GT_LOGI("web", "screenshot %s is taken by the page, not the game", name.c_str());

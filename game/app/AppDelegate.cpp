@@ -65,6 +65,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     running->fileUtils().setSearchResolutionsOrder(resolutionOrder);
 
     SceneNavigator::installShared();
+    focus.install(running->eventDispatcher());
     engine::Scene* splash = SplashScene::createScene();
     if (!splash) {
         GT_LOGE(LOG_TAG, "could not create the splash scene");

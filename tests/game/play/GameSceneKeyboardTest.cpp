@@ -4,6 +4,8 @@
 
 #include "game/core/Announcement.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
+#include "game/ui/ControlFocus.h"
+#include "game/ui/Controls.h"
 #include "game/ui/FocusRing.h"
 
 #include "engine/events/EventCustom.h"
@@ -166,6 +168,52 @@ TEST_F(GameSceneKeyboard, AKeyNotBondedToTheTracesEndIsRefusedAndAMissIsAnnounce
     app.key(KeyCode::ENTER);
     EXPECT_EQ(soundsSince(mark), (std::vector<std::string>{"sounds/Guess_Wrong.mp3"}));
     EXPECT_EQ(announced.back(), "Not a word to find");
+}
+
+TEST_F(GameSceneKeyboard, TabReachesTheHeaderButtonsThenTheDialogsButtonsAndEnterTapsThem) {
+    game::ControlFocus focus;
+    focus.install(app.engine().eventDispatcher());
+    writeLevel(1, {"CAT"});
+    open(1);
+    finishEntry();
+    auto labels = [] {
+        std::vector<std::string> out;
+        for (const game::Control& control : game::findRunningControls())
+            out.push_back(control.label);
+        return out;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Back", "Menu"}));
+    app.key(KeyCode::TAB);
+    EXPECT_EQ(announced.back(), "Back, button");
+    app.key(KeyCode::ENTER);
+    app.advance(0.4f);
+    ASSERT_NE(dynamic_cast<game::ExitPuzzleDialog*>(topOverlay()), nullptr);
+    // The dialog's buttons only, its close button first.
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Close", "Keep Playing", "Exit"}));
+    app.keys({KeyCode::TAB, KeyCode::TAB, KeyCode::TAB});
+    EXPECT_EQ(announced.back(), "Exit, button");
+    port.clear();
+    app.key(KeyCode::SPACE);
+    app.advance(0.4f);
+    EXPECT_EQ(current(), nullptr) << "the puzzle was left";
+    EXPECT_EQ(countCalls("engagementWithDecisionPoint", "PuzzleExited"), 1u);
+}
+
+TEST_F(GameSceneKeyboard, WithNoControlFocusedEnterAndSpaceBelongToTheBoard) {
+    game::ControlFocus focus;
+    focus.install(app.engine().eventDispatcher());
+    writeLevel(1, {"CAT"});
+    GameScene* scene = open(1);
+    finishEntry();
+    app.key(KeyCode::TAB);
+    ASSERT_NE(focus.focused(), nullptr);
+    // An arrow puts the control's ring away and takes the focus to the board.
+    app.key(KeyCode::LEFT_ARROW);
+    EXPECT_EQ(focus.focused(), nullptr);
+    EXPECT_FALSE(focus.getRing()->isVisible());
+    app.key(KeyCode::SPACE);
+    EXPECT_TRUE(scene->isKeyboardTracing());
+    EXPECT_EQ(topOverlay(), nullptr);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace host {
 
 struct ScriptCommand {
     enum class Kind {
@@ -115,4 +115,4 @@ private:
     std::optional<engine::Vec2> held_; // where the finger of `press` is, until `release`
 };
 
-} // namespace desktop
+} // namespace host

@@ -30,9 +30,9 @@ TEST(ScriptParse, KeyNamesGiveTheEngineKeyCodes) {
     };
     for (const auto& [line, code] : cases) {
         std::string error;
-        const auto command = desktop::parseScriptLine(line, error);
+        const auto command = host::parseScriptLine(line, error);
         ASSERT_TRUE(command.has_value()) << line << ": " << error;
-        EXPECT_EQ(command->kind, desktop::ScriptCommand::Kind::Key) << line;
+        EXPECT_EQ(command->kind, host::ScriptCommand::Kind::Key) << line;
         EXPECT_EQ(command->code, code) << line;
     }
 }

@@ -186,6 +186,7 @@ bool DesktopApp::start(std::string& error) {
     launch.platform = platform_.get();
     launch.audio = audio_.get();
     launch.frame = window_->pixelSize();
+    launch.settings = options_.settings;
     if (!host_.start(launch, error)) return false;
     if (!options_.scriptFile.empty()) {
         std::string scriptError;

@@ -23,6 +23,9 @@ bool Host::start(const Launch& launch, std::string& error) {
     engine_->fileUtils().setSearchPaths({launch.assetRoot});
     engine_->fileUtils().setWritablePath(launch.dataDir);
     engine_->settings().load(launch.dataDir + "/settings.json");
+    for (const auto& [key, value] : launch.settings)
+        engine_->settings().setBoolForKey(key, value);
+    engine_->setReducedMotion(launch.systemReducedMotion);
     engine_->settings().setOnFlushed([this] {
         if (onSettingsFlushed) onSettingsFlushed();
     });

@@ -9,6 +9,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "game/core/ScreenProfile.h"
+#include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
@@ -20,6 +21,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -114,6 +116,8 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.platform = platform_.get();
     launch.audio = audio_.get();
     launch.frame = platform_->getFrameSize();
+    const char* reduced = std::getenv("GT_REDUCED_MOTION");
+    launch.systemReducedMotion = reduced && std::string(reduced) == "1";
     std::string error;
     const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
@@ -311,10 +315,17 @@ void WebApp::backKey() {
     host_.engine().eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
 }
 
+void WebApp::systemPreferences(bool reducedMotion) {
+    if (!host_.running()) return;
+    // The player's stored choice stays on whatever the system says.
+    host_.engine().setReducedMotion(reducedMotion ||
+                                    game::keys::read(host_.engine().settings(), game::keys::REDUCED_MOTION));
+}
+
 void WebApp::key(engine::KeyCode code) {
-    if (!engine_) return;
-    engine_->eventDispatcher().dispatchKeyPressed(code);
-    engine_->eventDispatcher().dispatchKeyReleased(code);
+    if (!host_.running()) return;
+    host_.engine().eventDispatcher().dispatchKeyPressed(code);
+    host_.engine().eventDispatcher().dispatchKeyReleased(code);
 }
 
 void WebApp::keyEvent(int code, bool released) {
@@ -323,13 +334,13 @@ void WebApp::keyEvent(int code, bool released) {
                                         KeyCode::TAB,         KeyCode::BACK_TAB, KeyCode::LEFT_ARROW,
                                         KeyCode::RIGHT_ARROW, KeyCode::UP_ARROW, KeyCode::DOWN_ARROW,
                                         KeyCode::ENTER,       KeyCode::SPACE};
-    if (!engine_) return;
+    if (!host_.running()) return;
     for (KeyCode known : KNOWN) {
         if (static_cast<int>(known) != code) continue;
         if (released)
-            engine_->eventDispatcher().dispatchKeyReleased(known);
+            host_.engine().eventDispatcher().dispatchKeyReleased(known);
         else
-            engine_->eventDispatcher().dispatchKeyPressed(known);
+            host_.engine().eventDispatcher().dispatchKeyPressed(known);
         return;
     }
 }

@@ -54,6 +54,8 @@ public:
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
     // A key from the page (an engine key code); codes the game has no use for are ignored.
     void keyEvent(int code, bool released);
+    // The page's media queries changed (prefers-reduced-motion).
+    void systemPreferences(bool reducedMotion);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
     void runScript(const std::string& text, bool fast);

@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/SceneNavigator.h"
 #include "game/core/ScreenProfile.h"
+#include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
 #include "game/scenes/SplashScene.h"
@@ -64,6 +65,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     running->fileUtils().setSearchResolutionsOrder(resolutionOrder);
 
+    // The system's preference (set by the front end) or the player's stored choice.
+    if (keys::read(running->settings(), keys::REDUCED_MOTION)) running->setReducedMotion(true);
     SceneNavigator::installShared();
     focus.install(running->eventDispatcher());
     engine::Scene* splash = SplashScene::createScene();

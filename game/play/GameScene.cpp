@@ -150,6 +150,12 @@ void playSound(const char* path) {
     if (VGame* game = VGame::getInstance()) game->playSound(path);
 }
 
+// The player or the system asked for less motion: no pulses, the steps' timing kept.
+bool reducedMotion() {
+    const engine::Engine* engine = engine::Engine::current();
+    return engine && engine->isReducedMotion();
+}
+
 // The countdown after a rewarded video: 30 s more, never past the longest countdown.
 int addedTime(int timeLeft) {
     return std::min(timeLeft, GameScene::MAX_TIME_LEFT - GameScene::EXTRA_TIME) + GameScene::EXTRA_TIME;
@@ -475,6 +481,10 @@ engine::Sprite* GameScene::addConnector(engine::Node* from, engine::Node* to) {
     piece->setScale(0.8f);
     boardLayer->addChild(piece, CONNECTOR_Z);
     connectors.emplace_back(piece);
+    if (reducedMotion()) {
+        piece->setScale(1.0f); // no pop
+        return piece;
+    }
     piece->runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.05f, 1.0f)}));
     return piece;
@@ -553,9 +563,21 @@ void GameScene::highlightWord(int wordIndex, int colorSlot) {
 
 void GameScene::animateKeyHighlighting(const std::vector<int>& keys, int colorSlot) {
     const engine::Color3B colour = VGame::COLORS_3B[colorSlot];
-    auto pulseAndFlip = [](engine::Node* node, const engine::Color3B& first, const engine::Color3B& last) {
+    const bool still = reducedMotion();
+    auto pulseAndFlip = [still](engine::Node* node, const engine::Color3B& first,
+                                const engine::Color3B& last) {
         node->stopAllActions();
         node->setScale(1.0f);
+        if (still) {
+            // The colours change when they would with the pulse and the flip, with no movement.
+            node->runAction(engine::Sequence::create({
+                engine::TintTo::create(0, first),
+                engine::DelayTime::create(0.575f),
+                engine::TintTo::create(0, last),
+                engine::DelayTime::create(0.175f),
+            }));
+            return;
+        }
         node->runAction(engine::Sequence::create({
             engine::TintTo::create(0, first),
             engine::ScaleTo::create(0.15f, 1.15f),
@@ -1038,6 +1060,13 @@ void GameScene::animateSinglePlayerEnter() {
                         }));
                     }
                     if (VLabel* letter = keyLabels[key].get()) {
+                        if (reducedMotion()) {
+                            letter->runAction(engine::Sequence::create({
+                                engine::DelayTime::create(j * 0.01f + 0.24f),
+                                engine::ScaleTo::create(0, 1.0f),
+                            }));
+                            continue;
+                        }
                         letter->runAction(engine::Sequence::create({
                             engine::DelayTime::create(j * 0.01f + 0.24f),
                             engine::ScaleTo::create(0, 0.7f),

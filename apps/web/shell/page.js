@@ -211,6 +211,10 @@
     }
   }
   const language = (navigator.language || 'en-US').replace('-', '_');
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  reducedMotion.addEventListener('change', () => {
+    if (Module.calledRun) Module._gt_system_preferences(reducedMotion.matches ? 1 : 0);
+  });
 
   let scriptResolve = null;
   window.Module = {
@@ -241,6 +245,8 @@
     },
     preRun: [() => {
       Module.ENV.LANG = language + '.UTF-8';
+      // The system's preferences for motion and contrast, as the game starts; changes follow below.
+      if (reducedMotion.matches) Module.ENV.GT_REDUCED_MOTION = '1';
       storage.restore(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],

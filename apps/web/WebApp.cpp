@@ -9,6 +9,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "game/core/ScreenProfile.h"
+#include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
@@ -20,6 +21,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -105,6 +107,8 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.platform = platform_.get();
     launch.audio = audio_.get();
     launch.frame = platform_->getFrameSize();
+    const char* reduced = std::getenv("GT_REDUCED_MOTION");
+    launch.systemReducedMotion = reduced && std::string(reduced) == "1";
     std::string error;
     const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
@@ -300,6 +304,36 @@ void WebApp::backKey() {
     if (!host_.running()) return;
     host_.engine().eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
     host_.engine().eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+}
+
+void WebApp::systemPreferences(bool reducedMotion) {
+    if (!host_.running()) return;
+    // The player's stored choice stays on whatever the system says.
+    host_.engine().setReducedMotion(reducedMotion ||
+                                    game::keys::read(host_.engine().settings(), game::keys::REDUCED_MOTION));
+}
+
+void WebApp::key(engine::KeyCode code) {
+    if (!host_.running()) return;
+    host_.engine().eventDispatcher().dispatchKeyPressed(code);
+    host_.engine().eventDispatcher().dispatchKeyReleased(code);
+}
+
+void WebApp::keyEvent(int code, bool released) {
+    using engine::KeyCode;
+    static constexpr KeyCode KNOWN[] = {KeyCode::BACK,        KeyCode::ESCAPE,   KeyCode::BACKSPACE,
+                                        KeyCode::TAB,         KeyCode::BACK_TAB, KeyCode::LEFT_ARROW,
+                                        KeyCode::RIGHT_ARROW, KeyCode::UP_ARROW, KeyCode::DOWN_ARROW,
+                                        KeyCode::ENTER,       KeyCode::SPACE};
+    if (!host_.running()) return;
+    for (KeyCode known : KNOWN) {
+        if (static_cast<int>(known) != code) continue;
+        if (released)
+            host_.engine().eventDispatcher().dispatchKeyReleased(known);
+        else
+            host_.engine().eventDispatcher().dispatchKeyPressed(known);
+        return;
+    }
 }
 
 void WebApp::screenshot(const std::string& name) {

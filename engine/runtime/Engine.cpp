@@ -123,7 +123,7 @@ void Engine::replaceScene(Scene* scene, SceneTransition transition) {
         return;
     }
     pendingScene_ = scene;
-    pendingTransition_ = transition;
+    pendingTransition_ = reducedMotion_ ? SceneTransition::none() : transition;
     pending_ = Pending::Replace;
 }
 

@@ -90,6 +90,11 @@ public:
     Scene* getRunningScene() const;
     std::size_t sceneStackSize() const { return sceneStack_.size(); }
     bool isInTransition() const;
+    // Reduced motion (a player's setting, or the system's preference): slide transitions become cuts,
+    // motion actions jump to their end (ActionInterval::isMotion) and loops hold still. Timers and the
+    // actions' durations are unchanged, so play waits exactly as long.
+    void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
+    bool isReducedMotion() const { return reducedMotion_; }
 
     // --- frame loop -----------------------------------------------------------------------------------
     // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
@@ -165,6 +170,7 @@ private:
     std::vector<RefPtr<Scene>> sceneStack_;
     RefPtr<Scene> pendingScene_;
     SceneTransition pendingTransition_;
+    bool reducedMotion_ = false;
     enum class Pending { None, Replace, Push, Pop } pending_ = Pending::None;
     struct Transition;
     std::unique_ptr<Transition> transition_;

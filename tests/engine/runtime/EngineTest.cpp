@@ -141,6 +141,22 @@ struct SlideCase : testing_support::NamedCase {
 
 class SlideTest : public ::testing::TestWithParam<SlideCase> {};
 
+TEST_P(SlideTest, WithReducedMotionASlideIsACut) {
+    const SlideCase& c = GetParam();
+    Log log;
+    HeadlessApp app;
+    app.engine().setReducedMotion(true);
+    RefPtr<LoggingScene> a(LoggingScene::create(&log, "a"));
+    app.engine().runWithScene(a.get());
+    LoggingScene* b = LoggingScene::create(&log, "b");
+    app.engine().replaceScene(b, c.transition);
+    app.step();
+    EXPECT_FALSE(app.engine().isInTransition());
+    EXPECT_FLOAT_EQ(b->getPositionX(), 0);
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_EQ(app.engine().getRunningScene(), b);
+}
+
 TEST_P(SlideTest, NewSceneSlidesInOverTheDurationWhileTheOldOneIsDrawn) {
     const SlideCase& c = GetParam();
     Log log; // outlives the engine, whose scenes log while it shuts down

@@ -1,6 +1,6 @@
-// The page around the game: sizes the canvas in device pixels, loads the code and the one art set the
-// frame needs, turns touches, the mouse, Escape and the browser's back gesture into the game's input,
-// plays sound through Web Audio after the first touch, keeps the player's files in localStorage, fetches
+// The page around the game: sizes the canvas in device pixels to the design's aspect inside the visible
+// viewport's safe area, loads the code and the one art set the frame needs, turns touches, the mouse,
+// Escape and the browser's back gesture into the game's input, plays sound through Web Audio after the first touch, keeps the player's files in localStorage, fetches
 // the custom-message picture, and offers the script language to tests as window.glyphtrail.
 'use strict';
 (function () {
@@ -26,14 +26,50 @@
     api.log.push(line);
   }
 
+  // --- the canvas's box: the design's aspect fitted into the visible viewport's safe area -------------
+  // The visible viewport (it shrinks under a phone's address bar and keyboard) less the safe-area insets
+  // (a notch, rounded corners), in CSS pixels from the layout viewport's top-left.
+  const safeProbe = document.createElement('div');
+  safeProbe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;left:0;top:0;width:0;height:0;' +
+    'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(safeProbe);
+  function visibleBox() {
+    const view = window.visualViewport;
+    const style = getComputedStyle(safeProbe);
+    const inset = (side) => parseFloat(style['padding' + side]) || 0;
+    const left = (view ? view.offsetLeft : 0) + inset('Left');
+    const top = (view ? view.offsetTop : 0) + inset('Top');
+    const width = (view ? view.width : window.innerWidth) - inset('Left') - inset('Right');
+    const height = (view ? view.height : window.innerHeight) - inset('Top') - inset('Bottom');
+    return {left, top, width: Math.max(1, width), height: Math.max(1, height)};
+  }
+  // The design's width / height once the game has picked its screen profile (null until then: the
+  // launch frame is the whole box, from which the profile is picked).
+  let designAspect = null;
   function frameSize() {
     const scale = Math.min(window.devicePixelRatio || 1, maxScale);
-    const cssWidth = window.innerWidth, cssHeight = window.innerHeight;
-    return {scale, cssWidth, cssHeight, width: Math.round(cssWidth * scale), height: Math.round(cssHeight * scale)};
+    const box = visibleBox();
+    let width = Math.max(1, Math.round(box.width * scale)), height = Math.max(1, Math.round(box.height * scale));
+    if (designAspect) {
+      // The largest frame of the design's aspect inside the box, in whole device pixels.
+      if (width / height > designAspect) width = Math.max(1, Math.round(height * designAspect));
+      else height = Math.max(1, Math.round(width / designAspect));
+    }
+    const cssWidth = width / scale, cssHeight = height / scale;
+    return {scale, width, height, cssWidth, cssHeight,
+      left: box.left + (box.width - cssWidth) / 2, top: box.top + (box.height - cssHeight) / 2};
+  }
+  // Places the canvas on its box; the page's background fills the rest of the viewport.
+  function placeCanvas(next) {
+    canvas.style.left = next.left + 'px';
+    canvas.style.top = next.top + 'px';
+    canvas.style.width = next.cssWidth + 'px';
+    canvas.style.height = next.cssHeight + 'px';
+    if (canvas.width !== next.width) canvas.width = next.width;
+    if (canvas.height !== next.height) canvas.height = next.height;
   }
   const frame = frameSize();
-  canvas.width = frame.width;
-  canvas.height = frame.height;
+  placeCanvas(frame);
   const artSet = frame.width > HD_FRAME_WIDTH ? 'w1600' : 'w800';
   pageLog('frame ' + frame.width + 'x' + frame.height + ' art ' + artSet);
 
@@ -225,6 +261,15 @@
       scriptResolve = null;
       if (resolve) resolve(result);
     },
+    // The game's design size, known once it has picked its screen profile at launch: the canvas takes
+    // that aspect from now on (the game reads the canvas's new size right after).
+    designSize(width, height) {
+      if (!(width > 0 && height > 0)) return;
+      designAspect = width / height;
+      const next = frameSize();
+      placeCanvas(next);
+      pageLog('design ' + width + 'x' + height + ', frame ' + next.width + 'x' + next.height);
+    },
     frameDrawn(work, calls) {
       const at = performance.now();
       if (api.firstFrameAt === null) api.firstFrameAt = at;
@@ -314,17 +359,18 @@
     if (document.visibilityState === 'hidden') Module._gt_page_hidden(); else Module._gt_page_shown();
   });
   window.addEventListener('pagehide', () => { if (Module.calledRun) Module._gt_page_hidden(); });
-  // Rotation and resizing: the canvas takes the new size in device pixels at once, and the game lays
-  // its screen out again for the new frame once the size has settled (the art set stays as loaded).
+  // Rotation and resizing: the canvas takes its new box at once and the game draws the same design
+  // into it, only scaled (the screen profile, the art set and the running screen stay).
   function resized() {
     const next = frameSize();
-    if (next.width === canvas.width && next.height === canvas.height) return; // a new size clears it
-    canvas.width = next.width;
-    canvas.height = next.height;
+    const changed = next.width !== canvas.width || next.height !== canvas.height;
+    placeCanvas(next);
+    if (!changed) return;
     pageLog('frame ' + next.width + 'x' + next.height);
     if (Module.calledRun) Module._gt_resize(next.width, next.height);
   }
   window.addEventListener('resize', resized);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', resized);
   if (screen.orientation) screen.orientation.addEventListener('change', resized);
 
   // --- loading: the code, the shared assets and one art set --------------------------------------------

@@ -49,6 +49,16 @@ const browserFrames = (page, count) =>
     }),
     count);
 const figures = {};
+// Bytes the test server has written (headers and bodies), for the repeat visit's count.
+let sent = null;
+function countBytes(server) {
+  const counter = {bytes: 0};
+  server.on('request', (request, response) => {
+    const before = request.socket.bytesWritten;
+    response.on('finish', () => { counter.bytes += request.socket.bytesWritten - before; });
+  });
+  return counter;
+}
 const consoleErrors = [];
 let step = 0;
 
@@ -59,6 +69,7 @@ async function main() {
     '/session.txt': join(here, 'session.txt'),
     '/picture.png': join(root, 'assets/w800/dialog.png'),
   });
+  sent = countBytes(server);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = mkdtempSync(join(tmpdir(), 'glyphtrail-chromium-'));
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -253,7 +264,8 @@ async function checkMessagePicture(page, base) {
   };
   const exists = (path) => page.evaluate((p) => window.Module.FS.analyzePath(p).exists, path);
   const refusals = () => page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('message image from')).length);
-  for (const [url, why] of [[base + 'w1600.data', 'over the size cap'], [base + 'index.html', 'not an image']]) {
+  const big = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files['w1600.data'];
+  for (const [url, why] of [[base + big, 'over the size cap'], [base + 'index.html', 'not an image']]) {
     const before = await refusals();
     await offer(url);
     await page.waitForFunction((n) => window.glyphtrail.log.filter((l) => l.includes('message image from')).length > n, {timeout: 15000}, before);
@@ -415,6 +427,58 @@ async function checkRotation(page) {
       before = puzzleOf(await dump(page));
       assert.deepEqual(before.found, [words[0], word].sort(), `${name}: a word traced through the fitted box is found`);
     }
+  }
+}
+
+// The page a phone keeps: a new player's first visit has the service worker keep this version; a second
+// visit downloads almost nothing (at most REPEAT_VISIT_BYTES from the server) and a reload with the network
+// gone still plays, with the stored progress (the badge of a category in progress, its stages open).
+const REPEAT_VISIT_BYTES = 50 * 1024;
+async function checkRepeatAndOffline(browser, base) {
+  const context = await browser.createBrowserContext();
+  try {
+    const seed = await context.newPage();
+    await seed.goto(base + 'canvas-only.html');
+    await seed.evaluate(() => localStorage.setItem('glyphtrail:settings.json',
+      JSON.stringify({tut1_shown: true, tut2_shown: true, animals_pos: 5, consent_dialog_shown: true})));
+    await seed.close();
+    const open = async () => {
+      const page = await context.newPage();
+      page.on('pageerror', (error) => consoleErrors.push(String(error)));
+      await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+      return page;
+    };
+    const first = await open();
+    const firstFrom = sent.bytes;
+    await first.goto(base);
+    await waitFor(first, 'the board on the first visit', (s) => s.scene === 'HomeScene', 20);
+    await first.waitForFunction(() => window.glyphtrail.kept, {timeout: 20000});
+    assert.equal(await first.evaluate(() => window.glyphtrail.kept), true, 'the service worker keeps this version');
+    figures.firstVisitBytes = sent.bytes - firstFrom;
+    await first.close();
+
+    const again = await open();
+    const againFrom = sent.bytes;
+    await again.goto(base);
+    await waitFor(again, 'the board on the second visit', (s) => s.scene === 'HomeScene', 20);
+    figures.repeatVisitBytes = sent.bytes - againFrom;
+    assert.ok(figures.repeatVisitBytes <= REPEAT_VISIT_BYTES,
+      `a repeat visit downloads at most ${REPEAT_VISIT_BYTES} bytes (${figures.repeatVisitBytes})`);
+
+    await again.setOfflineMode(true);
+    await again.reload();
+    let {scene} = await waitFor(again, 'the board offline', (s) => s.scene === 'HomeScene', 20);
+    await gameWait(again, 1);
+    scene = await dump(again);
+    assert.ok(scene.nodes.some((n) => n.visible && n.name === 'badge'), 'offline, the stored progress shows on the board');
+    await tap(again, scene, scene.find((n) => n.name === 'animals'));
+    await waitFor(again, 'the stages offline', (s) => s.scene === 'StageSelectScene' &&
+      s.find((n) => n.name === 'stage' && n.tag === 6 && n.frame === 'key-green.png'), 6);
+    await shot(again, 'offline-stages');
+    await again.setOfflineMode(false);
+    await again.close();
+  } finally {
+    await context.close();
   }
 }
 
@@ -726,6 +790,7 @@ async function run(browser, base) {
   await page.close();
   await checkDamagedSettings(browser, base);
   await checkRoundSprite(browser, base);
+  await checkRepeatAndOffline(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }
 

@@ -5,6 +5,9 @@
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
+  // The build's version and the content-hashed names of the code and the packages (apps/web/site.mjs).
+  const BUILD = {/* written by site.mjs */};
+  const named = (name) => (BUILD.files && BUILD.files[name]) || name;
   const canvas = document.getElementById('canvas');
   const STORAGE_PREFIX = 'glyphtrail:';
   const DATA_DIR = '/data';
@@ -19,6 +22,7 @@
     frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls}
     firstFrameAt: null, // ms since navigation when the first frame was drawn
     ready: null,
+    kept: null,     // settles true once the service worker keeps this version for the next visits
     scriptResult: null,
   };
   window.glyphtrail = api;
@@ -289,8 +293,12 @@
       storage.restore(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
+    locateFile(path, prefix) {
+      return prefix + named(path);
+    },
     onRuntimeInitialized() {
       resolveReady();
+      keepForNextVisits();
     },
     onAbort(what) {
       fail('The game stopped: ' + what);
@@ -373,6 +381,24 @@
   if (window.visualViewport) window.visualViewport.addEventListener('resize', resized);
   if (screen.orientation) screen.orientation.addEventListener('change', resized);
 
+  // --- the service worker (sw.js): this version's page, code and art set kept for the next visits -------
+  // Registered once everything has arrived, so it takes no bandwidth from the first visit's downloads
+  // (what it stores comes from the browser's cache). api.kept settles when this version is stored.
+  function keepForNextVisits() {
+    if (!('serviceWorker' in navigator) || !BUILD.version) {
+      api.kept = Promise.resolve(false);
+      return;
+    }
+    api.kept = navigator.serviceWorker.register('sw.js?art=' + artSet)
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => caches.has('glyphtrail-' + BUILD.version))
+      .catch((e) => {
+        pageLog('no service worker: ' + (e && e.message ? e.message : e));
+        return false;
+      });
+  }
+  api.version = BUILD.version || null;
+
   // --- loading: the code, the shared assets and one art set --------------------------------------------
   function load(src) {
     return new Promise((resolve, reject) => {
@@ -385,7 +411,7 @@
   }
   let sessionScriptText = '';
   let sessionDone = null; // settles when the ?script= session has ended
-  Promise.all([load('common.data.js'), load(artSet + '.data.js'), sessionScript && sessionScript.then((text) => {
+  Promise.all([load(named('common.data.js')), load(named(artSet + '.data.js')), sessionScript && sessionScript.then((text) => {
     sessionScriptText = text;
     sessionDone = new Promise((resolve) => {
       scriptResolve = (result) => {
@@ -394,6 +420,6 @@
       };
     });
   })])
-    .then(() => load('glyphtrail.js'))
+    .then(() => load(named('glyphtrail.js')))
     .catch((e) => fail(String(e.message)));
 })();

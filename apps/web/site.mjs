@@ -13,7 +13,7 @@ import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 
 // The files the page loads by name; each gets its content's hash in its name.
 const HASHED = ['glyphtrail.js', 'glyphtrail.wasm', 'common.data', 'common.data.js', 'w800.data', 'w800.data.js',
-  'w1600.data', 'w1600.data.js'];
+  'w1600.data', 'w1600.data.js', 'pictures.data', 'pictures.data.js', 'later.data', 'later.data.js'];
 // The page's own files, kept under their names (a host serves them to be checked on every launch).
 const PLAIN = ['index.html', 'page.js', 'sw.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 // Where page.js and sw.js take what the build knows.

@@ -64,10 +64,14 @@ let step = 0;
 
 async function main() {
   mkdirSync(out, {recursive: true});
+  // A body over the downloader's 2 MB cap.
+  const big = join(out, 'big.bin');
+  writeFileSync(big, Buffer.alloc(3 * 1024 * 1024, 0x47));
   const server = await serve(site, 0, '127.0.0.1', {
     '/canvas-only.html': join(here, 'canvas-only.html'),
     '/session.txt': join(here, 'session.txt'),
     '/picture.png': join(root, 'assets/w800/dialog.png'),
+    '/big.bin': big,
   });
   sent = countBytes(server);
   const base = `http://127.0.0.1:${server.address().port}/`;
@@ -264,8 +268,7 @@ async function checkMessagePicture(page, base) {
   };
   const exists = (path) => page.evaluate((p) => window.Module.FS.analyzePath(p).exists, path);
   const refusals = () => page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('message image from')).length);
-  const big = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files['w1600.data'];
-  for (const [url, why] of [[base + big, 'over the size cap'], [base + 'index.html', 'not an image']]) {
+  for (const [url, why] of [[base + 'big.bin', 'over the size cap'], [base + 'index.html', 'not an image']]) {
     const before = await refusals();
     await offer(url);
     await page.waitForFunction((n) => window.glyphtrail.log.filter((l) => l.includes('message image from')).length > n, {timeout: 15000}, before);
@@ -430,9 +433,11 @@ async function checkRotation(page) {
   }
 }
 
-// The page a phone keeps: a new player's first visit has the service worker keep this version; a second
+// The page a phone keeps: a new player's first visit shows a loading bar until the first frame and has the
+// service worker keep this version; a second
 // visit downloads almost nothing (at most REPEAT_VISIT_BYTES from the server) and a reload with the network
-// gone still plays, with the stored progress (the badge of a category in progress, its stages open).
+// gone still plays, with the stored progress (the badge of a category in progress, its stages open); a
+// cache missing a file or holding a damaged one falls back to the network.
 const REPEAT_VISIT_BYTES = 50 * 1024;
 async function checkRepeatAndOffline(browser, base) {
   const context = await browser.createBrowserContext();
@@ -450,8 +455,12 @@ async function checkRepeatAndOffline(browser, base) {
     };
     const first = await open();
     const firstFrom = sent.bytes;
-    await first.goto(base);
+    await first.goto(base, {waitUntil: 'domcontentloaded'});
+    assert.deepEqual(await first.evaluate(() => [window.glyphtrail.firstFrameAt, !!document.getElementById('loading')]),
+      [null, true], 'the loading bar shows before the first frame');
     await waitFor(first, 'the board on the first visit', (s) => s.scene === 'HomeScene', 20);
+    const bar = await first.evaluate(() => [window.glyphtrail.loadingPercent, !!document.getElementById('loading')]);
+    assert.ok(bar[0] > 0 && bar[0] <= 100 && !bar[1], `the loading bar filled (${bar[0]} %) and left with the first frame`);
     await first.waitForFunction(() => window.glyphtrail.kept, {timeout: 20000});
     assert.equal(await first.evaluate(() => window.glyphtrail.kept), true, 'the service worker keeps this version');
     figures.firstVisitBytes = sent.bytes - firstFrom;
@@ -476,6 +485,16 @@ async function checkRepeatAndOffline(browser, base) {
       s.find((n) => n.name === 'stage' && n.tag === 6 && n.frame === 'key-green.png'), 6);
     await shot(again, 'offline-stages');
     await again.setOfflineMode(false);
+
+    // A partial or damaged cache: one kept file gone, another kept as an error. The network answers
+    // for both and the game starts as before.
+    await again.evaluate(async (files) => {
+      const cache = await caches.open('glyphtrail-' + window.glyphtrail.version);
+      await cache.delete(new URL(files['glyphtrail.wasm'], location.href).href);
+      await cache.put(new URL(files['common.data.js'], location.href).href, new Response('', {status: 500}));
+    }, JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files);
+    await again.reload();
+    await waitFor(again, 'the board from a damaged cache', (s) => s.scene === 'HomeScene', 20);
     await again.close();
   } finally {
     await context.close();

@@ -22,6 +22,7 @@
     frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls}
     firstFrameAt: null, // ms since navigation when the first frame was drawn
     ready: null,
+    loadingPercent: null, // the loading bar's last value (null: never known)
     kept: null,     // settles true once the service worker keeps this version for the next visits
     scriptResult: null,
   };
@@ -231,6 +232,7 @@
     const failure = document.getElementById('failure');
     failure.textContent = message;
     failure.style.display = 'flex';
+    hideProgress();
   }
 
   // --- the module -----------------------------------------------------------------------------------
@@ -274,9 +276,18 @@
       placeCanvas(next);
       pageLog('design ' + width + 'x' + height + ', frame ' + next.width + 'x' + next.height);
     },
+    // The packages' download progress, as the packager reports it: "... (loaded/total)".
+    setStatus(text) {
+      const match = /\((\d+)\/(\d+)\)/.exec(String(text));
+      if (match) showProgress(Number(match[1]), Number(match[2]));
+    },
     frameDrawn(work, calls) {
       const at = performance.now();
-      if (api.firstFrameAt === null) api.firstFrameAt = at;
+      if (api.firstFrameAt === null) {
+        api.firstFrameAt = at;
+        hideProgress();
+        loadLaterPictures();
+      }
       if (api.frames.length < 20000) api.frames.push({at, work, calls});
     },
     analytics(line) {
@@ -291,6 +302,7 @@
     preRun: [() => {
       Module.ENV.LANG = language + '.UTF-8';
       storage.restore(Module.FS);
+      linkPictures(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
     locateFile(path, prefix) {
@@ -381,6 +393,20 @@
   if (window.visualViewport) window.visualViewport.addEventListener('resize', resized);
   if (screen.orientation) screen.orientation.addEventListener('change', resized);
 
+  // --- the loading bar (index.html): the packages' bytes as they arrive, gone with the first frame -----
+  const loading = document.getElementById('loading');
+  function showProgress(loaded, total) {
+    if (!loading || !(total > 0)) return;
+    const percent = Math.max(0, Math.min(100, Math.round((loaded / total) * 100)));
+    loading.classList.add('known');
+    loading.firstElementChild.style.width = percent + '%';
+    loading.setAttribute('aria-valuenow', String(percent));
+    api.loadingPercent = percent;
+  }
+  function hideProgress() {
+    if (loading && loading.parentNode) loading.parentNode.removeChild(loading);
+  }
+
   // --- the service worker (sw.js): this version's page, code and art set kept for the next visits -------
   // Registered once everything has arrived, so it takes no bandwidth from the first visit's downloads
   // (what it stores comes from the browser's cache). api.kept settles when this version is stored.
@@ -411,7 +437,19 @@
   }
   let sessionScriptText = '';
   let sessionDone = null; // settles when the ?script= session has ended
-  Promise.all([load(named('common.data.js')), load(named(artSet + '.data.js')), sessionScript && sessionScript.then((text) => {
+  // The category pictures are one copy for both art sets, mounted as the art set's data/ folder. Those a
+  // puzzle or a selected statistics row shows come after the first frame, so the board is not kept
+  // waiting for them (on a fast line they are in long before the splash ends).
+  function linkPictures(FS) {
+    FS.mkdirTree('/assets/pictures');
+    FS.mkdirTree('/assets/' + artSet);
+    if (!FS.analyzePath('/assets/' + artSet + '/data').exists) FS.symlink('/assets/pictures', '/assets/' + artSet + '/data');
+  }
+  let laterPictures = null;
+  function loadLaterPictures() {
+    if (!laterPictures) laterPictures = load(named('later.data.js')).catch((e) => pageLog(String(e.message)));
+  }
+  Promise.all([load(named('common.data.js')), load(named(artSet + '.data.js')), load(named('pictures.data.js')), sessionScript && sessionScript.then((text) => {
     sessionScriptText = text;
     sessionDone = new Promise((resolve) => {
       scriptResolve = (result) => {

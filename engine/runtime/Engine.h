@@ -77,6 +77,8 @@ public:
     float getContentScaleFactor() const { return contentScaleFactor_; }
     // Converts a frame pixel position (origin top-left, y down) to design points (origin bottom-left).
     Vec2 convertFrameToDesign(const Vec2& pixel) const;
+    // The other way round: design points to a frame pixel position.
+    Vec2 convertDesignToFrame(const Vec2& design) const;
 
     // --- scenes --------------------------------------------------------------------------------------
     void runWithScene(Scene* scene);
@@ -90,7 +92,8 @@ public:
     bool isInTransition() const;
 
     // --- frame loop -----------------------------------------------------------------------------------
-    // One frame of dt seconds (see the class comment). Does nothing after end().
+    // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
+    // flush is retried first, when due (also in the background).
     void tick(float dt);
     // Stopping the animation stops timers, actions and drawing in tick() (the app is in the background).
     void stopAnimation() { animating_ = false; }

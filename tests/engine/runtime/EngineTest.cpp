@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "tests/support/HeadlessApp.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -261,6 +262,17 @@ TEST(EngineTest, FramePixelsMapToDesignPoints) {
     EXPECT_EQ(app.engine().convertFrameToDesign(Vec2(200, 600)), Vec2(400, 0));
 }
 
+TEST(EngineTest, DesignPointsMapBackToTheFramePixelsTheyCameFrom) {
+    // A front end that injects script input as frame pixels must land on the design point it was given.
+    HeadlessApp app({400, 600});
+    const Vec2 corners[] = {{0, 0}, {800, 1200}, {400, 0}, {123.5f, 987.25f}};
+    for (const Vec2 design : corners) {
+        const Vec2 pixel = app.engine().convertDesignToFrame(design);
+        EXPECT_EQ(pixel, Vec2(design.x / 2, (1200 - design.y) / 2));
+        EXPECT_EQ(app.engine().convertFrameToDesign(pixel), design);
+    }
+}
+
 TEST(EngineTest, CurrentIsTheLatestLiveEngine) {
     HeadlessApp outer;
     Engine* first = &outer.engine();
@@ -287,6 +299,25 @@ TEST(ApplicationTest, OpensLinksThroughThePlatform) {
     EXPECT_EQ(app.openedLinks(), (std::vector<std::string>{"https://example.com/x"}));
     app.engine().setPlatform(nullptr);
     EXPECT_FALSE(application.openURL("https://example.com/y"));
+}
+
+// A save that failed is written on the next tick once the disk takes it, in the background too.
+TEST(EngineTest, ATickRetriesAFailedSettingsFlush) {
+    for (const bool background : {false, true}) {
+        HeadlessApp app;
+        const std::string dir = app.writableDir() + "later";
+        SettingsStore& store = app.engine().settings();
+        store.load(dir + "/settings.json");
+        store.setIntegerForKey("animals_pos", 3);
+        ASSERT_FALSE(store.flush());
+        std::filesystem::create_directories(dir);
+        if (background) app.engine().stopAnimation();
+        app.engine().tick(FRAME);
+        EXPECT_FALSE(store.isDirty()) << (background ? "in the background" : "running");
+        SettingsStore reread;
+        reread.load(dir + "/settings.json");
+        EXPECT_EQ(reread.getIntegerForKey("animals_pos"), 3);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,7 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct Damage {
-    const char* name;
+struct Damage : testing_support::NamedCase {
     std::string bytes;
 };
 

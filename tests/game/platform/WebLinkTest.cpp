@@ -1,4 +1,5 @@
 #include "game/platform/WebLink.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"/relative/path", false}, LinkCase{"https:example.com", false},
                     // No host: the path would be read against whatever the opener takes for one.
                     LinkCase{"https:///example.com", false}, LinkCase{"http:///", false},
-                    LinkCase{"https://example.com/\x01", false}));
+                    LinkCase{"https://example.com/\x01", false}),
+    [](const auto& info) { return testing_support::indexedName(info.index, info.param.url); });
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/WebView.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, PrivacyAnswers,
                          ::testing::Values(AnswerCase{false, PrivacyScene::CONSENT_ACCEPT, "1"},
                                            AnswerCase{false, PrivacyScene::CONSENT_DECLINE, "0"},
                                            AnswerCase{true, PrivacyScene::CONSENT_ACCEPT, "1"},
-                                           AnswerCase{true, PrivacyScene::CONSENT_DECLINE, "0"}));
+                                           AnswerCase{true, PrivacyScene::CONSENT_DECLINE, "0"}),
+                         [](const auto& info) {
+                             return testing_support::testNameOf(
+                                 std::string(info.param.consentOnly ? "consent page " : "terms ") +
+                                 info.param.button);
+                         });
 
 TEST_F(PrivacyFixture, ConsentOnlyPageOpensWithoutTheTerms) {
     open(true);
@@ -302,7 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SiteCase{"https://example.org/?page=", "https://brisklarkgames.com", 1},
                       SiteCase{"https://example.org/#", "https://brisklarkgames.com", 1},
                       SiteCase{"https://exa mple.org", "https://brisklarkgames.com", 1},
-                      SiteCase{"https://example.org\n", "https://brisklarkgames.com", 1}));
+                      SiteCase{"https://example.org\n", "https://brisklarkgames.com", 1}),
+    [](const auto& info) {
+        return testing_support::indexedName(info.index,
+                                            info.param.configured ? info.param.configured : "never written");
+    });
 
 TEST_F(PrivacyFixture, ConfiguredSiteIsUsedByBothPages) {
     game::keys::write(settings(), game::keys::DATA_REQUEST_HOST, "https://privacy.example.org/");

@@ -20,6 +20,7 @@
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,8 @@ TEST_P(StatsFigures, ChoosingAnIconShowsWordsFoundAndCompletion) {
 INSTANTIATE_TEST_SUITE_P(Progress, StatsFigures,
                          ::testing::Values(FigureCase{0, "0", "0%"}, FigureCase{1, "6", "3%"},
                                            FigureCase{10, "60", "30%"}, FigureCase{11, "69", "35%"},
-                                           FigureCase{24, "186", "95%"}, FigureCase{25, "195", "100%"}));
+                                           FigureCase{24, "186", "95%"}, FigureCase{25, "195", "100%"}),
+                         [](const auto& info) { return "Solved" + std::to_string(info.param.solved); });
 
 TEST(StatsFormula, WordsAndPercentFollowTheStageSizes) {
     struct Row {
@@ -273,7 +275,10 @@ TEST_P(StatsIconAnimation, EvenColumnsPopInFirstAndSettleAtHalfTheContentScale) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, StatsIconAnimation,
-                         ::testing::Values(engine::Size{800, 1200}, engine::Size{1600, 2400}));
+                         ::testing::Values(engine::Size{800, 1200}, engine::Size{1600, 2400}),
+                         [](const auto& info) {
+                             return "Width" + std::to_string(static_cast<int>(info.param.width));
+                         });
 
 TEST_F(StatsFixture, AnIconStillHiddenCannotBeTapped) {
     open();

@@ -20,6 +20,7 @@
 #include "game/play/GameScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
 
@@ -539,6 +540,7 @@ TEST_P(SoakTest, TheGameSurvivesAMonkeyAndLeavesNothingBehind) {
         << "less than a quarter of the time on a puzzle";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace

@@ -47,6 +47,7 @@ TEST_P(VLabelTest, KeepsTheTextAndMeasuresIt) {
     EXPECT_GT(label->getContentSize().width, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardAndHD, VLabelTest, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(StandardAndHD, VLabelTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "HD" : "Standard"; });
 
 } // namespace

@@ -39,27 +39,13 @@ constexpr float GEAR_STEP_DEGREES = 45.0f;
 constexpr float BIG_GEAR_STEP_SECONDS = 1.0f;
 constexpr float SMALL_GEAR_STEP_SECONDS = 0.8f;
 
-// Single pictures, in load order; the last bitmap-font page depends on the HD flag.
-constexpr const char* TEXTURES[] = {
-    "tut1.png",
-    "tut2.png",
-    "dialog.png",
-    "menu-shadow-tile.png",
-    "back.png",
-    "menu.png",
-    "bmfonts/font-56.png",
-    "bmfonts/font-28.png",
-    "bmfonts/font-48.png",
-    "bmfonts/font-96.png",
-};
 // The board's tutorial picture and the first puzzle's.
 constexpr std::string_view TUTORIAL_PICTURES[] = {"tut1.png", "tut2.png"};
-const char* const HD_FONT_PAGE = "bmfonts/font-192.png";
-const char* const SD_FONT_PAGE = "bmfonts/font-24.png";
 
-// The splash's own sheet (its logo and gears), shown nowhere else.
-constexpr const char* SPLASH_SHEET = "splash-screen.plist";
-constexpr const char* SHEETS[] = {"home.plist", "game.plist", "common.plist", "consent.plist"};
+// The splash's own sheet (its logo and gears), shown nowhere else: the first the asset catalog lists.
+std::string splashSheet() {
+    return sheetFile(spriteSheets().front());
+}
 
 engine::SettingsStore* settingsStore() {
     engine::Engine* running = engine::Engine::current();
@@ -99,7 +85,7 @@ bool SplashScene::init() {
 void SplashScene::onExit() {
     engine::ColorLayer::onExit();
     if (engine::Engine* running = engine::Engine::current())
-        running->spriteFrameCache().removeSpriteFramesFromFile(SPLASH_SHEET);
+        running->spriteFrameCache().removeSpriteFramesFromFile(splashSheet());
 }
 
 void SplashScene::trackFirstStart() {
@@ -116,7 +102,7 @@ void SplashScene::trackFirstStart() {
 void SplashScene::buildLayout() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
-    running->spriteFrameCache().addSpriteFramesWithFile(SPLASH_SHEET);
+    running->spriteFrameCache().addSpriteFramesWithFile(splashSheet());
     const engine::Size visible = running->getVisibleSize();
 
     engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("brisklark.png");
@@ -152,19 +138,21 @@ void SplashScene::preloadTexturesAndSheets() {
     // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
     engine::SettingsStore* store = settingsStore();
     std::vector<std::string> images;
-    for (const char* texture : TEXTURES) {
+    for (const char* texture : splashTextures()) {
         const std::string_view name = texture;
         if (store && name == TUTORIAL_PICTURES[0] && keys::read(*store, keys::TUT1_SHOWN)) continue;
         if (store && name == TUTORIAL_PICTURES[1] && keys::read(*store, keys::TUT2_SHOWN)) continue;
         images.emplace_back(texture);
     }
     const VGame* game = VGame::getInstance();
-    images.emplace_back(game && game->isHD() ? HD_FONT_PAGE : SD_FONT_PAGE);
-    for (const char* sheet : SHEETS)
+    images.emplace_back(splashFontPage(game && game->isHD()));
+    // The sheets after the splash's own.
+    const auto sheets = spriteSheets().subspan(1);
+    for (const char* sheet : sheets)
         images.push_back(sheetPicture(sheet));
     running->textureCache().addImages(images);
-    for (const char* sheet : SHEETS)
-        running->spriteFrameCache().addSpriteFramesWithFile(sheet);
+    for (const char* sheet : sheets)
+        running->spriteFrameCache().addSpriteFramesWithFile(sheetFile(sheet));
     // The board's icons decode while the splash shows.
     preloadCategoryPictures();
 }

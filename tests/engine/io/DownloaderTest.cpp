@@ -1,6 +1,7 @@
 #include "engine/runtime/Downloader.h"
 #include "TempDir.h"
 #include "engine/runtime/Scheduler.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, DownloaderSuccessTest,
                                            SuccessCase{"/to-ok", "hello, glyph trail"},
                                            SuccessCase{"/empty", ""},
                                            SuccessCase{"/exactly-max", std::string(MAX_BYTES, 'z')},
-                                           SuccessCase{"/long", "four"}));
+                                           SuccessCase{"/long", "four"}),
+                         [](const auto& info) { return testing_support::testNameOf(info.param.path); });
 
 struct FailureCase {
     const char* path;
@@ -208,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, DownloaderFailureTest,
                                            FailureCase{"/big-unannounced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/one-over-unannounced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/short", -1, ""}, FailureCase{"/loop", -1, ""},
-                                           FailureCase{"/to-file", -1, ""}));
+                                           FailureCase{"/to-file", -1, ""}),
+                         [](const auto& info) { return testing_support::testNameOf(info.param.path); });
 
 TEST_F(DownloaderTest, ARedirectLoopStopsAtTheRedirectLimit) {
     EXPECT_FALSE(download(server.url("/loop")).success);
@@ -257,7 +260,8 @@ TEST_P(DownloaderSchemeTest, OnlyHttpAndHttpsAreFetched) {
 
 INSTANTIATE_TEST_SUITE_P(Urls, DownloaderSchemeTest,
                          ::testing::Values("file", "ftp", "gopher://127.0.0.1/", "", "message.png",
-                                           "javascript:alert(1)"));
+                                           "javascript:alert(1)"),
+                         testing_support::ValueName());
 
 TEST_F(DownloaderTest, PlainHttpCanBeRefused) {
     DownloaderOptions options = testOptions();

@@ -56,6 +56,9 @@ EM_JS(void, gt_js_analytics, (const char* line), {
 EM_JS(void, gt_js_sync_storage, (void), {
     Module.storage.sync();
 });
+EM_JS(void, gt_js_app_ended, (void), {
+    Module.appEnded();
+});
 EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
     Module.frameDrawn(workMs, drawCalls);
 });
@@ -186,6 +189,7 @@ void WebApp::frame(double nowMs) {
         engine_->tick(dt);
     }
     lastFrameMs_ = nowMs;
+    if (engine_->isEnded()) reportEnded();
     if (refitPending_ && !inBackground_ && emscripten_get_now() - resizedAtMs_ >= RESIZE_SETTLE_MS &&
         refitScreen()) {
         refitPending_ = false;
@@ -199,6 +203,18 @@ void WebApp::frame(double nowMs) {
         storedSettings_ = stamp;
         gt_js_sync_storage();
     }
+}
+
+void WebApp::reportEnded() {
+    if (endReported_) return;
+    endReported_ = true;
+    audio_->stopAll();
+    if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
+    engine_->settings().flush();
+    forwardAnalytics();
+    persist();
+    GT_LOGI("web", "the game ended");
+    gt_js_app_ended();
 }
 
 void WebApp::persist() {

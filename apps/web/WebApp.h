@@ -82,6 +82,9 @@ public:
 
 private:
     void forwardAnalytics();
+    // The game ended itself (the back key on the category board): what it has is saved and the page
+    // is told, once; a tab has no app to close (see page.js).
+    void reportEnded();
     // Picks the screen profile for the current frame (the art set chosen at launch stays for the
     // session), sets the design resolution and VGame's screen type and scale, and re-creates the
     // current screen through its own factory so it is laid out for the new design size. A screen on
@@ -99,6 +102,7 @@ private:
     bool scriptFast_ = false;
     bool scriptFailed_ = false;
     bool inBackground_ = false;
+    bool endReported_ = false;
     int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
     double lastFrameMs_ = 0;
     bool refitPending_ = false; // the frame changed size and the screen is not laid out for it yet

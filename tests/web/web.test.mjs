@@ -30,6 +30,8 @@ const site = option('--site', join(root, 'build/web/site'));
 const out = option('--out', join(root, 'build/web/test-output'));
 const desktop = option('--desktop', join(root, 'build/debug/apps/desktop/glyphtrail'));
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// --only NAME runs one self-contained check (one that opens its own pages), for working on it.
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 // The seeded session both front ends play (tests/web/session.txt).
 const SESSION = {seed: 7, clock: 1700000000, width: 390, height: 844};
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
@@ -433,6 +435,75 @@ async function checkLinks(browser, page, base) {
   assert.ok(refusals.length === 1 && /refused|ignored|not a web link/i.test(refusals[0]), `one log line refuses the link (${refusals})`);
 }
 
+// A page of the game on its category board, in a new tab of a profile of its own (a new player): the
+// splash's seconds pass on the game's clock as fast as the page allows.
+async function boardInNewProfile(browser, url, comeFrom) {
+  const context = await browser.createBrowserContext();
+  // A tab opened at the game's address has no entry before it (puppeteer's own pages start blank).
+  const cdp = await browser.target().createCDPSession();
+  const first = comeFrom || url;
+  const opened = context.waitForTarget((t) => t.url() === first);
+  await cdp.send('Target.createTarget', {url: first, browserContextId: context.id});
+  await cdp.detach();
+  const page = await (await opened).page();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  assert.equal(await page.evaluate(() => history.length), comeFrom ? 1 : 2, 'the tab starts at its first page');
+  if (comeFrom) await page.goto(url);
+  else await page.reload();
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  await page.evaluate(() => window.glyphtrail.run(['wait 4.5'], {fast: true}));
+  await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 10);
+  return {context, page};
+}
+
+async function pollUntil(what, test, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (!(await test())) {
+    if (Date.now() > until) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+// The back key on the category board ends the game. In a tab that never leaves a dead canvas: a player
+// who came from another page goes back to it; in a new tab the page offers to start again, and a tap
+// does.
+async function checkBackOnBoard(browser, base) {
+  const before = base + 'canvas-only.html?before';
+  const keys = {
+    Escape: (page) => page.keyboard.press('Escape'),
+    Backspace: (page) => page.keyboard.press('Backspace'),
+    'the back gesture': (page) => page.evaluate(() => history.back()),
+  };
+  const cases = [
+    {key: 'Escape', comeFrom: null},
+    {key: 'the back gesture', comeFrom: null},
+    {key: 'Backspace', comeFrom: before},
+    {key: 'the back gesture', comeFrom: before},
+  ];
+  for (const {key, comeFrom} of cases) {
+    const what = `${key} on the board ${comeFrom ? 'after another page' : 'in a new tab'}`;
+    const {context, page} = await boardInNewProfile(browser, base, comeFrom);
+    await keys[key](page);
+    if (comeFrom) {
+      await pollUntil(`${what} to leave for the page before`, async () => page.url() === before, 10);
+    } else {
+      await page.waitForSelector("#play-again", {visible: true, timeout: 10000}).catch(async (e) => { console.log((await page.evaluate(() => window.glyphtrail.log)).slice(-15).join("\n")); throw e; });
+      assert.equal(page.url(), base, `${what} stays on the game's page`);
+      await shot(page, 'ended-play-again');
+      const button = await page.$('#play-again');
+      const box = await button.boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null &&
+        !window.glyphtrail.log.includes('the game ended'), {timeout: 30000});
+      const scene = await dump(page);
+      assert.equal(scene.scene, 'SplashScene', `${what}: a tap starts the game again`);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('ended')).display), 'none');
+    }
+    await context.close();
+  }
+}
+
 // The page links a web manifest for an installed app: portrait, standalone, with the game's icons.
 async function checkManifest(page) {
   const manifest = await page.evaluate(async () => {
@@ -454,6 +525,12 @@ async function checkManifest(page) {
 }
 
 async function run(browser, base) {
+  if (only) {
+    const checks = {checkBackOnBoard, checkDamagedSettings};
+    assert.ok(checks[only], `--only takes one of ${Object.keys(checks).join(', ')}`);
+    await checks[only](browser, base);
+    return;
+  }
   await compareSessions(browser, base);
   // Baseline: the same browser painting a page that only fills a canvas.
   const baseline = [];
@@ -603,6 +680,7 @@ async function run(browser, base) {
   await checkLinks(browser, page, base);
   await page.close();
   await checkDamagedSettings(browser, base);
+  await checkBackOnBoard(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }
 

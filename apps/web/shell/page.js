@@ -52,6 +52,10 @@
         FS.writeFile(DATA_DIR + '/' + name, localStorage.getItem(key));
       }
     },
+    // Settles when everything handed to storage so far is written.
+    idle() {
+      return Promise.resolve();
+    },
     // Writes every settings file whole; forgets stored ones that are gone (set aside as damaged).
     sync() {
       const FS = Module.FS;
@@ -216,7 +220,7 @@
   window.Module = {
     canvas,
     arguments: args,
-    audio, storage, showNotice, pageLog, fetchToFile,
+    audio, storage, showNotice, pageLog, fetchToFile, appEnded,
     scriptDumps: [],
     scriptDone(failed) {
       const result = {dumps: Module.scriptDumps, failed};
@@ -296,18 +300,39 @@
     send(2, MOUSE, event.clientX, event.clientY);
   });
   window.addEventListener('keydown', (event) => {
+    if (ended) return;
     if (event.key === 'Escape' || event.key === 'Backspace') {
       event.preventDefault();
       if (Module.calledRun) Module._gt_back_key();
     }
   });
-  // The browser's back gesture is the phone's back key: one history entry stays ahead of it.
-  history.replaceState({glyphtrail: 'base'}, '');
-  history.pushState({glyphtrail: 'game'}, '');
+  // The browser's back gesture is the phone's back key: one history entry stays ahead of it. A reload
+  // finds its entries already there and adds none.
+  if (!history.state || history.state.glyphtrail !== 'game') {
+    history.replaceState({glyphtrail: 'base'}, '');
+    history.pushState({glyphtrail: 'game'}, '');
+  }
+  let ended = false;
   window.addEventListener('popstate', () => {
     history.pushState({glyphtrail: 'game'}, '');
-    if (Module.calledRun) Module._gt_back_key();
+    if (Module.calledRun && !ended) Module._gt_back_key();
   });
+  // The game ended itself (the back key on the category board). A phone closes the app; a tab leaves
+  // the page the way the player came, back past the game's own two entries, once what the game saved
+  // is stored. With nowhere to go back to (a new tab, an installed app), the page keeps a screen that
+  // starts the game again on a tap, never a canvas that no longer answers. That screen is also what a
+  // player who comes forward to the page again sees.
+  function appEnded() {
+    ended = true;
+    pageLog('the game ended');
+    document.getElementById('ended').style.display = 'flex';
+    const button = document.getElementById('play-again');
+    button.onclick = () => storage.idle().then(() => location.reload());
+    const before = history.length - 2; // entries before the game's own
+    storage.idle().then(() => {
+      if (before > 0) history.go(-2); else button.focus();
+    });
+  }
   // Hidden is the app in the background (frame loop stopped, settings written); shown is the foreground.
   document.addEventListener('visibilitychange', () => {
     if (!Module.calledRun) return;

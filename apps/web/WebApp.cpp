@@ -190,6 +190,7 @@ void WebApp::frame(double nowMs) {
     }
     lastFrameMs_ = nowMs;
     if (engine_->isEnded()) reportEnded();
+    storeRaisedProgress();
     if (refitPending_ && !inBackground_ && emscripten_get_now() - resizedAtMs_ >= RESIZE_SETTLE_MS &&
         refitScreen()) {
         refitPending_ = false;
@@ -203,6 +204,24 @@ void WebApp::frame(double nowMs) {
         storedSettings_ = stamp;
         gt_js_sync_storage();
     }
+}
+
+void WebApp::storeRaisedProgress() {
+    if (!game::VGame::hasInstance()) return;
+    game::VGame* game = game::VGame::getInstance();
+    const std::vector<std::string>& categories = game->getCategoryList();
+    // Progress is read again only when something is waiting to be written, or to learn the categories
+    // once the board has listed them.
+    const bool dirty = engine_->settings().isDirty();
+    if (!dirty && progress_.size() == categories.size()) return;
+    bool raised = false;
+    for (const std::string& category : categories) {
+        const int stage = game->getPosition(category);
+        auto [known, added] = progress_.try_emplace(category, stage);
+        if (!added && stage > known->second) raised = true;
+        known->second = stage;
+    }
+    if (raised && dirty) game->flushNow();
 }
 
 void WebApp::reportEnded() {

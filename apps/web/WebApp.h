@@ -2,11 +2,12 @@
 // The browser front end: the engine with the GLES renderer on the page's WebGL canvas, the web port
 // (the desktop port's analytics log and countdown video, mirrored to the page), Web Audio, touch and
 // mouse input (the first finger traces), the back key from Escape and the browser's back gesture,
-// settings kept in localStorage, and the desktop's script language for tests. The frame loop runs on
-// the browser's animation frames and draws only when something changed.
+// settings kept in IndexedDB (shell/storage.js), and the desktop's script language for tests. The frame loop
+// runs on the browser's animation frames and draws only when something changed.
 #include "apps/desktop/Script.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,9 @@ private:
     // The game ended itself (the back key on the category board): what it has is saved and the page
     // is told, once; a tab has no app to close (see page.js).
     void reportEnded();
+    // A stage won is written at once rather than after the game's two-second batching: a tab can be
+    // closed or its browser killed at any moment, and a browser write costs no disk seek.
+    void storeRaisedProgress();
     // Picks the screen profile for the current frame (the art set chosen at launch stays for the
     // session), sets the design resolution and VGame's screen type and scale, and re-creates the
     // current screen through its own factory so it is laid out for the new design size. A screen on
@@ -103,7 +107,8 @@ private:
     bool scriptFailed_ = false;
     bool inBackground_ = false;
     bool endReported_ = false;
-    int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
+    std::map<std::string, int> progress_; // category namespace -> highest stage solved, as last seen
+    int activeTouch_ = -1;                // the finger that traces; others are ignored while it is down
     double lastFrameMs_ = 0;
     bool refitPending_ = false; // the frame changed size and the screen is not laid out for it yet
     double resizedAtMs_ = 0;    // when the frame last changed size

@@ -1,6 +1,7 @@
 // The browser build in real headless Chromium with phone emulation (390x844 CSS pixels, device pixel
 // ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
-// guided demonstration runs, tracing every word with touch drags completes the stage, a reload keeps
+// guided demonstration runs, tracing every word with touch drags completes the stage, the browser
+// killed right after (SIGKILL) and started again keeps
 // the progress, the side menu's sound switch silences and restores sound, turning the phone to
 // landscape and back lays the screen out again, the back gesture opens "Exit Puzzle?", a rewarded
 // video counts down (paused while the page is hidden) and grants time, links open in a new tab (http
@@ -66,11 +67,16 @@ async function main() {
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args, protocolTimeout: 60000});
+  // The browser is killed once on purpose and started again with the same profile.
+  const session = {browser: null, launch: async () => {
+    session.browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args, protocolTimeout: 60000});
+    return session.browser;
+  }};
+  await session.launch();
   try {
-    await run(browser, base);
+    await run(session, base);
   } finally {
-    await browser.close();
+    await session.browser.close();
     server.close();
     rmSync(profile, {recursive: true, force: true});
     writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
@@ -226,12 +232,14 @@ async function compareSessions(browser, base) {
     assert.ok(desktopLog.length > 5, 'the desktop session logged its platform calls');
     assert.deepEqual(browserLog, desktopLog, 'the browser logs the same platform calls as the desktop');
     figures.sessionAnalyticsCalls = browserLog.length;
-    await page.evaluate(() => localStorage.clear());
     await page.close();
     // The page wrote its settings when it was hidden; start the next run as a new player.
     const blank = await browser.newPage();
     await blank.goto(base + 'canvas-only.html');
-    await blank.evaluate(() => localStorage.clear());
+    await blank.evaluate(() => new Promise((done) => {
+      const r = indexedDB.deleteDatabase('glyphtrail');
+      r.onsuccess = r.onerror = r.onblocked = done;
+    }));
     await blank.close();
   } finally {
     rmSync(dataDir, {recursive: true, force: true});
@@ -264,22 +272,32 @@ async function checkMessagePicture(page, base) {
   await shot(page, 'custom-message');
 }
 
-// A damaged stored settings document is set aside (kept under its own key) and the game starts with
-// the defaults: the board tutorial shows again.
+// Settings an older version of the page kept in localStorage are read once, in a new profile: a damaged
+// document is set aside (kept under its own name) and the game starts with the defaults, the board
+// tutorial showing again; a good one keeps the player's progress. Either way the database holds it
+// afterwards and the older copy is gone.
 async function checkDamagedSettings(browser, base) {
   const damaged = '{"stage_animals": 3, broken';
-  const blank = await browser.newPage();
-  await blank.goto(base + 'canvas-only.html');
-  await blank.evaluate((text) => localStorage.setItem('glyphtrail:settings.json', text), damaged);
-  await blank.close();
-  const page = await phonePage(browser);
-  await page.goto(base);
-  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
-  await waitFor(page, 'the board with defaults', (s) => s.scene === 'HomeScene' && s.find((n) => n.name === 'tut'), 15);
-  const kept = await page.evaluate(() => localStorage.getItem('glyphtrail:settings.json.damaged'));
-  assert.equal(kept, damaged, 'the damaged document is kept aside');
-  await shot(page, 'damaged-settings-defaults');
-  await page.close();
+  const cases = [
+    {name: 'damaged', legacy: damaged, tutorial: true, stored: {'settings.json.damaged': damaged}},
+    {name: 'kept', legacy: '{"animals_pos":3,"tut1_shown":true}', tutorial: false, progress: 3},
+  ];
+  for (const c of cases) {
+    const {context, page} = await boardInNewProfile(browser, base, {
+      comeFrom: base + 'canvas-only.html',
+      prepare: (blank) => blank.evaluate((text) => localStorage.setItem('glyphtrail:settings.json', text), c.legacy),
+    });
+    await gameWait(page, 0.8);
+    const scene = await dump(page);
+    assert.equal(Boolean(scene.find((n) => n.name === 'tut')), c.tutorial, `${c.name}: the board tutorial`);
+    await page.evaluate(() => window.glyphtrail.run(['wait 2.5'], {fast: true})); // the deferred flush
+    await page.waitForFunction(() => window.glyphtrail.storage.commits > 0 && localStorage.length === 0, {timeout: 10000});
+    const files = await storedFiles(page);
+    for (const [name, text] of Object.entries(c.stored || {})) assert.equal(files[name], text, `${c.name}: ${name} is kept`);
+    if (c.progress) assert.equal(JSON.parse(files['settings.json']).animals_pos, c.progress, `${c.name}: the progress is stored`);
+    if (c.tutorial) await shot(page, 'damaged-settings-defaults');
+    await context.close();
+  }
 }
 
 // The page hidden or shown as a phone's browser does it when the player switches apps (headless
@@ -293,7 +311,95 @@ async function setPageHidden(page, hidden) {
 }
 const soundLines = (page) => page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('sound ')));
 const drawnFrames = (page) => page.evaluate(() => window.glyphtrail.frames.length);
-const storedSettings = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('glyphtrail:settings.json') || '{}'));
+// The settings files as the page stored them: file name -> text, read from IndexedDB by the test itself.
+const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('glyphtrail');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains('files')) {
+      db.close();
+      resolve({});
+      return;
+    }
+    const store = db.transaction('files').objectStore('files');
+    const keys = store.getAllKeys(), values = store.getAll();
+    values.onsuccess = () => {
+      db.close();
+      resolve(Object.fromEntries(keys.result.map((k, i) => [k, values.result[i]])));
+    };
+  };
+}));
+const storedSettings = async (page) => JSON.parse((await storedFiles(page))['settings.json'] || '{}');
+
+// A second tab on the board, opened after the first one.
+async function openSecondTab(browser, base) {
+  const other = await phonePage(browser);
+  await other.goto(base);
+  await other.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  await other.evaluate(() => window.glyphtrail.run(['wait 4.5'], {fast: true}));
+  await waitFor(other, 'the board in the second tab', (s) => s.scene === 'HomeScene', 10);
+  return other;
+}
+
+// The second tab, opened before the first one won its stage, changes a setting of its own and saves
+// when it is hidden: the stored document then has both, the stage the first tab won and the second
+// tab's change (a remote parameter no screen reads).
+async function checkSecondTabKeepsProgress(page, other) {
+  await other.bringToFront(); // the first tab is hidden now and saves
+  await other.evaluate(() => window.Module.FS.writeFile('/params.json', JSON.stringify({progressionWordCountChange: '3,1'})));
+  const result = await other.evaluate(() => window.glyphtrail.run(['platform params /params.json', 'wait 0.1']));
+  assert.equal(result.failed, false);
+  const commits = await other.evaluate(() => window.glyphtrail.storage.commits);
+  await page.bringToFront(); // the second tab is hidden now and saves
+  await other.waitForFunction((n) => window.glyphtrail.storage.commits > n, {polling: 50, timeout: 10000}, commits);
+  const stored = await storedSettings(page);
+  assert.equal(stored.animals_pos, 1, 'the second tab does not take back the stage the first one won');
+  assert.equal(stored.progressionWordCountChange, '3,1', 'the second tab\'s own change is stored');
+  await other.close();
+}
+
+// The browser's storage quota full (IndexedDB's put refuses with QuotaExceededError, from the first
+// write): the player is told once that progress cannot be saved, nothing is lost meanwhile, and once
+// there is room again the waiting write is made without a new change, and a reload finds it.
+async function checkQuotaFull(browser, base) {
+  const {context, page} = await boardInNewProfile(browser, base, {
+    prepare: (tab) => tab.evaluateOnNewDocument(() => {
+      window.quotaFull = true;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.quotaFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return put.apply(this, args);
+      };
+    }),
+  });
+  const notices = () => page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('notice ')));
+  for (const value of ['2,1', '4,2']) {
+    await page.evaluate((v) => window.Module.FS.writeFile('/params.json', JSON.stringify({progressionWordCountChange: v})), value);
+    await page.evaluate(() => window.glyphtrail.run(['platform params /params.json', 'wait 2.5'], {fast: true}));
+    await page.waitForFunction((n) => window.glyphtrail.storage.failures > n, {timeout: 5000}, value === '2,1' ? 0 : 1);
+  }
+  assert.deepEqual(await notices(), ['notice Progress cannot be saved: this browser\'s storage is full.'], 'the player is told once');
+  await shot(page, 'storage-full-notice');
+  assert.equal(await page.evaluate(() => window.glyphtrail.storage.commits), 0);
+  await page.evaluate(() => { window.quotaFull = false; });
+  await page.waitForFunction(() => window.glyphtrail.storage.commits > 0, {timeout: 20000});
+  assert.equal((await storedSettings(page)).progressionWordCountChange, '4,2', 'the waiting write is made');
+  await page.reload();
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.storage.stored !== null, {timeout: 30000});
+  assert.equal(JSON.parse(await page.evaluate(() => window.glyphtrail.storage.stored)).progressionWordCountChange, '4,2');
+  await context.close();
+}
+
+// SIGKILL of the browser's whole process group (puppeteer starts it in a group of its own), then the
+// same profile again.
+async function killAndRestart(session) {
+  const process_ = session.browser.process();
+  const exited = new Promise((done) => process_.once('exit', done));
+  process.kill(-process_.pid, 'SIGKILL');
+  await exited;
+  return session.launch();
+}
 
 // The side menu's sound switch: off, the menu's own sounds are silent; on again, they play. Hiding the
 // page right after the switch writes it to browser storage at once (the deferred flush waits 2 s) and
@@ -309,6 +415,7 @@ async function checkSoundSwitch(page) {
   await shot(page, 'sound-disabled');
 
   await setPageHidden(page, true);
+  await page.waitForFunction(() => JSON.parse(window.glyphtrail.storage.stored || '{}').sound === false, {polling: 50, timeout: 5000});
   assert.equal((await storedSettings(page)).sound, false, 'hiding the page writes the settings at once');
   const hiddenFrom = await drawnFrames(page);
   await browserFrames(page, 48);
@@ -437,7 +544,7 @@ async function checkLinks(browser, page, base) {
 
 // A page of the game on its category board, in a new tab of a profile of its own (a new player): the
 // splash's seconds pass on the game's clock as fast as the page allows.
-async function boardInNewProfile(browser, url, comeFrom) {
+async function boardInNewProfile(browser, url, {comeFrom, prepare} = {}) {
   const context = await browser.createBrowserContext();
   // A tab opened at the game's address has no entry before it (puppeteer's own pages start blank).
   const cdp = await browser.target().createCDPSession();
@@ -447,8 +554,12 @@ async function boardInNewProfile(browser, url, comeFrom) {
   await cdp.detach();
   const page = await (await opened).page();
   await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  page.on('console', (message) => {
+    if (message.type() === 'error') consoleErrors.push(message.text());
+  });
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
   assert.equal(await page.evaluate(() => history.length), comeFrom ? 1 : 2, 'the tab starts at its first page');
+  if (prepare) await prepare(page);
   if (comeFrom) await page.goto(url);
   else await page.reload();
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
@@ -483,12 +594,12 @@ async function checkBackOnBoard(browser, base) {
   ];
   for (const {key, comeFrom} of cases) {
     const what = `${key} on the board ${comeFrom ? 'after another page' : 'in a new tab'}`;
-    const {context, page} = await boardInNewProfile(browser, base, comeFrom);
+    const {context, page} = await boardInNewProfile(browser, base, {comeFrom});
     await keys[key](page);
     if (comeFrom) {
       await pollUntil(`${what} to leave for the page before`, async () => page.url() === before, 10);
     } else {
-      await page.waitForSelector("#play-again", {visible: true, timeout: 10000}).catch(async (e) => { console.log((await page.evaluate(() => window.glyphtrail.log)).slice(-15).join("\n")); throw e; });
+      await page.waitForSelector('#play-again', {visible: true, timeout: 10000});
       assert.equal(page.url(), base, `${what} stays on the game's page`);
       await shot(page, 'ended-play-again');
       const button = await page.$('#play-again');
@@ -524,9 +635,10 @@ async function checkManifest(page) {
   assert.ok(manifest.icons.every((i) => i.ok), `every icon is served (${JSON.stringify(manifest.icons)})`);
 }
 
-async function run(browser, base) {
+async function run(session, base) {
+  let browser = session.browser;
   if (only) {
-    const checks = {checkBackOnBoard, checkDamagedSettings};
+    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull};
     assert.ok(checks[only], `--only takes one of ${Object.keys(checks).join(', ')}`);
     await checks[only](browser, base);
     return;
@@ -544,7 +656,7 @@ async function run(browser, base) {
   baseline.sort((a, b) => a - b);
   figures.canvasOnlyFirstFrameMs = Math.round(baseline[1]);
 
-  const page = await phonePage(browser);
+  let page = await phonePage(browser);
   await page.goto(base);
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
   figures.firstSplashFrameMs = Math.round(await page.evaluate(() => window.glyphtrail.firstFrameAt));
@@ -559,6 +671,9 @@ async function run(browser, base) {
   ({scene} = await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15));
   figures.splashToBoardSeconds = Number(((await navigationMs(page)) / 1000 - figures.firstSplashFrameMs / 1000).toFixed(2));
   assert.ok(figures.splashToBoardSeconds > 3 && figures.splashToBoardSeconds < 7, `board after ${figures.splashToBoardSeconds} s`);
+  // A second tab of the game, opened now and left on its board while the first one plays.
+  const other = await openSecondTab(browser, base);
+  await page.bringToFront();
   await gameWait(page, 0.8);
   scene = await dump(page);
   assert.ok(scene.find((n) => n.name === 'tut'), 'the board tutorial shows');
@@ -642,20 +757,26 @@ async function run(browser, base) {
     traceWorkMaxMs: Number(work[work.length - 1].toFixed(2)),
   });
   ({scene} = await waitFor(page, '"Stage 1 Completed!"', (s) => s.text('Stage 1 Completed!'), 8));
-  await gameWait(page, 0.8);
+  const dialogAt = Date.now();
+  // The won stage is in the database as soon as the dialog is up (strict durability: on disk when the
+  // write completes).
+  await page.waitForFunction(() => (JSON.parse(window.glyphtrail.storage.stored || '{}').animals_pos || 0) >= 1, {timeout: 5000});
   await shot(page, 'stage-completed');
-
-  // Reload: the progress is kept, stage 2 is open.
-  await page.reload();
+  await checkSecondTabKeepsProgress(page, other);
+  // The browser dies (SIGKILL, every process of it) and is started again on the same profile.
+  figures.killAfterCompletionDialogMs = Date.now() - dialogAt;
+  browser = await killAndRestart(session);
+  page = await phonePage(browser);
+  await page.goto(base);
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
-  ({scene} = await waitFor(page, 'the board after the reload', (s) => s.scene === 'HomeScene', 15));
+  ({scene} = await waitFor(page, 'the board after the restart', (s) => s.scene === 'HomeScene', 15));
   await gameWait(page, 0.8);
   scene = await dump(page);
   assert.ok(!scene.find((n) => n.name === 'tut'), 'the board tutorial does not come back');
   await tap(page, scene, scene.find((n) => n.name === 'animals'));
   ({scene} = await waitFor(page, 'stage 2 open', (s) => s.scene === 'StageSelectScene' &&
     s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 6));
-  await shot(page, 'stage-2-open-after-reload');
+  await shot(page, 'stage-2-open-after-restart');
   // Frames drawn while nothing moves on the stage list (the page draws only when something changed).
   await gameWait(page, 1);
   const idleFrom = await page.evaluate(() => window.glyphtrail.frames.length);
@@ -680,6 +801,7 @@ async function run(browser, base) {
   await checkLinks(browser, page, base);
   await page.close();
   await checkDamagedSettings(browser, base);
+  await checkQuotaFull(browser, base);
   await checkBackOnBoard(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }

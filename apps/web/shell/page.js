@@ -1,6 +1,6 @@
 // The page around the game: sizes the canvas in device pixels, loads the code and the one art set the
 // frame needs, turns touches, the mouse, Escape and the browser's back gesture into the game's input,
-// plays sound through Web Audio after the first touch, keeps the player's files in localStorage, fetches
+// plays sound through Web Audio after the first touch, keeps the player's files in IndexedDB, fetches
 // the custom-message picture, and offers the script language to tests as window.glyphtrail.
 'use strict';
 (function () {
@@ -40,40 +40,9 @@
   let resolveReady;
   api.ready = new Promise((resolve) => { resolveReady = resolve; });
 
-  // --- storage: the data directory's settings files mirrored in localStorage ----------------------
-  const storage = {
-    restore(FS) {
-      FS.mkdirTree(DATA_DIR);
-      for (let i = 0; i < localStorage.length; ++i) {
-        const key = localStorage.key(i);
-        if (!key.startsWith(STORAGE_PREFIX)) continue;
-        const name = key.slice(STORAGE_PREFIX.length);
-        if (!/^settings\.json(\.damaged(\.\d+)?)?$/.test(name)) continue;
-        FS.writeFile(DATA_DIR + '/' + name, localStorage.getItem(key));
-      }
-    },
-    // Settles when everything handed to storage so far is written.
-    idle() {
-      return Promise.resolve();
-    },
-    // Writes every settings file whole; forgets stored ones that are gone (set aside as damaged).
-    sync() {
-      const FS = Module.FS;
-      const names = FS.readdir(DATA_DIR).filter((n) => /^settings\.json(\.damaged(\.\d+)?)?$/.test(n));
-      for (const name of names) {
-        const text = FS.readFile(DATA_DIR + '/' + name, {encoding: 'utf8'});
-        try {
-          if (localStorage.getItem(STORAGE_PREFIX + name) !== text) localStorage.setItem(STORAGE_PREFIX + name, text);
-        } catch (e) {
-          console.warn('glyphtrail: browser storage refused the settings: ' + e);
-        }
-      }
-      for (let i = localStorage.length - 1; i >= 0; --i) {
-        const key = localStorage.key(i);
-        if (key.startsWith(STORAGE_PREFIX) && !names.includes(key.slice(STORAGE_PREFIX.length))) localStorage.removeItem(key);
-      }
-    },
-  };
+  // --- storage: the data directory's settings files in IndexedDB (storage.js) ---------------------
+  const storage = window.GlyphTrailStorage({dataDir: DATA_DIR, notice: (title, text) => showNotice(title, text), log: pageLog});
+  api.storage = storage.state;
 
   // --- Web Audio, started by the first touch -------------------------------------------------------
   const audio = {
@@ -245,7 +214,8 @@
     },
     preRun: [() => {
       Module.ENV.LANG = language + '.UTF-8';
-      storage.restore(Module.FS);
+      Module.addRunDependency('glyphtrail-storage');
+      storage.restore(Module.FS).finally(() => Module.removeRunDependency('glyphtrail-storage'));
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
     onRuntimeInitialized() {

@@ -1,6 +1,6 @@
 #include "apps/desktop/Autoplay.h"
 
-#include "apps/desktop/SceneDump.h"
+#include "apps/host/SceneDump.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
@@ -128,7 +128,7 @@ void Autoplay::decide() {
         return;
     }
     engine::Node* root = scene->getChildren().front().get();
-    std::string name = className(*root);
+    std::string name = host::className(*root);
     // One play scene follows another on "Next Stage": each stage is a scene of its own for the count.
     std::string sceneKey = name;
     if (auto* play = dynamic_cast<game::GameScene*>(root))
@@ -168,7 +168,7 @@ void Autoplay::decide() {
             root, [](engine::Node* n) { return n->getLocalZOrder() >= 100 && n->getChildrenCount() > 0; });
     if (dim && dim->getChildrenCount() > 0) {
         engine::Node* overlay = dim->getChildren().back().get();
-        std::string overlayClass = className(*overlay);
+        std::string overlayClass = host::className(*overlay);
         if (overlayClass == "StageCompletedDialog") {
             if (auto* play = dynamic_cast<game::GameScene*>(root)) {
                 ++stagesSolved_;

@@ -1,21 +1,14 @@
 #include "apps/desktop/DesktopApp.h"
 
-#include "apps/desktop/PlatformCallbacks.h"
-
 #include "apps/desktop/Autoplay.h"
-#include "apps/desktop/DesktopPort.h"
-#include "apps/desktop/SceneDump.h"
+#include "apps/host/SceneDump.h"
 #include "engine/backends/headless/HeadlessAudio.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlPlatform.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/backends/sdl/SdlWindow.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/runtime/Engine.h"
-#include "game/app/AppDelegate.h"
-#include "game/core/VGame.h"
-#include "game/platform/Handlers.h"
 
 #include <SDL.h>
 
@@ -112,13 +105,7 @@ DesktopApp::DesktopApp(Options options) : options_(std::move(options)) {}
 DesktopApp::~DesktopApp() {
     autoplay_.reset();
     script_.reset();
-    // The application object writes pending settings; the game context goes before the engine it uses.
-    app_.reset();
-    game::VGame::destroyInstance();
-    game::VGame::setTimeSource({});
-    game::installPort(nullptr);
-    port_.reset();
-    engine_.reset();
+    host_.stop();
     audio_.reset();
     platform_.reset();
     renderer_.reset();
@@ -142,8 +129,6 @@ bool DesktopApp::start(std::string& error) {
         }
         if (options_.screenshotsDir.empty()) options_.screenshotsDir = options_.dataDir + "/screenshots";
     }
-    if (options_.seed) engine::seedRandom(*options_.seed);
-
     std::error_code ec;
     fs::create_directories(options_.dataDir, ec);
     if (ec) {
@@ -192,34 +177,19 @@ bool DesktopApp::start(std::string& error) {
     else
         audio_ = std::make_unique<engine::SdlAudio>();
 
-    engine_ = std::make_unique<engine::Engine>();
-    engine_->fileUtils().setSearchPaths({assets});
-    engine_->fileUtils().setWritablePath(options_.dataDir);
-    engine_->settings().load(options_.dataDir + "/settings.json");
-    engine_->setRenderer(renderer_.get());
-    engine_->setPlatform(platform_.get());
-    engine_->setFrameSize(window_->pixelSize());
-    engine_->audio().setBackend(audio_.get());
-
-    port_ = std::make_unique<DesktopPort>(*engine_, options_.dataDir + "/analytics.jsonl");
-    game::installPort(port_.get());
-
-    if (options_.clock) {
-        int64_t start = *options_.clock;
-        engine::Engine* clockEngine = engine_.get();
-        game::VGame::setTimeSource([start, clockEngine] {
-            return static_cast<int>(start + static_cast<int64_t>(clockEngine->getTotalTime()));
-        });
-    }
-    app_ = std::make_unique<game::AppDelegate>();
-    app_->initGLContextAttrs();
-    if (!app_->applicationDidFinishLaunching()) {
-        error = "the game did not start";
-        return false;
-    }
+    host::Launch launch;
+    launch.assetRoot = assets;
+    launch.dataDir = options_.dataDir;
+    launch.seed = options_.seed;
+    launch.clock = options_.clock;
+    launch.renderer = renderer_.get();
+    launch.platform = platform_.get();
+    launch.audio = audio_.get();
+    launch.frame = window_->pixelSize();
+    if (!host_.start(launch, error)) return false;
     if (!options_.scriptFile.empty()) {
         std::string scriptError;
-        auto runner = ScriptRunner::open(options_.scriptFile, FRAME, scriptError);
+        auto runner = host::ScriptRunner::open(options_.scriptFile, FRAME, scriptError);
         if (!runner) {
             error = scriptError;
             return false;
@@ -227,7 +197,7 @@ bool DesktopApp::start(std::string& error) {
         script_ = std::move(runner);
     }
     if (options_.autoplay) {
-        autoplay_ = std::make_unique<Autoplay>(*engine_, options_.autoplayStages);
+        autoplay_ = std::make_unique<Autoplay>(host_.engine(), options_.autoplayStages);
         // Each solved stage is kept as a picture of its completed dialog over the board.
         if (!options_.screenshotsDir.empty())
             autoplay_->onStageSolved = [this](const std::string& category, int stage) {
@@ -248,9 +218,9 @@ int DesktopApp::run() {
     windowCallbacks_.onQuit = [this] { quit_ = true; };
     installTerminationHandlers();
     nextFrameAt_ = nowSeconds();
-    while (!quit_ && !engine_->isEnded()) {
+    while (!quit_ && !host_.engine().isEnded()) {
         if (handleTerminationSignal()) break;
-        if (!window_->pumpEvents(*engine_, windowCallbacks_)) break;
+        if (!window_->pumpEvents(host_.engine(), windowCallbacks_)) break;
         if (!runFrame()) break;
         if (!paceRealTime()) break;
     }
@@ -267,7 +237,7 @@ bool DesktopApp::handleTerminationSignal() {
     GT_LOGI("desktop", "signal %d: saving and exiting", signal);
     // As on going to the background: whatever is pending is written now, before the program ends.
     enterBackground();
-    if (engine::Engine* running = engine_.get()) running->settings().flush();
+    if (host_.running()) host_.engine().settings().flush();
     quit_ = true;
     exitCode_ = 128 + signal;
     return true;
@@ -276,12 +246,12 @@ bool DesktopApp::handleTerminationSignal() {
 bool DesktopApp::runFrame() {
     bool advance = true;
     if (script_) {
-        ScriptRunner::Step step = script_->beforeFrame(*this);
+        host::ScriptRunner::Step step = script_->beforeFrame(*this);
         if (script_->failed()) exitCode_ = 1;
-        if (step == ScriptRunner::Step::Done) {
+        if (step == host::ScriptRunner::Step::Done) {
             script_.reset();
             if (!autoplay_) return false;
-        } else if (step == ScriptRunner::Step::Hold) {
+        } else if (step == host::ScriptRunner::Step::Hold) {
             advance = false;
         }
     } else if (autoplay_) {
@@ -291,14 +261,14 @@ bool DesktopApp::runFrame() {
         }
     }
     if (quit_ || handleTerminationSignal()) return false;
-    if (advance) engine_->tick(FRAME);
+    if (advance) host_.engine().tick(FRAME);
     return true;
 }
 
-int DesktopApp::restFrames() const {
+int DesktopApp::restFrames() {
     // Only the player's own input (or a script's wait) can start anything while the screen is still.
     if (autoplay_ || (script_ && script_->secondsOfWait() <= 0)) return 0;
-    engine::Engine& engine = *engine_;
+    engine::Engine& engine = host_.engine();
     if (engine.isEnded() || engine.needsRedraw() || engine.textureCache().isLoading()) return 0;
     float seconds = script_ ? std::min(REST_MAX_SECONDS, script_->secondsOfWait()) : REST_MAX_SECONDS;
     if (engine.isAnimating()) seconds = engine.scheduler().secondsUntilNextTimer(seconds);
@@ -324,7 +294,7 @@ bool DesktopApp::paceRealTime() {
         if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
         now = nowSeconds();
         while (nextFrameAt_ + FRAME <= now) {
-            if (quit_ || engine_->isEnded() || handleTerminationSignal() || !runFrame()) return false;
+            if (quit_ || host_.engine().isEnded() || handleTerminationSignal() || !runFrame()) return false;
             nextFrameAt_ += FRAME;
         }
         return true;
@@ -335,12 +305,12 @@ bool DesktopApp::paceRealTime() {
 }
 
 void DesktopApp::inject(const SDL_Event& event) {
-    window_->inject(event, *engine_, windowCallbacks_);
+    window_->inject(event, host_.engine(), windowCallbacks_);
 }
 
 void DesktopApp::injectMouse(unsigned type, engine::Vec2 design) {
     int x = 0, y = 0;
-    window_->designToWindow(*engine_, design, x, y);
+    window_->designToWindow(host_.engine(), design, x, y);
     SDL_Event event{};
     event.type = type;
     if (type == SDL_MOUSEMOTION) {
@@ -387,7 +357,7 @@ void DesktopApp::screenshot(const std::string& name) {
     }
     bool present = !window_->isOffscreen();
     renderer_->setPresentOnEndFrame(false);
-    engine_->drawFrame();
+    host_.engine().drawFrame();
     std::string path = options_.screenshotsDir + "/" + name + ".png";
     renderer_->saveScreenshot(path); // logs when it cannot write
     renderer_->setPresentOnEndFrame(present);
@@ -395,7 +365,7 @@ void DesktopApp::screenshot(const std::string& name) {
 }
 
 void DesktopApp::dump(const std::string& file) {
-    std::string json = dumpScene(*engine_);
+    std::string json = host::dumpScene(host_.engine());
     if (file.empty()) {
         std::printf("%s\n", json.c_str());
         std::fflush(stdout);
@@ -407,11 +377,11 @@ void DesktopApp::dump(const std::string& file) {
 }
 
 void DesktopApp::platform(const std::vector<std::string>& args) {
-    if (!desktop::runPlatformCallback(args)) exitCode_ = 1;
+    if (!host_.platformCallback(args)) exitCode_ = 1;
 }
 
 void DesktopApp::deepLink(const std::string& link) {
-    game::handleDDNADeepLink(link.c_str());
+    host_.deepLink(link);
 }
 
 void DesktopApp::background() {
@@ -429,15 +399,11 @@ void DesktopApp::foreground() {
 }
 
 void DesktopApp::enterBackground() {
-    if (inBackground_) return;
-    inBackground_ = true;
-    app_->applicationDidEnterBackground();
+    host_.enterBackground();
 }
 
 void DesktopApp::enterForeground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    app_->applicationWillEnterForeground();
+    host_.enterForeground();
 }
 
 void DesktopApp::quit() {

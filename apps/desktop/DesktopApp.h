@@ -2,7 +2,8 @@
 // The glyphtrail program: the engine with the SDL backend (a window, or off-screen), the desktop port
 // of the platform layer, the game's application object, and the script and autoplay drivers.
 #include "apps/desktop/Options.h"
-#include "apps/desktop/Script.h"
+#include "apps/host/Host.h"
+#include "apps/host/Script.h"
 #include "engine/backends/sdl/SdlWindow.h"
 #include "engine/runtime/DataDirLock.h"
 
@@ -11,21 +12,15 @@
 
 namespace engine {
 class AudioBackend;
-class Engine;
 class SdlPlatform;
 class SdlRenderer;
 } // namespace engine
 
-namespace game {
-class AppDelegate;
-}
-
 namespace desktop {
 
 class Autoplay;
-class DesktopPort;
 
-class DesktopApp : public ScriptHost {
+class DesktopApp : public host::ScriptHost {
 public:
     // One frame of the game clock, in seconds.
     static constexpr float FRAME = 1.0f / 60.0f;
@@ -41,7 +36,7 @@ public:
     // Runs until the player quits, the script or autoplay ends, or the game ends itself; the exit code.
     int run();
 
-    // ScriptHost
+    // host::ScriptHost
     void touchDown(engine::Vec2 point) override;
     void touchMove(engine::Vec2 point) override;
     void touchUp(engine::Vec2 point) override;
@@ -54,7 +49,7 @@ public:
     void foreground() override;
     void quit() override;
 
-    engine::Engine& engine() { return *engine_; }
+    engine::Engine& engine() { return host_.engine(); }
 
 private:
     bool start(std::string& error);
@@ -63,7 +58,7 @@ private:
     // Waits for the next frame's time, or longer while the screen is still; false when the run is over.
     bool paceRealTime();
     // Frames the loop may sleep through from now: none while anything moves or the script acts.
-    int restFrames() const;
+    int restFrames();
     // What minimising and restoring the window do.
     void enterBackground();
     void enterForeground();
@@ -81,13 +76,10 @@ private:
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::SdlPlatform> platform_;
     std::unique_ptr<engine::AudioBackend> audio_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<DesktopPort> port_;
-    std::unique_ptr<game::AppDelegate> app_;
-    std::unique_ptr<ScriptRunner> script_;
+    host::Host host_;
+    std::unique_ptr<host::ScriptRunner> script_;
     std::unique_ptr<Autoplay> autoplay_;
     bool quit_ = false;
-    bool inBackground_ = false;
     int exitCode_ = 0;
     double nextFrameAt_ = 0;
 };

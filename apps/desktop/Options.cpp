@@ -77,26 +77,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         };
         std::string text;
         long long number = 0;
+        const host::OptionResult session = host::takeSessionOption(argc, argv, i, options, error);
+        if (session == host::OptionResult::Bad) return std::nullopt;
+        if (session == host::OptionResult::Taken) continue;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
-        } else if (arg == "--data-dir") {
-            if (!value(options.dataDir)) return std::nullopt;
-        } else if (arg == "--assets") {
-            if (!value(options.assetsDir)) return std::nullopt;
-        } else if (arg == "--seed") {
-            if (!value(text)) return std::nullopt;
-            if (!parseWhole(text, 0xffffffffLL, number)) {
-                error = "--seed takes a whole number from 0 to 4294967295";
-                return std::nullopt;
-            }
-            options.seed = static_cast<uint32_t>(number);
-        } else if (arg == "--clock") {
-            if (!value(text)) return std::nullopt;
-            if (!parseWhole(text, 2147483647LL, number)) {
-                error = "--clock takes seconds since 1970, from 0 to 2147483647";
-                return std::nullopt;
-            }
-            options.clock = number;
         } else if (arg == "--window") {
             if (!value(text)) return std::nullopt;
             if (!parseSize(text, options.windowWidth, options.windowHeight)) {
@@ -107,8 +92,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             options.headless = true;
         } else if (arg == "--screenshots") {
             if (!value(options.screenshotsDir)) return std::nullopt;
-        } else if (arg == "--script") {
-            if (!value(options.scriptFile)) return std::nullopt;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else if (arg == "--autoplay-stages") {

@@ -1,21 +1,15 @@
 #include "apps/web/WebApp.h"
 
-#include "apps/desktop/DesktopPort.h"
-#include "apps/desktop/PlatformCallbacks.h"
-#include "apps/desktop/SceneDump.h"
+#include "apps/host/SceneDump.h"
 #include "apps/web/WebAudio.h"
 #include "apps/web/WebPlatform.h"
 #include "engine/backends/gles/GlesRenderer.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
-#include "game/app/AppDelegate.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
-#include "game/platform/Handlers.h"
-#include "game/platform/Port.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/PrivacyScene.h"
@@ -29,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace web {
 
@@ -64,13 +57,9 @@ EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
 });
 // clang-format on
 
-// "/data/settings.json"'s change stamp, so browser storage is written only after a flush.
-std::string settingsStamp() {
-    struct stat info {};
-    if (::stat((std::string(WebApp::DATA_DIR) + "/settings.json").c_str(), &info) != 0) return "none";
-    return std::to_string(info.st_mtime) + ":" + std::to_string(info.st_size) + ":" +
-           std::to_string(info.st_ino);
-}
+// The script's finger: one id, so the page's rule (the first finger traces) applies to it too.
+constexpr int SCRIPT_FINGER = 0;
+enum PointerPhase { DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3 };
 
 } // namespace
 
@@ -80,12 +69,7 @@ WebApp::WebApp() {
 
 WebApp::~WebApp() {
     script_.reset();
-    app_.reset();
-    game::VGame::destroyInstance();
-    game::VGame::setTimeSource({});
-    game::installPort(nullptr);
-    port_.reset();
-    engine_.reset();
+    host_.stop();
     theApp = nullptr;
 }
 
@@ -93,7 +77,7 @@ WebApp* WebApp::instance() {
     return theApp;
 }
 
-bool WebApp::start(const Session& session) {
+bool WebApp::start(const host::SessionOptions& session) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = false;
@@ -121,30 +105,24 @@ bool WebApp::start(const Session& session) {
     platform_->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
     audio_ = std::make_unique<WebAudio>();
 
-    engine_ = std::make_unique<engine::Engine>();
-    engine_->fileUtils().setSearchPaths({ASSET_DIR});
-    engine_->fileUtils().setWritablePath(std::string(DATA_DIR) + "/");
-    engine_->settings().load(std::string(DATA_DIR) + "/settings.json");
-    engine_->setRenderer(renderer_.get());
-    engine_->setPlatform(platform_.get());
-    engine_->setFrameSize(platform_->getFrameSize());
-    engine_->audio().setBackend(audio_.get());
+    // Settings written and analytics lines logged reach the page as they happen.
+    host_.onSettingsFlushed = [] { gt_js_sync_storage(); };
+    host_.onAnalyticsLine = [](const std::string& line) { gt_js_analytics(line.c_str()); };
+    host::Launch launch;
+    launch.assetRoot = ASSET_DIR;
+    launch.dataDir = DATA_DIR;
+    launch.seed = session.seed;
+    launch.clock = session.clock;
+    launch.renderer = renderer_.get();
+    launch.platform = platform_.get();
+    launch.audio = audio_.get();
+    launch.frame = platform_->getFrameSize();
+    std::string error;
+    const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
     persist();
-
-    port_ = std::make_unique<desktop::DesktopPort>(*engine_, std::string(DATA_DIR) + "/analytics.jsonl");
-    game::installPort(port_.get());
-    if (session.clock) {
-        const int64_t startAt = *session.clock;
-        engine::Engine* clockEngine = engine_.get();
-        game::VGame::setTimeSource([startAt, clockEngine] {
-            return static_cast<int>(startAt + static_cast<int64_t>(clockEngine->getTotalTime()));
-        });
-    }
-    app_ = std::make_unique<game::AppDelegate>();
-    app_->initGLContextAttrs();
-    if (!app_->applicationDidFinishLaunching()) {
-        GT_LOGE("web", "the game did not start");
+    if (!started) {
+        GT_LOGE("web", "%s", error.c_str());
         return false;
     }
     GT_LOGI("web", "frame %dx%d pixels", width, height);
@@ -162,7 +140,8 @@ bool WebApp::start(const Session& session) {
 }
 
 void WebApp::frame(double nowMs) {
-    if (!engine_) return;
+    if (!host_.running()) return;
+    engine::Engine& running = host_.engine();
     const double workBegin = emscripten_get_now();
     const unsigned drawnBefore = renderer_->framesDrawn();
     if (lastFrameMs_ == 0) lastFrameMs_ = nowMs;
@@ -173,36 +152,30 @@ void WebApp::frame(double nowMs) {
         int frames = 0;
         while (script_ && (scriptFast_ ? emscripten_get_now() - begin < FAST_SCRIPT_BUDGET_MS
                                        : (frames == 0 || scriptClockMs_ >= FRAME * 1000.0))) {
-            desktop::ScriptRunner::Step step = script_->beforeFrame(*this);
+            host::ScriptRunner::Step step = script_->beforeFrame(*this);
             if (script_->failed()) scriptFailed_ = true;
-            if (step == desktop::ScriptRunner::Step::Done) {
+            if (step == host::ScriptRunner::Step::Done) {
                 script_.reset();
                 gt_js_script_done(scriptFailed_ ? 1 : 0);
                 break;
             }
-            engine_->tick(FRAME);
+            running.tick(FRAME);
             scriptClockMs_ = std::max(0.0, scriptClockMs_ - FRAME * 1000.0);
             ++frames;
         }
-    } else if (!inBackground_) {
+    } else if (!host_.inBackground()) {
         const float dt = static_cast<float>(std::min<double>(MAX_STEP, (nowMs - lastFrameMs_) / 1000.0));
-        engine_->tick(dt);
+        running.tick(dt);
     }
     lastFrameMs_ = nowMs;
-    if (engine_->isEnded()) reportEnded();
+    if (running.isEnded()) reportEnded();
     storeRaisedProgress();
-    if (refitPending_ && !inBackground_ && emscripten_get_now() - resizedAtMs_ >= RESIZE_SETTLE_MS &&
+    if (refitPending_ && !host_.inBackground() && emscripten_get_now() - resizedAtMs_ >= RESIZE_SETTLE_MS &&
         refitScreen()) {
         refitPending_ = false;
     }
     if (renderer_->framesDrawn() != drawnBefore) {
         gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
-    }
-    forwardAnalytics();
-    const std::string stamp = settingsStamp();
-    if (stamp != storedSettings_) {
-        storedSettings_ = stamp;
-        gt_js_sync_storage();
     }
 }
 
@@ -212,7 +185,7 @@ void WebApp::storeRaisedProgress() {
     const std::vector<std::string>& categories = game->getCategoryList();
     // Progress is read again only when something is waiting to be written, or to learn the categories
     // once the board has listed them.
-    const bool dirty = engine_->settings().isDirty();
+    const bool dirty = host_.engine().settings().isDirty();
     if (!dirty && progress_.size() == categories.size()) return;
     bool raised = false;
     for (const std::string& category : categories) {
@@ -229,40 +202,26 @@ void WebApp::reportEnded() {
     endReported_ = true;
     audio_->stopAll();
     if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
-    engine_->settings().flush();
-    forwardAnalytics();
+    host_.engine().settings().flush();
     persist();
     GT_LOGI("web", "the game ended");
     gt_js_app_ended();
 }
 
 void WebApp::persist() {
-    storedSettings_ = settingsStamp();
     gt_js_sync_storage();
 }
 
-void WebApp::forwardAnalytics() {
-    std::ifstream in(std::string(DATA_DIR) + "/analytics.jsonl", std::ios::binary);
-    if (!in) return;
-    in.seekg(analyticsRead_);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (in.eof()) break; // a line still being written
-        analyticsRead_ += static_cast<long>(line.size()) + 1;
-        gt_js_analytics(line.c_str());
-    }
-}
-
 void WebApp::resize(int pixelWidth, int pixelHeight) {
-    if (!engine_ || pixelWidth <= 0 || pixelHeight <= 0) return;
+    if (!host_.running() || pixelWidth <= 0 || pixelHeight <= 0) return;
     const engine::Size frame(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
     renderer_->setOutputSize(pixelWidth, pixelHeight);
     platform_->setFrameSize(frame);
-    engine_->setFrameSize(frame);
-    engine_->setNeedsRedraw();
+    host_.engine().setFrameSize(frame);
+    host_.engine().setNeedsRedraw();
     // A finger that was down when the frame turned is let go where it was.
     if (activeTouch_ >= 0) {
-        engine_->eventDispatcher().dispatchTouchCancelled(0, engine::Vec2());
+        host_.engine().eventDispatcher().dispatchTouchCancelled(0, engine::Vec2());
         activeTouch_ = -1;
     }
     refitPending_ = true;
@@ -270,13 +229,14 @@ void WebApp::resize(int pixelWidth, int pixelHeight) {
 }
 
 bool WebApp::refitScreen() {
-    engine::Scene* scene = engine_->getRunningScene();
-    if (!scene || engine_->isInTransition() || engine_->sceneStackSize() != 1 || scene->getChildren().empty())
+    engine::Engine* running = &host_.engine();
+    engine::Scene* scene = running->getRunningScene();
+    if (!scene || running->isInTransition() || running->sceneStackSize() != 1 || scene->getChildren().empty())
         return false;
     engine::Node* root = scene->getChildren().front().get();
-    const engine::Size frame = engine_->getFrameSize();
+    const engine::Size frame = running->getFrameSize();
     const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
-    const engine::Size design = engine_->getDesignResolutionSize();
+    const engine::Size design = running->getDesignResolutionSize();
     game::VGame* game = game::VGame::getInstance();
     if (design.width == profile.designWidth && design.height == profile.designHeight && game &&
         game->getScreenType() == profile.screenType && game->getScale() == profile.scale) {
@@ -305,7 +265,7 @@ bool WebApp::refitScreen() {
     } else {
         return false; // the splash: the board it hands over to is laid out instead
     }
-    engine_->setDesignResolutionSize(profile.designWidth, profile.designHeight);
+    running->setDesignResolutionSize(profile.designWidth, profile.designHeight);
     if (game) {
         game->setScreenType(profile.screenType);
         game->setScale(profile.scale);
@@ -314,38 +274,43 @@ bool WebApp::refitScreen() {
             double(frame.height), profile.screenType, double(profile.designWidth),
             double(profile.designHeight));
     if (engine::Scene* again = remake()) {
-        engine_->replaceScene(again);
+        running->replaceScene(again);
     } else {
         GT_LOGE("web", "the screen could not be laid out again for the new frame");
     }
-    engine_->setNeedsRedraw();
+    running->setNeedsRedraw();
     return true;
 }
 
 void WebApp::pageHidden() {
-    background();
+    host_.enterBackground();
     persist();
 }
 
 void WebApp::pageShown() {
-    foreground();
+    if (!host_.inBackground()) return;
+    lastFrameMs_ = 0; // the hidden time is not game time
+    host_.enterForeground();
 }
 
 void WebApp::pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight) {
-    if (!engine_ || script_ || cssWidth <= 0 || cssHeight <= 0) return;
-    const engine::Size frame = engine_->getFrameSize();
-    const engine::Vec2 point = engine_->convertFrameToDesign(
-        engine::Vec2(cssX * frame.width / cssWidth, cssY * frame.height / cssHeight));
-    enum { DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3 };
+    if (!host_.running() || script_ || cssWidth <= 0 || cssHeight <= 0) return;
+    const engine::Size frame = host_.engine().getFrameSize();
+    pointerAt(phase, id, engine::Vec2(cssX * frame.width / cssWidth, cssY * frame.height / cssHeight));
+}
+
+void WebApp::pointerAt(int phase, int id, engine::Vec2 pixel) {
+    engine::EventDispatcher& events = host_.engine().eventDispatcher();
+    const engine::Vec2 point = host_.engine().convertFrameToDesign(pixel);
     if (phase == DOWN) {
         if (activeTouch_ >= 0) return;
         activeTouch_ = id;
-        touchDown(point);
+        events.dispatchTouchBegan(0, point);
     } else if (id == activeTouch_) {
         if (phase == MOVE) {
-            touchMove(point);
+            events.dispatchTouchMoved(0, point);
         } else {
-            touchUp(point);
+            events.dispatchTouchEnded(0, point);
             activeTouch_ = -1;
         }
     }
@@ -356,28 +321,28 @@ void WebApp::runScript(const std::string& text, bool fast) {
     if (!stream) return;
     std::fwrite(text.data(), 1, text.size(), stream);
     std::rewind(stream);
-    script_ = std::make_unique<desktop::ScriptRunner>(stream, false, FRAME);
+    script_ = std::make_unique<host::ScriptRunner>(stream, false, FRAME);
     scriptFast_ = fast;
     scriptFailed_ = false;
     scriptClockMs_ = 0;
 }
 
 void WebApp::touchDown(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchBegan(0, point);
+    pointerAt(DOWN, SCRIPT_FINGER, host_.engine().convertDesignToFrame(point));
 }
 
 void WebApp::touchMove(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchMoved(0, point);
+    pointerAt(MOVE, SCRIPT_FINGER, host_.engine().convertDesignToFrame(point));
 }
 
 void WebApp::touchUp(engine::Vec2 point) {
-    engine_->eventDispatcher().dispatchTouchEnded(0, point);
+    pointerAt(UP, SCRIPT_FINGER, host_.engine().convertDesignToFrame(point));
 }
 
 void WebApp::backKey() {
-    if (!engine_) return;
-    engine_->eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
-    engine_->eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+    if (!host_.running()) return;
+    host_.engine().eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
+    host_.engine().eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
 }
 
 void WebApp::screenshot(const std::string& name) {
@@ -386,28 +351,23 @@ void WebApp::screenshot(const std::string& name) {
 }
 
 void WebApp::dump(const std::string& /*file*/) {
-    gt_js_dump(desktop::dumpScene(*engine_).c_str());
+    gt_js_dump(host::dumpScene(host_.engine()).c_str());
 }
 
 void WebApp::platform(const std::vector<std::string>& args) {
-    if (!desktop::runPlatformCallback(args)) scriptFailed_ = true;
+    if (!host_.platformCallback(args)) scriptFailed_ = true;
 }
 
 void WebApp::deepLink(const std::string& link) {
-    game::handleDDNADeepLink(link.c_str());
+    host_.deepLink(link);
 }
 
 void WebApp::background() {
-    if (inBackground_ || !app_) return;
-    inBackground_ = true;
-    app_->applicationDidEnterBackground();
+    pageHidden();
 }
 
 void WebApp::foreground() {
-    if (!inBackground_ || !app_) return;
-    inBackground_ = false;
-    lastFrameMs_ = 0; // the hidden time is not game time
-    app_->applicationWillEnterForeground();
+    pageShown();
 }
 
 void WebApp::quit() {

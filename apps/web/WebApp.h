@@ -1,10 +1,12 @@
 #pragma once
-// The browser front end: the engine with the GLES renderer on the page's WebGL canvas, the web port
-// (the desktop port's analytics log and countdown video, mirrored to the page), Web Audio, touch and
-// mouse input (the first finger traces), the back key from Escape and the browser's back gesture,
-// settings kept in IndexedDB (shell/storage.js), and the desktop's script language for tests. The frame loop
-// runs on the browser's animation frames and draws only when something changed.
-#include "apps/desktop/Script.h"
+// The browser front end: the host's game on the GLES renderer over the page's WebGL canvas, the
+// logging port (its analytics lines mirrored to the page), Web Audio, touch and mouse input (the first
+// finger traces), the back key from Escape and the browser's back gesture, settings kept in IndexedDB
+// (shell/storage.js), and the host's script language for tests, whose input takes the page's own input path.
+// The frame loop runs on the browser's animation frames and draws only when something changed.
+#include "apps/host/Host.h"
+#include "apps/host/Script.h"
+#include "apps/host/SessionOptions.h"
 
 #include <cstdint>
 #include <map>
@@ -14,24 +16,15 @@
 #include <vector>
 
 namespace engine {
-class Engine;
 class GlesRenderer;
 } // namespace engine
-
-namespace game {
-class AppDelegate;
-}
-
-namespace desktop {
-class DesktopPort;
-}
 
 namespace web {
 
 class WebAudio;
 class WebPlatform;
 
-class WebApp : public desktop::ScriptHost {
+class WebApp : public host::ScriptHost {
 public:
     // One frame of the game clock while a script runs, in seconds.
     static constexpr float FRAME = 1.0f / 60.0f;
@@ -42,18 +35,13 @@ public:
     static constexpr const char* ASSET_DIR = "/assets";
     static constexpr const char* DATA_DIR = "/data";
 
-    // What the page asks of a session at launch.
-    struct Session {
-        std::optional<int64_t> clock; // the game's wall clock starts here (seconds since 1970)
-        std::string scriptFile;       // run from the first frame, as fast as the page allows
-    };
-
     WebApp();
     ~WebApp() override;
     static WebApp* instance();
 
-    // Creates the WebGL context and the engine and launches the game; false with a logged reason.
-    bool start(const Session& session);
+    // Creates the WebGL context and launches the game; false with a logged reason. The session's
+    // script (if any) runs from the first frame, as fast as the page allows.
+    bool start(const host::SessionOptions& session);
     // One animation frame.
     void frame(double nowMs);
 
@@ -62,13 +50,16 @@ public:
     void resize(int pixelWidth, int pixelHeight);
     void pageHidden();
     void pageShown();
+    // A finger or the mouse (phase 0 down, 1 move, 2 up, 3 cancel) in CSS pixels within the canvas;
+    // ignored while a script runs.
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
     void runScript(const std::string& text, bool fast);
     void persist();
 
-    // desktop::ScriptHost
+    // host::ScriptHost: a script's input goes through pointerAt(), backKey(), pageHidden() and
+    // pageShown(), as the page's does.
     void touchDown(engine::Vec2 point) override;
     void touchMove(engine::Vec2 point) override;
     void touchUp(engine::Vec2 point) override;
@@ -82,7 +73,8 @@ public:
     void quit() override;
 
 private:
-    void forwardAnalytics();
+    // The page's and the script's pointer input, at a frame pixel (origin top-left).
+    void pointerAt(int phase, int id, engine::Vec2 pixel);
     // The game ended itself (the back key on the category board): what it has is saved and the page
     // is told, once; a tab has no app to close (see page.js).
     void reportEnded();
@@ -99,22 +91,17 @@ private:
     std::unique_ptr<engine::GlesRenderer> renderer_;
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebAudio> audio_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<desktop::DesktopPort> port_;
-    std::unique_ptr<game::AppDelegate> app_;
-    std::unique_ptr<desktop::ScriptRunner> script_;
+    host::Host host_;
+    std::unique_ptr<host::ScriptRunner> script_;
     bool scriptFast_ = false;
     bool scriptFailed_ = false;
-    bool inBackground_ = false;
+    int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
     bool endReported_ = false;
     std::map<std::string, int> progress_; // category namespace -> highest stage solved, as last seen
-    int activeTouch_ = -1;                // the finger that traces; others are ignored while it is down
     double lastFrameMs_ = 0;
     bool refitPending_ = false; // the frame changed size and the screen is not laid out for it yet
     double resizedAtMs_ = 0;    // when the frame last changed size
     double scriptClockMs_ = 0;
-    long analyticsRead_ = 0;     // bytes of the analytics log already sent to the page
-    std::string storedSettings_; // the settings text last written to browser storage
 };
 
 } // namespace web

@@ -1,12 +1,9 @@
 // The browser build's entry point and the functions the page calls (shell/page.js).
 #include "apps/web/WebApp.h"
 
-#include "engine/base/Random.h"
-
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -42,23 +39,20 @@ EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int fast) {
 } // extern "C"
 
 int main(int argc, char** argv) {
-    // The page passes "--seed N", "--clock SECONDS" and "--script FILE" for a repeatable session, as
-    // the desktop program takes them; the script then runs from the first frame, as fast as it can.
-    web::WebApp::Session session;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        const char* value = argv[i + 1];
-        char* end = nullptr;
-        const unsigned long number = std::strtoul(value, &end, 10);
-        const bool isNumber = end != value && *end == '\0';
-        if (option == "--seed" && isNumber) {
-            engine::seedRandom(static_cast<uint32_t>(number));
-        } else if (option == "--clock" && isNumber && number <= 2147483647ul) {
-            session.clock = static_cast<int64_t>(number);
-        } else if (option == "--script") {
-            session.scriptFile = value;
-        } else {
-            std::fprintf(stderr, "[warning] web: ignoring the option %s %s\n", option.c_str(), value);
+    // The page passes "--seed N", "--clock SECONDS" and "--script FILE" for a repeatable session, read
+    // as every front end reads them; the script then runs from the first frame, as fast as it can.
+    host::SessionOptions session;
+    for (int i = 1; i < argc; ++i) {
+        std::string error;
+        switch (host::takeSessionOption(argc, argv, i, session, error)) {
+        case host::OptionResult::Taken:
+            break;
+        case host::OptionResult::Bad:
+            std::fprintf(stderr, "[warning] web: ignoring an option: %s\n", error.c_str());
+            break;
+        case host::OptionResult::NotMine:
+            std::fprintf(stderr, "[warning] web: ignoring the option %s\n", argv[i]);
+            break;
         }
     }
     static web::WebApp app;

@@ -78,6 +78,14 @@ Vec2 Engine::convertFrameToDesign(const Vec2& pixel) const {
     return {x, y};
 }
 
+Vec2 Engine::convertDesignToFrame(const Vec2& design) const {
+    if (frameSize_.width <= 0 || frameSize_.height <= 0 || designSize_.width <= 0 || designSize_.height <= 0)
+        return design;
+    const float x = design.x * frameSize_.width / designSize_.width;
+    const float y = (designSize_.height - design.y) * frameSize_.height / designSize_.height;
+    return {x, y};
+}
+
 // --- scenes --------------------------------------------------------------------------------------------
 
 Scene* Engine::getRunningScene() const {

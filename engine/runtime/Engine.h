@@ -77,6 +77,8 @@ public:
     float getContentScaleFactor() const { return contentScaleFactor_; }
     // Converts a frame pixel position (origin top-left, y down) to design points (origin bottom-left).
     Vec2 convertFrameToDesign(const Vec2& pixel) const;
+    // The other way round: design points to a frame pixel position.
+    Vec2 convertDesignToFrame(const Vec2& design) const;
 
     // --- scenes --------------------------------------------------------------------------------------
     void runWithScene(Scene* scene);

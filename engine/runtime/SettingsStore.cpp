@@ -272,6 +272,7 @@ bool SettingsStore::flush() {
     if (!FileUtils::replaceFileAtomically(path_, text.data(), text.size(), true)) return false;
     dirty_ = false;
     ++flushCount_;
+    if (onFlushed_) onFlushed_();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/base/Value.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -43,6 +44,8 @@ public:
     bool isDirty() const { return dirty_; }
     // Number of flushes that wrote the file (for tests of batching).
     int flushCount() const { return flushCount_; }
+    // Called after each flush that wrote the file (the browser copies it to its storage then).
+    void setOnFlushed(std::function<void()> listener) { onFlushed_ = std::move(listener); }
 
     // Parses settings text (a flat JSON object); false when it is not one. Used by load() and the fuzzer.
     // Total: any text gives true or false, never a crash (nesting is parsed without recursion). On false
@@ -58,6 +61,7 @@ private:
     std::string path_;
     bool dirty_ = false;
     int flushCount_ = 0;
+    std::function<void()> onFlushed_;
 };
 
 } // namespace engine

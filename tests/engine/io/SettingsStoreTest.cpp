@@ -140,6 +140,23 @@ TEST(SettingsStoreFile, FlushWithNothingChangedWritesNothing) {
     EXPECT_EQ(store.flushCount(), 1);
 }
 
+TEST(SettingsStoreFile, TheFlushListenerHearsEachFlushThatWroteTheFile) {
+    TempDir dir;
+    SettingsStore store;
+    store.load(dir / "settings.json");
+    int heard = 0;
+    store.setOnFlushed([&heard] { ++heard; });
+    EXPECT_TRUE(store.flush()); // nothing to write
+    EXPECT_EQ(heard, 0);
+    store.setIntegerForKey("a", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(TempDir::exists(dir / "settings.json"));
+    store.setIntegerForKey("a", 2);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(heard, 2);
+}
+
 TEST(SettingsStoreFile, FlushReplacesTheFileAndLeavesNoTempFile) {
     TempDir dir;
     const std::string path = dir / "settings.json";

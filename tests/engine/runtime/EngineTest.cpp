@@ -261,6 +261,17 @@ TEST(EngineTest, FramePixelsMapToDesignPoints) {
     EXPECT_EQ(app.engine().convertFrameToDesign(Vec2(200, 600)), Vec2(400, 0));
 }
 
+TEST(EngineTest, DesignPointsMapBackToTheFramePixelsTheyCameFrom) {
+    // A front end that injects script input as frame pixels must land on the design point it was given.
+    HeadlessApp app({400, 600});
+    const Vec2 corners[] = {{0, 0}, {800, 1200}, {400, 0}, {123.5f, 987.25f}};
+    for (const Vec2 design : corners) {
+        const Vec2 pixel = app.engine().convertDesignToFrame(design);
+        EXPECT_EQ(pixel, Vec2(design.x / 2, (1200 - design.y) / 2));
+        EXPECT_EQ(app.engine().convertFrameToDesign(pixel), design);
+    }
+}
+
 TEST(EngineTest, CurrentIsTheLatestLiveEngine) {
     HeadlessApp outer;
     Engine* first = &outer.engine();

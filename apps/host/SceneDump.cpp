@@ -1,4 +1,4 @@
-#include "apps/desktop/SceneDump.h"
+#include "apps/host/SceneDump.h"
 
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
@@ -16,7 +16,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace desktop {
+namespace host {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::string dumpScene(engine::Engine& engine) {
     return buffer.GetString();
 }
 
-} // namespace desktop
+} // namespace host

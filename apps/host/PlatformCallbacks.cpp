@@ -1,4 +1,4 @@
-#include "apps/desktop/PlatformCallbacks.h"
+#include "apps/host/PlatformCallbacks.h"
 
 #include "engine/base/Log.h"
 #include "game/platform/Handlers.h"
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace desktop {
+namespace host {
 
 bool runPlatformCallback(const std::vector<std::string>& args) {
     const std::string& what = args.empty() ? std::string() : args[0];
@@ -41,4 +41,4 @@ bool runPlatformCallback(const std::vector<std::string>& args) {
     return true;
 }
 
-} // namespace desktop
+} // namespace host

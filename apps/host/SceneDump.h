@@ -8,10 +8,10 @@ class Engine;
 class Node;
 } // namespace engine
 
-namespace desktop {
+namespace host {
 
 std::string dumpScene(engine::Engine& engine);
 // The class name of a node without its namespace ("GameScene").
 std::string className(const engine::Node& node);
 
-} // namespace desktop
+} // namespace host

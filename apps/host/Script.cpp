@@ -1,4 +1,4 @@
-#include "apps/desktop/Script.h"
+#include "apps/host/Script.h"
 
 #include "engine/base/Log.h"
 
@@ -8,7 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace desktop {
+namespace host {
 
 namespace {
 
@@ -386,4 +386,4 @@ ScriptRunner::Step ScriptRunner::beforeFrame(ScriptHost& host) {
     }
 }
 
-} // namespace desktop
+} // namespace host

@@ -1,12 +1,13 @@
 #pragma once
-// The desktop port of the platform layer. Every call is appended to the analytics log as one JSON
-// line {"call": "PCTrackEventDDNA", "args": [...]}, written whole or not at all. A rewarded video plays as a
-// short countdown overlay over the running scene and then reports success; logins, invites, shares, rating,
-// more apps and achievements are logged and, where a page fits, opened in the browser. The country code comes
-// from the locale.
+// The port of the platform layer on the desktop and in the browser. Every call is appended to the analytics
+// log as one JSON line {"call": "PCTrackEventDDNA", "args": [...]}, written whole or not at all. A rewarded
+// video plays as a short countdown overlay over the running scene and then reports success; logins, invites,
+// shares, rating, more apps and achievements are logged and, where a page fits, opened in the browser. The
+// country code comes from the locale.
 #include "game/platform/Port.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,18 @@ class Engine;
 class Platform;
 } // namespace engine
 
-namespace desktop {
+namespace host {
 
-class DesktopPort : public game::Port {
+class LoggingPort : public game::Port {
 public:
     // Seconds the simulated rewarded video lasts.
     static constexpr float REWARD_VIDEO_SECONDS = 3.0f;
-    // The platform code the desktop reports (nothing in the game branches on it).
-    static constexpr int DESKTOP_PLATFORM_CODE = 3;
+    // The platform code this port reports (nothing in the game branches on it).
+    static constexpr int PLATFORM_CODE = 3;
 
     // analyticsPath: the JSON-lines log (appended). Pages open through the engine's platform.
-    DesktopPort(engine::Engine& engine, const std::string& analyticsPath);
-    ~DesktopPort() override;
+    LoggingPort(engine::Engine& engine, const std::string& analyticsPath);
+    ~LoggingPort() override;
 
     bool getOS(int& platformCode) override;
     bool getCountryCode(std::string& countryCode) override;
@@ -51,6 +52,9 @@ public:
     static std::string countryFromLocale(const std::string& locale);
     bool rewardVideoPlaying() const { return videoPlaying_; }
 
+    // Called with each record (without its newline) once it is in the log.
+    std::function<void(const std::string&)> onRecord;
+
 private:
     // One log line: call name and string/int arguments in order.
     void record(const char* call, const std::vector<std::string>& args, const std::vector<int>& ints = {});
@@ -67,4 +71,4 @@ private:
     bool videoPlaying_ = false;
 };
 
-} // namespace desktop
+} // namespace host

@@ -1,7 +1,7 @@
 // Script lines: what parses, what is refused with a clear error, and what the runner hands the host,
 // frame by frame, including a finger held down across lines and hostile input (endless, NUL-holding
 // or overlong lines).
-#include "apps/desktop/Script.h"
+#include "apps/host/Script.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-using desktop::ScriptCommand;
-using desktop::ScriptRunner;
+using host::ScriptCommand;
+using host::ScriptRunner;
 
 struct ParseCase {
     const char* line;
@@ -44,7 +44,7 @@ TEST(ScriptParse, AcceptsTheLanguageAndRefusesWhatItCannotRun) {
     };
     for (const ParseCase& c : cases) {
         std::string error;
-        auto command = desktop::parseScriptLine(c.line, error);
+        auto command = host::parseScriptLine(c.line, error);
         EXPECT_EQ(command.has_value(), c.ok) << c.line << ": " << error;
         if (!c.ok) {
             EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.line << ": " << error;
@@ -53,7 +53,7 @@ TEST(ScriptParse, AcceptsTheLanguageAndRefusesWhatItCannotRun) {
 }
 
 // Records what the runner does, one string per call; "frame" marks a tick of the game clock.
-class RecordingHost : public desktop::ScriptHost {
+class RecordingHost : public host::ScriptHost {
 public:
     std::vector<std::string> log;
     void touchDown(engine::Vec2 p) override { point("down", p); }
@@ -120,12 +120,12 @@ TEST(ScriptRun, FingerCommandsOutOfTurnStopTheScriptWithAnError) {
 
 TEST(ScriptRun, ALineOverTheCapIsAnErrorNotSplit) {
     // The longest line allowed runs; one byte more stops the script before anything of it runs.
-    const std::string longest = "#" + std::string(desktop::MAX_SCRIPT_LINE - 1, 'x');
+    const std::string longest = "#" + std::string(host::MAX_SCRIPT_LINE - 1, 'x');
     ScriptResult fits = runBytes(longest + "\ntap 1 2\n");
     EXPECT_FALSE(fits.failed);
     EXPECT_EQ(fits.log.front(), "down 1 2");
 
-    const std::string over = "tap 1 2 " + std::string(desktop::MAX_SCRIPT_LINE, ' ') + "\ntap 3 4\n";
+    const std::string over = "tap 1 2 " + std::string(host::MAX_SCRIPT_LINE, ' ') + "\ntap 3 4\n";
     ScriptResult refused = runBytes(over);
     EXPECT_TRUE(refused.failed);
     EXPECT_TRUE(refused.log.empty());

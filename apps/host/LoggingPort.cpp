@@ -1,4 +1,4 @@
-#include "apps/desktop/DesktopPort.h"
+#include "apps/host/LoggingPort.h"
 
 #include "engine/base/Log.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace desktop {
+namespace host {
 
 namespace {
 
@@ -32,11 +32,10 @@ constexpr const char* MAKER_PAGE = "https://www.brisklarkgames.com/";
 
 } // namespace
 
-DesktopPort::DesktopPort(engine::Engine& engine, const std::string& analyticsPath) : engine_(engine) {
+LoggingPort::LoggingPort(engine::Engine& engine, const std::string& analyticsPath) : engine_(engine) {
     log_ = ::open(analyticsPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (log_ < 0) {
-        GT_LOGE("desktop", "cannot write the analytics log %s: %s", analyticsPath.c_str(),
-                std::strerror(errno));
+        GT_LOGE("port", "cannot write the analytics log %s: %s", analyticsPath.c_str(), std::strerror(errno));
         return;
     }
     // (Read access for the last byte below.) A record torn by an earlier session (a full disk, a power cut)
@@ -48,12 +47,12 @@ DesktopPort::DesktopPort(engine::Engine& engine, const std::string& analyticsPat
         needsNewline_ = true;
 }
 
-DesktopPort::~DesktopPort() {
+LoggingPort::~LoggingPort() {
     engine_.scheduler().unscheduleAllForTarget(this);
     if (log_ >= 0) ::close(log_);
 }
 
-void DesktopPort::appendRecord(const std::string& line) {
+void LoggingPort::appendRecord(const std::string& line) {
     if (log_ < 0) return;
     std::string text;
     text.reserve(line.size() + 2);
@@ -70,17 +69,18 @@ void DesktopPort::appendRecord(const std::string& line) {
     while (written < 0 && errno == EINTR);
     if (written == static_cast<ssize_t>(text.size())) {
         needsNewline_ = false;
+        if (onRecord) onRecord(line);
         return;
     }
     const int savedErrno = written < 0 ? errno : ENOSPC;
     if (written > 0 && sized && ::ftruncate(log_, info.st_size) != 0) needsNewline_ = true;
     if (!writeFailed_)
-        GT_LOGE("desktop", "analytics record not written: %s (further failures are not logged)",
+        GT_LOGE("port", "analytics record not written: %s (further failures are not logged)",
                 std::strerror(savedErrno));
     writeFailed_ = true;
 }
 
-void DesktopPort::record(const char* call, const std::vector<std::string>& args,
+void LoggingPort::record(const char* call, const std::vector<std::string>& args,
                          const std::vector<int>& ints) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
@@ -98,11 +98,11 @@ void DesktopPort::record(const char* call, const std::vector<std::string>& args,
     appendRecord(std::string(buffer.GetString(), buffer.GetSize()));
 }
 
-void DesktopPort::openPage(const std::string& url) {
+void LoggingPort::openPage(const std::string& url) {
     if (engine::Platform* platform = engine_.platform()) platform->openURL(url);
 }
 
-std::string DesktopPort::countryFromLocale(const std::string& locale) {
+std::string LoggingPort::countryFromLocale(const std::string& locale) {
     // language[_TERRITORY][.codeset][@modifier]
     auto underscore = locale.find('_');
     if (underscore == std::string::npos) return "";
@@ -116,13 +116,13 @@ std::string DesktopPort::countryFromLocale(const std::string& locale) {
     return territory.size() == 2 ? territory : "";
 }
 
-bool DesktopPort::getOS(int& platformCode) {
+bool LoggingPort::getOS(int& platformCode) {
     record("PCGetPlatform", {});
-    platformCode = DESKTOP_PLATFORM_CODE;
+    platformCode = PLATFORM_CODE;
     return true;
 }
 
-bool DesktopPort::getCountryCode(std::string& countryCode) {
+bool LoggingPort::getCountryCode(std::string& countryCode) {
     const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     countryCode.clear();
     for (const char* name : names) {
@@ -136,38 +136,38 @@ bool DesktopPort::getCountryCode(std::string& countryCode) {
     return true;
 }
 
-bool DesktopPort::trackEvent(const std::string& name, const std::string& params) {
+bool LoggingPort::trackEvent(const std::string& name, const std::string& params) {
     record("PCTrackEvent", {name, params});
     return true;
 }
 
-bool DesktopPort::trackEventDDNA(const std::string& name, const std::string& params) {
+bool LoggingPort::trackEventDDNA(const std::string& name, const std::string& params) {
     record("PCTrackEventDDNA", {name, params});
     return true;
 }
 
-bool DesktopPort::engagementWithDecisionPoint(const std::string& decisionPoint, const std::string& params) {
+bool LoggingPort::engagementWithDecisionPoint(const std::string& decisionPoint, const std::string& params) {
     record("PCEngagementWithDecisionPoint", {decisionPoint, params});
     return true;
 }
 
-bool DesktopPort::trackCMShown() {
+bool LoggingPort::trackCMShown() {
     record("PCTrackCMShown", {});
     return true;
 }
 
-bool DesktopPort::trackCMButtonClick(const std::string& link) {
+bool LoggingPort::trackCMButtonClick(const std::string& link) {
     record("PCTrackCMButtonClick", {link});
     return true;
 }
 
-bool DesktopPort::watchRewardVideo(const std::string& placement) {
+bool LoggingPort::watchRewardVideo(const std::string& placement) {
     record("PCWatchRewardVideo", {placement});
     startRewardVideo();
     return true;
 }
 
-void DesktopPort::startRewardVideo() {
+void LoggingPort::startRewardVideo() {
     engine::Scene* scene = engine_.getRunningScene();
     if (!scene || videoPlaying_) return;
     videoPlaying_ = true;
@@ -211,56 +211,56 @@ void DesktopPort::startRewardVideo() {
         this, 1.0f, false, "reward_video");
 }
 
-bool DesktopPort::connectFB() {
+bool LoggingPort::connectFB() {
     record("PCConnectFacebook", {});
     return true;
 }
 
-bool DesktopPort::inviteFBFriends() {
+bool LoggingPort::inviteFBFriends() {
     record("PCInviteFriends", {});
     return true;
 }
 
-bool DesktopPort::shareFB() {
+bool LoggingPort::shareFB() {
     record("PCShareOnFacebook", {});
     return true;
 }
 
-bool DesktopPort::shareEmail() {
+bool LoggingPort::shareEmail() {
     record("PCShare", {});
     return true;
 }
 
-bool DesktopPort::moreApps() {
+bool LoggingPort::moreApps() {
     record("PCShowMoreApps", {});
     openPage(MAKER_PAGE);
     return true;
 }
 
-bool DesktopPort::onRateApp() {
+bool LoggingPort::onRateApp() {
     record("PCRateApp", {});
     openPage(MAKER_PAGE);
     return true;
 }
 
-bool DesktopPort::showAchievements() {
+bool LoggingPort::showAchievements() {
     record("PCShowAchievements", {});
     return true;
 }
 
-bool DesktopPort::completeAchievement(int achievementId) {
+bool LoggingPort::completeAchievement(int achievementId) {
     record("PCCompleteAchievement", {}, {achievementId});
     return true;
 }
 
-bool DesktopPort::notifyConsent(int value) {
+bool LoggingPort::notifyConsent(int value) {
     record("PCNotifyConsent", {}, {value});
     return true;
 }
 
-bool DesktopPort::requestUserData() {
+bool LoggingPort::requestUserData() {
     record("PCRequestData", {});
     return true;
 }
 
-} // namespace desktop
+} // namespace host

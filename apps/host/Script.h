@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace host {
 
 struct ScriptCommand {
     enum class Kind {
@@ -111,4 +111,4 @@ private:
     std::optional<engine::Vec2> held_; // where the finger of `press` is, until `release`
 };
 
-} // namespace desktop
+} // namespace host

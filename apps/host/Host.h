@@ -1,0 +1,79 @@
+#pragma once
+// The one place a front end starts and stops the game: it makes the engine on the front end's
+// backends, the logging port and the game's application object, launches the game, and takes it
+// down again in the reverse order. It also runs what a script asks of the game itself (platform
+// callbacks, deep links) and tells the front end when settings were written or an analytics line
+// was logged, so a front end never polls files for them.
+#include "engine/base/Size.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class AudioBackend;
+class Engine;
+class Platform;
+class Renderer;
+} // namespace engine
+
+namespace game {
+class AppDelegate;
+}
+
+namespace host {
+
+class LoggingPort;
+
+// What a front end hands the host to launch the game with.
+struct Launch {
+    std::string assetRoot; // absolute
+    std::string dataDir;   // settings.json, analytics.jsonl, downloads
+    std::optional<uint32_t> seed;
+    std::optional<int64_t> clock; // the game's wall clock starts here (seconds since 1970)
+    engine::Renderer* renderer = nullptr;
+    engine::Platform* platform = nullptr;
+    engine::AudioBackend* audio = nullptr;
+    engine::Size frame; // pixels
+};
+
+class Host {
+public:
+    Host();
+    ~Host(); // stop()
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Makes the engine, installs the port and launches the game; false with `error` filled.
+    bool start(const Launch& launch, std::string& error);
+    // Writes pending settings, then takes the game, the port and the engine down (in that order).
+    void stop();
+
+    bool running() const { return engine_ != nullptr; }
+    engine::Engine& engine() { return *engine_; }
+    LoggingPort& port() { return *port_; }
+
+    // The app going to the background and coming back; each happens once per change.
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return inBackground_; }
+
+    // A script's `platform ...` line (see PlatformCallbacks.h) and `deeplink LINK`.
+    bool platformCallback(const std::vector<std::string>& args);
+    void deepLink(const std::string& link);
+
+    // Called after the settings file was written, and with each analytics line once it is logged.
+    std::function<void()> onSettingsFlushed;
+    std::function<void(const std::string&)> onAnalyticsLine;
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<LoggingPort> port_;
+    std::unique_ptr<game::AppDelegate> app_;
+    bool inBackground_ = false;
+};
+
+} // namespace host

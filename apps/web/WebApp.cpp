@@ -1,8 +1,10 @@
 #include "apps/web/WebApp.h"
 
+#include "apps/host/LoggingPort.h"
 #include "apps/host/SceneDump.h"
 #include "apps/web/WebAudio.h"
 #include "apps/web/WebPlatform.h"
+#include "apps/web/WebPort.h"
 #include "engine/backends/gles/GlesRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventKeyboard.h"
@@ -10,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
+#include "game/platform/Port.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/PrivacyScene.h"
@@ -48,6 +51,9 @@ EM_JS(void, gt_js_analytics, (const char* line), {
 });
 EM_JS(void, gt_js_sync_storage, (void), {
     Module.storage.sync();
+});
+EM_JS(void, gt_js_no_webgl, (void), {
+    Module.noWebGL();
 });
 EM_JS(void, gt_js_app_ended, (void), {
     Module.appEnded();
@@ -92,13 +98,19 @@ bool WebApp::start(const host::SessionOptions& session) {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         GT_LOGE("web", "this browser gives no WebGL context");
+        gt_js_no_webgl();
         return false;
     }
     int width = 0, height = 0;
     emscripten_webgl_get_drawing_buffer_size(context, &width, &height);
 
     renderer_ = std::make_unique<engine::GlesRenderer>();
-    if (!renderer_->isReady()) return false;
+    if (!renderer_->isReady()) {
+        gt_js_no_webgl();
+        return false;
+    }
+    // WebGL may lose its context at any time; what was uploaded is made again from these copies.
+    renderer_->setKeepPixels(true);
     renderer_->setOutputSize(width, height);
     renderer_->setPartialRedraw(true);
     platform_ = std::make_unique<WebPlatform>();
@@ -125,6 +137,8 @@ bool WebApp::start(const host::SessionOptions& session) {
         GT_LOGE("web", "%s", error.c_str());
         return false;
     }
+    port_ = std::make_unique<WebPort>(host_.port(), [this] { host_.platformCallback({"invite-success"}); });
+    game::installPort(port_.get());
     GT_LOGI("web", "frame %dx%d pixels", width, height);
     if (!session.scriptFile.empty()) {
         std::ifstream in(session.scriptFile, std::ios::binary);
@@ -283,14 +297,44 @@ bool WebApp::refitScreen() {
 }
 
 void WebApp::pageHidden() {
+    hidden_ = true;
     host_.enterBackground();
     persist();
 }
 
 void WebApp::pageShown() {
-    if (!host_.inBackground()) return;
+    hidden_ = false;
+    if (!host_.inBackground() || contextGone_) return;
     lastFrameMs_ = 0; // the hidden time is not game time
     host_.enterForeground();
+}
+
+void WebApp::shareFinished(int request, bool shared) {
+    if (port_) port_->shareFinished(request, shared);
+}
+
+void WebApp::contextLost() {
+    if (!host_.running() || contextGone_) return;
+    contextGone_ = true;
+    renderer_->contextLost();
+    GT_LOGW("web", "the WebGL context is lost; the game waits for it to come back");
+    host_.enterBackground();
+    persist();
+}
+
+void WebApp::contextRestored() {
+    if (!host_.running() || !contextGone_) return;
+    contextGone_ = false;
+    if (!renderer_->contextRestored()) {
+        GT_LOGE("web", "the WebGL context came back but the game cannot draw in it");
+        gt_js_no_webgl();
+        return;
+    }
+    host_.engine().setNeedsRedraw();
+    if (!hidden_ && host_.inBackground()) {
+        lastFrameMs_ = 0;
+        host_.enterForeground();
+    }
 }
 
 void WebApp::pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight) {

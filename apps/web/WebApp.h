@@ -23,6 +23,7 @@ namespace web {
 
 class WebAudio;
 class WebPlatform;
+class WebPort;
 
 class WebApp : public host::ScriptHost {
 public:
@@ -50,6 +51,13 @@ public:
     void resize(int pixelWidth, int pixelHeight);
     void pageHidden();
     void pageShown();
+    // The canvas's WebGL context was lost (the page prevented the default, so the browser may give it
+    // back) and restored: the game pauses as in the background, then every texture is made again and
+    // the frame drawn whole, the game where it was.
+    void contextLost();
+    void contextRestored();
+    // The page's answer to a share the port asked for (see WebPort).
+    void shareFinished(int request, bool shared);
     // A finger or the mouse (phase 0 down, 1 move, 2 up, 3 cancel) in CSS pixels within the canvas;
     // ignored while a script runs.
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
@@ -92,11 +100,14 @@ private:
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebAudio> audio_;
     host::Host host_;
+    std::unique_ptr<WebPort> port_; // over the host's logging port, installed while the game runs
     std::unique_ptr<host::ScriptRunner> script_;
     bool scriptFast_ = false;
     bool scriptFailed_ = false;
     int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
     bool endReported_ = false;
+    bool hidden_ = false;                 // the page is hidden
+    bool contextGone_ = false;            // the WebGL context is lost
     std::map<std::string, int> progress_; // category namespace -> highest stage solved, as last seen
     double lastFrameMs_ = 0;
     bool refitPending_ = false; // the frame changed size and the screen is not laid out for it yet

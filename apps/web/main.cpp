@@ -29,6 +29,15 @@ EMSCRIPTEN_KEEPALIVE void gt_page_shown() {
 EMSCRIPTEN_KEEPALIVE void gt_pointer(int phase, int id, float x, float y, float width, float height) {
     if (web::WebApp* app = web::WebApp::instance()) app->pointer(phase, id, x, y, width, height);
 }
+EMSCRIPTEN_KEEPALIVE void gt_share_finished(int request, int shared) {
+    if (web::WebApp* app = web::WebApp::instance()) app->shareFinished(request, shared != 0);
+}
+EMSCRIPTEN_KEEPALIVE void gt_context_lost() {
+    if (web::WebApp* app = web::WebApp::instance()) app->contextLost();
+}
+EMSCRIPTEN_KEEPALIVE void gt_context_restored() {
+    if (web::WebApp* app = web::WebApp::instance()) app->contextRestored();
+}
 EMSCRIPTEN_KEEPALIVE void gt_back_key() {
     if (web::WebApp* app = web::WebApp::instance()) app->backKey();
 }

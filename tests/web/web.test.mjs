@@ -401,6 +401,60 @@ async function killAndRestart(session) {
   return session.launch();
 }
 
+// Colours of the canvas at a grid of points (the drawing buffer is kept, so it can be read any time).
+const canvasSamples = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas');
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext('2d');
+  context.drawImage(canvas, 0, 0);
+  const samples = [];
+  for (let y = 0.05; y < 1; y += 0.1) {
+    for (let x = 0.05; x < 1; x += 0.1) samples.push(Array.from(context.getImageData(Math.floor(x * copy.width), Math.floor(y * copy.height), 1, 1).data));
+  }
+  return samples;
+});
+const sameColours = (a, b) => a.length === b.length && a.every((p, i) => p.every((c, k) => Math.abs(c - b[i][k]) <= 2));
+const sceneShape = (scene) => scene.nodes.map((n) => [n.class, n.name, n.text, n.frame, n.visible, Math.round(n.x), Math.round(n.y)]);
+
+// The WebGL context lost (WEBGL_lose_context) and given back: the page keeps the game where it was
+// and draws the same screen again once the textures are made again.
+async function checkContextLoss(page) {
+  const before = {scene: sceneShape(await dump(page)), pixels: await canvasSamples(page)};
+  await page.evaluate(() => {
+    window.loseContext = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+    window.loseContext.loseContext();
+  });
+  await page.waitForFunction(() => window.glyphtrail.log.includes('context lost'), {polling: 50, timeout: 5000});
+  assert.ok(!sameColours(await canvasSamples(page), before.pixels), 'the lost context took the picture with it');
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await page.waitForFunction(() => window.glyphtrail.log.includes('context restored'), {polling: 50, timeout: 5000});
+  await gameWait(page, 0.3);
+  assert.ok(sameColours(await canvasSamples(page), before.pixels), 'the screen is drawn again as it was');
+  assert.deepEqual(sceneShape(await dump(page)), before.scene, 'the game is where it was');
+  await shot(page, 'context-restored');
+}
+
+// A browser without WebGL (getContext gives nothing): the page says so instead of staying blank.
+async function checkNoWebGL(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return /webgl/.test(type) ? null : getContext.call(this, type, ...rest);
+    };
+  });
+  await page.goto(base);
+  await page.waitForSelector('#failure', {visible: true, timeout: 30000});
+  const text = await page.$eval('#failure', (e) => e.textContent);
+  assert.match(text, /needs WebGL/, 'the page names what is missing');
+  await shot(page, 'no-webgl');
+  await context.close();
+}
+
 // The side menu's sound switch: off, the menu's own sounds are silent; on again, they play. Hiding the
 // page right after the switch writes it to browser storage at once (the deferred flush waits 2 s) and
 // stops the frame loop.
@@ -439,6 +493,66 @@ async function checkSoundSwitch(page) {
   await gameWait(page, 0.9);
   const after = (await soundLines(page)).slice(before);
   assert.ok(after.includes('sound /assets/sounds/SideBar_Close.mp3'), `with the sound on again the menu plays (${after})`);
+}
+
+// The side menu's rows for services of a phone's platform: the share rows offer the game's text and
+// the page's address through the Web Share API (an invite shared counts as sent), or copy them to the
+// clipboard with a notice where the browser offers no sharing; a Facebook login and achievements say
+// in a notice that the browser has none.
+async function checkShareRows(page, base) {
+  await page.evaluate(() => {
+    window.shared = [];
+    window.copied = [];
+    window.webShare = (data) => {
+      window.shared.push(data);
+      return Promise.resolve();
+    };
+    Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {writeText: (text) => {
+      window.copied.push(text);
+      return Promise.resolve();
+    }}});
+  });
+  const cases = [
+    {row: 'Share', webShare: true, shared: 1},
+    {row: 'Share on Facebook', webShare: false, copied: 1, notice: 'Link copied: ' + base},
+    {row: 'Invite Friends', webShare: true, shared: 1, analytics: '"facebookInvite"'},
+    {row: 'Invite Friends', webShare: false, copied: 1, notice: 'Link copied: ' + base},
+    {row: 'Achievements', notice: 'Achievements are not available in the browser.'},
+    {row: 'Login to Facebook', notice: 'Facebook login is not available in the browser.'},
+  ];
+  for (const c of cases) {
+    const what = `${c.row} (${c.webShare ? 'with' : 'without'} the Web Share API)`;
+    await page.evaluate((offered) => {
+      navigator.share = offered ? window.webShare : undefined;
+      window.shared.length = window.copied.length = 0;
+    }, Boolean(c.webShare));
+    const before = await page.evaluate(() => ({log: window.glyphtrail.log.length, analytics: window.glyphtrail.analytics.length}));
+    let scene = await dump(page);
+    await tap(page, scene, scene.find((n) => n.name === 'menu'));
+    ({scene} = await waitFor(page, 'the side menu', (s) => s.shown(c.row), 4));
+    await gameWait(page, 0.3);
+    await tap(page, await dump(page), (await dump(page)).text(c.row));
+    await gameWait(page, 1);
+    const after = await page.evaluate((b) => ({
+      shared: window.shared, copied: window.copied,
+      notices: window.glyphtrail.log.slice(b.log).filter((l) => l.startsWith('notice ')),
+      analytics: window.glyphtrail.analytics.slice(b.analytics).join('\n'),
+    }), before);
+    assert.equal(after.shared.length, c.shared || 0, `${what} shares`);
+    for (const data of after.shared) {
+      assert.deepEqual(data, {title: 'Glyph Trail', text: 'Find the hidden words in Glyph Trail, a word-search puzzle game.', url: base}, what);
+    }
+    assert.equal(after.copied.length, c.copied || 0, `${what} copies`);
+    for (const text of after.copied) assert.ok(text.endsWith(' ' + base), `${what} copies the address (${text})`);
+    assert.deepEqual(after.notices, c.notice ? ['notice ' + c.notice] : [], `${what}: its notice`);
+    if (c.analytics) assert.ok(after.analytics.includes(c.analytics), `${what} counts the invite (${after.analytics})`);
+    else assert.ok(!after.analytics.includes('"facebookInvite"'), `${what} counts no invite`);
+    if (c.notice) await shot(page, 'notice-' + c.row.toLowerCase().replaceAll(' ', '-'));
+    if ((await dump(page)).shown(c.row)) {
+      await page.keyboard.press('Escape'); // a menu still open closes
+      await gameWait(page, 0.9);
+    }
+  }
 }
 
 // Rotation: the canvas follows in device pixels and the screen is laid out again for the landscape
@@ -638,7 +752,7 @@ async function checkManifest(page) {
 async function run(session, base) {
   let browser = session.browser;
   if (only) {
-    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull};
+    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL};
     assert.ok(checks[only], `--only takes one of ${Object.keys(checks).join(', ')}`);
     await checks[only](browser, base);
     return;
@@ -783,7 +897,9 @@ async function run(session, base) {
   await gameWait(page, 2);
   figures.idleFramesDrawnPerSecond = ((await page.evaluate(() => window.glyphtrail.frames.length)) - idleFrom) / 2;
 
+  await checkContextLoss(page);
   await checkSoundSwitch(page);
+  await checkShareRows(page, base);
   // Stage 2 opens in landscape and is laid out again in portrait.
   await checkRotation(page);
 
@@ -802,6 +918,7 @@ async function run(session, base) {
   await page.close();
   await checkDamagedSettings(browser, base);
   await checkQuotaFull(browser, base);
+  await checkNoWebGL(browser, base);
   await checkBackOnBoard(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }

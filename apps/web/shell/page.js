@@ -160,6 +160,44 @@
     noticeTimer = setTimeout(() => { notice.style.display = 'none'; }, 4000);
     pageLog('notice ' + notice.textContent);
   }
+  // --- sharing: the Web Share API, or the clipboard with a notice ------------------------------------
+  // The game's text with the page's own address (never the query: a seed or a script is no one's
+  // business). Tells the game whether the player shared (an invite counts as sent then).
+  function share(request, title, text) {
+    const url = location.origin + location.pathname;
+    const data = {title, text, url};
+    const finished = (shared) => { if (Module.calledRun) Module._gt_share_finished(request, shared ? 1 : 0); };
+    const offerLink = () => {
+      showNotice('', 'Share this link: ' + url);
+      finished(false);
+    };
+    const copy = () => {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) {
+        offerLink();
+        return;
+      }
+      navigator.clipboard.writeText(text + ' ' + url).then(() => {
+        showNotice('', 'Link copied: ' + url);
+        finished(false);
+      }, offerLink);
+    };
+    if (typeof navigator.share !== 'function' || (navigator.canShare && !navigator.canShare(data))) {
+      copy();
+      return;
+    }
+    navigator.share(data).then(() => {
+      pageLog('shared ' + url);
+      finished(true);
+    }, (error) => {
+      if (error && error.name === 'AbortError') finished(false); // the player closed the share sheet
+      else copy();
+    });
+  }
+
+  function noWebGL() {
+    fail('Glyph Trail needs WebGL, which this browser has turned off or does not offer. Turn on hardware ' +
+      'acceleration in the browser\'s settings, or open the game in another browser.');
+  }
   function fail(message) {
     const failure = document.getElementById('failure');
     failure.textContent = message;
@@ -189,7 +227,7 @@
   window.Module = {
     canvas,
     arguments: args,
-    audio, storage, showNotice, pageLog, fetchToFile, appEnded,
+    audio, storage, showNotice, pageLog, fetchToFile, appEnded, noWebGL, share,
     scriptDumps: [],
     scriptDone(failed) {
       const result = {dumps: Module.scriptDumps, failed};
@@ -303,6 +341,17 @@
       if (before > 0) history.go(-2); else button.focus();
     });
   }
+  // A lost WebGL context is given back only to a page that prevents the default; the game pauses
+  // meanwhile and makes its textures again when the context returns.
+  canvas.addEventListener('webglcontextlost', (event) => {
+    event.preventDefault();
+    pageLog('context lost');
+    if (Module.calledRun) Module._gt_context_lost();
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    pageLog('context restored');
+    if (Module.calledRun) Module._gt_context_restored();
+  });
   // Hidden is the app in the background (frame loop stopped, settings written); shown is the foreground.
   document.addEventListener('visibilitychange', () => {
     if (!Module.calledRun) return;
@@ -334,6 +383,10 @@
   }
   let sessionScriptText = '';
   let sessionDone = null; // settles when the ?script= session has ended
+  if (!window.WebGLRenderingContext) {
+    noWebGL();
+    return;
+  }
   Promise.all([load('common.data.js'), load(artSet + '.data.js'), sessionScript && sessionScript.then((text) => {
     sessionScriptText = text;
     sessionDone = new Promise((resolve) => {

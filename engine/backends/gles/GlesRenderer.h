@@ -8,7 +8,9 @@
 // with preserveDrawingBuffer) a frame is recorded first and compared with the last one: only the
 // rectangle where the two differ is cleared and drawn again (under a scissor), and an unchanged frame
 // touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
-// The GL context must be current on the calling thread for the renderer's whole life.
+// The GL context must be current on the calling thread for the renderer's whole life. A context that
+// can be lost (WebGL) keeps a copy of every texture's pixels (setKeepPixels), so that after
+// contextLost() and contextRestored() everything is made again under the same handles.
 #include "engine/runtime/Renderer.h"
 
 #include <cstdint>
@@ -33,6 +35,17 @@ public:
     void setPartialRedraw(bool partial) { partialRedraw_ = partial; }
     // The drawable lost its pixels (resized, cleared by someone else): the next frame draws whole.
     void invalidate() { havePrevious_ = false; }
+    // Keep each texture's pixels after upload, for contextRestored(). Set before the first texture.
+    void setKeepPixels(bool keep) { keepPixels_ = keep; }
+    // The GL context and every object in it are gone: nothing is drawn, textures created meanwhile
+    // are kept for later.
+    void contextLost();
+    // A new context is current: the program, the buffer and every kept texture are made again and the
+    // next frame draws whole. False (logged) when the program cannot be built.
+    bool contextRestored();
+    bool isContextLost() const { return lost_; }
+    // Bytes of pixels kept for a restore.
+    std::size_t keptPixelBytes() const;
 
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
     void endFrame() override;
@@ -88,6 +101,15 @@ private:
     void applyScissor(const PixelRect& area, const PixelRect* clip);
     void use(TextureId texture);
     void flush();
+    // The program, the vertex buffer and the white texture; false when the program does not build.
+    bool createDeviceObjects();
+    // Uploads straight RGBA pixels as a GL texture; 0 (logged) when GL refuses it.
+    unsigned upload(int width, int height, const uint8_t* rgba, const std::string& debugName);
+    struct KeptPixels {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba; // straight alpha, row 0 at the top
+        std::string debugName;
+    };
 
     unsigned program_ = 0;
     unsigned buffer_ = 0;
@@ -105,6 +127,9 @@ private:
     long lastRedrawnPixels_ = 0;
     bool partialRedraw_ = false;
     bool havePrevious_ = false; // the drawable holds `previous_`
+    bool keepPixels_ = false;
+    bool lost_ = false;
+    std::unordered_map<TextureId, KeptPixels> kept_;
     Frame current_, previous_;
 };
 

@@ -274,3 +274,66 @@ TEST(GlesRendererTest, GameScreensMatchTheSoftwareRenderer) {
 }
 
 } // namespace
+
+// A lost context (WebGL can lose it at any time): textures made before the loss and during it draw
+// again once a new context is current and contextRestored() has run, under the same handles; one
+// destroyed during the loss is simply gone.
+TEST(GlesRendererTest, TexturesComeBackAfterALostContext) {
+    auto egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    if (!egl->ok()) GTEST_SKIP() << "no ES 2 context here: " << egl->error();
+    engine::GlesRenderer renderer;
+    renderer.setKeepPixels(true);
+    renderer.setOutputSize(OUT_W, OUT_H);
+    renderer.setPartialRedraw(true);
+    struct Case {
+        const char* when;
+        Color4B texel;
+        float x;
+        bool destroyedWhileLost;
+        engine::TextureId id = 0;
+    };
+    Case cases[] = {{"made before the loss", Color4B(200, 40, 40, 255), 40, false},
+                    {"made during the loss", Color4B(40, 200, 40, 255), 200, false},
+                    {"destroyed during the loss", Color4B(40, 40, 200, 255), 360, true}};
+    auto make = [&](Case& c) {
+        std::vector<uint8_t> pixels(8 * 8 * 4);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = c.texel.r, pixels[i + 1] = c.texel.g, pixels[i + 2] = c.texel.b,
+            pixels[i + 3] = c.texel.a;
+        }
+        c.id = upload(renderer, pixels, 8, 8);
+    };
+    auto paint = [&] {
+        renderer.beginFrame(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
+        for (const Case& c : cases)
+            quad(renderer, c.id, c.x, 100, 120, 120, Color4B(255, 255, 255, 255));
+        renderer.endFrame();
+        Image frame;
+        EXPECT_TRUE(renderer.readPixels(frame.width, frame.height, frame.rgba));
+        return frame;
+    };
+    make(cases[0]);
+    make(cases[2]);
+    renderer.contextLost();
+    EXPECT_TRUE(renderer.isContextLost());
+    make(cases[1]);
+    EXPECT_NE(cases[1].id, 0u) << "a texture made without a context still gets its handle";
+    renderer.destroyTexture(cases[2].id);
+    // A new context: none of the old one's objects exist in it.
+    egl.reset();
+    egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    ASSERT_TRUE(egl->ok()) << egl->error();
+    ASSERT_TRUE(renderer.contextRestored());
+    EXPECT_FALSE(renderer.isContextLost());
+    const Image frame = paint();
+    for (const Case& c : cases) {
+        // Centre of the quad, rows counted from the top.
+        const uint8_t* pixel = frame.at(static_cast<int>(c.x) + 60, OUT_H - 160);
+        const uint8_t expected[3] = {c.destroyedWhileLost ? uint8_t(255) : c.texel.r,
+                                     c.destroyedWhileLost ? uint8_t(255) : c.texel.g,
+                                     c.destroyedWhileLost ? uint8_t(255) : c.texel.b};
+        EXPECT_TRUE(close(pixel, expected))
+            << c.when << ": " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
+    }
+    EXPECT_EQ(renderer.keptPixelBytes(), 2u * 8 * 8 * 4);
+}

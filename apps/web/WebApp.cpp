@@ -360,11 +360,17 @@ void WebApp::pointerAt(int phase, int id, engine::Vec2 pixel) {
     }
 }
 
-void WebApp::runScript(const std::string& text, bool fast) {
-    std::FILE* stream = fmemopen(nullptr, text.size() + 1, "w+");
-    if (!stream) return;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
+void WebApp::runScript(std::string text, bool fast) {
+    // The runner reads the text as the desktop reads a script file, byte for byte: a NUL or a line
+    // over the cap stops it with an error. It reads from scriptText_, which outlives it.
+    script_.reset();
+    scriptText_ = std::move(text);
+    std::FILE* stream = scriptText_.empty() ? nullptr : fmemopen(scriptText_.data(), scriptText_.size(), "r");
+    if (!stream) {
+        if (!scriptText_.empty()) GT_LOGE("web", "the script cannot be read");
+        gt_js_script_done(scriptText_.empty() ? 0 : 1);
+        return;
+    }
     script_ = std::make_unique<host::ScriptRunner>(stream, false, FRAME);
     scriptFast_ = fast;
     scriptFailed_ = false;

@@ -63,7 +63,7 @@ public:
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
-    void runScript(const std::string& text, bool fast);
+    void runScript(std::string text, bool fast);
     void persist();
 
     // host::ScriptHost: a script's input goes through pointerAt(), backKey(), pageHidden() and
@@ -101,6 +101,7 @@ private:
     std::unique_ptr<WebAudio> audio_;
     host::Host host_;
     std::unique_ptr<WebPort> port_; // over the host's logging port, installed while the game runs
+    std::string scriptText_;        // what script_ reads
     std::unique_ptr<host::ScriptRunner> script_;
     bool scriptFast_ = false;
     bool scriptFailed_ = false;

@@ -41,8 +41,12 @@ EMSCRIPTEN_KEEPALIVE void gt_context_restored() {
 EMSCRIPTEN_KEEPALIVE void gt_back_key() {
     if (web::WebApp* app = web::WebApp::instance()) app->backKey();
 }
-EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int fast) {
-    if (web::WebApp* app = web::WebApp::instance()) app->runScript(text ? text : "", fast != 0);
+// The script's text as UTF-8 bytes in the heap, `length` of them (it may hold any byte, a NUL too).
+EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int length, int fast) {
+    web::WebApp* app = web::WebApp::instance();
+    if (!app) return;
+    app->runScript(text && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string(),
+                   fast != 0);
 }
 
 } // extern "C"

@@ -729,6 +729,35 @@ async function checkBackOnBoard(browser, base) {
   }
 }
 
+// window.glyphtrail.run takes any size of text and the desktop's line rules: a line longer than 8191
+// bytes or holding a NUL stops the script with an error (the lines before it have run); a lone
+// surrogate, which has no UTF-8 form, is refused whole. A refused script leaves the next one working.
+async function checkScriptInput(page) {
+  const cases = [
+    {name: 'many lines, millions of characters', text: '# a comment line\n'.repeat(200000) + 'dump\n', failed: false, dumps: 1},
+    {name: 'a line at the cap', text: '#' + 'x'.repeat(8190) + '\ndump\n', failed: false, dumps: 1},
+    {name: 'a line past the cap', text: 'dump\n#' + 'x'.repeat(8191) + '\ndump\n', failed: true, dumps: 1, error: /line 2 is longer than 8191 bytes/},
+    {name: 'one line of two million characters', text: '#' + 'x'.repeat(2000000) + '\ndump\n', failed: true, dumps: 0, error: /line 1 is longer/},
+    {name: 'a NUL in a line', text: 'dump\n# before\u0000after\ndump\n', failed: true, dumps: 1, error: /line 2 holds a NUL byte/},
+    {name: 'a lone high surrogate', text: 'dump\n# \uD83D x\ndump\n', failed: true, dumps: 0, refused: /line 2 holds a lone surrogate \(U\+D83D\)/},
+    {name: 'a lone low surrogate', text: 'dump\n\uDC00dump\n', failed: true, dumps: 0, refused: /line 2 holds a lone surrogate \(U\+DC00\)/},
+    {name: 'a character outside the BMP', text: '# \u{1F600} is text\ndump\n', failed: false, dumps: 1},
+  ];
+  for (const c of cases) {
+    const errorsBefore = consoleErrors.length;
+    const result = await page.evaluate((text) => window.glyphtrail.run(text), c.text);
+    assert.equal(result.failed, c.failed, `${c.name}: failed`);
+    assert.equal(result.dumps.length, c.dumps, `${c.name}: dumps`);
+    if (c.refused) assert.match(result.error, c.refused, c.name);
+    // The game's own error line for a stopped script (one console error, expected here).
+    const errors = consoleErrors.splice(errorsBefore);
+    if (c.error) assert.ok(errors.length === 1 && c.error.test(errors[0]), `${c.name}: ${errors}`);
+    else assert.deepEqual(errors, [], c.name);
+    const next = await page.evaluate(() => window.glyphtrail.run(['dump']));
+    assert.ok(!next.failed && next.dumps.length === 1, `after ${c.name} the next script runs`);
+  }
+}
+
 // The page links a web manifest for an installed app: portrait, standalone, with the game's icons.
 async function checkManifest(page) {
   const manifest = await page.evaluate(async () => {
@@ -752,7 +781,13 @@ async function checkManifest(page) {
 async function run(session, base) {
   let browser = session.browser;
   if (only) {
-    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL};
+    const onBoard = (check) => async () => {
+      const {context, page} = await boardInNewProfile(browser, base);
+      await check(page);
+      await context.close();
+    };
+    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL,
+      checkScriptInput: onBoard(checkScriptInput)};
     assert.ok(checks[only], `--only takes one of ${Object.keys(checks).join(', ')}`);
     await checks[only](browser, base);
     return;
@@ -915,6 +950,7 @@ async function run(session, base) {
   await checkMessagePicture(page, base);
   await checkRewardedVideo(page);
   await checkLinks(browser, page, base);
+  await checkScriptInput(page);
   await page.close();
   await checkDamagedSettings(browser, base);
   await checkQuotaFull(browser, base);

@@ -264,13 +264,39 @@
     },
   };
 
-  // Scripts run one after another, each resolving with {dumps, failed} when it has ended.
+  // Scripts run one after another, each resolving with {dumps, failed} when it has ended. The text goes
+  // to the game as UTF-8 bytes in the heap with their length, so any size fits and every byte arrives
+  // (a NUL too: the game's script reader refuses it, as the desktop's does). A lone surrogate has no
+  // UTF-8 form: such a text is refused whole, {failed: true, error}, and nothing of it runs.
+  function loneSurrogate(text) {
+    const at = text.search(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/);
+    if (at < 0) return null;
+    const line = text.slice(0, at).split('\n').length;
+    return 'line ' + line + ' holds a lone surrogate (U+' + text.charCodeAt(at).toString(16).toUpperCase() + ')';
+  }
   let scripts = Promise.resolve();
   api.run = function (lines, options) {
     const text = Array.isArray(lines) ? lines.join('\n') + '\n' : String(lines);
+    const refusal = loneSurrogate(text);
     const run = () => new Promise((resolve) => {
+      if (refusal) {
+        pageLog('script refused: ' + refusal);
+        resolve({dumps: [], failed: true, error: refusal});
+        return;
+      }
+      const bytes = new TextEncoder().encode(text);
+      const at = Module._malloc(Math.max(1, bytes.length));
+      if (!at) {
+        resolve({dumps: [], failed: true, error: 'no memory for a script of ' + bytes.length + ' bytes'});
+        return;
+      }
+      Module.HEAPU8.set(bytes, at);
       scriptResolve = resolve;
-      Module.ccall('gt_run_script', null, ['string', 'number'], [text, options && options.fast ? 1 : 0]);
+      try {
+        Module._gt_run_script(at, bytes.length, options && options.fast ? 1 : 0);
+      } finally {
+        Module._free(at);
+      }
     });
     scripts = scripts.then(() => api.ready).then(() => (api.scriptResult || !sessionScript ? null : sessionDone)).then(run);
     return scripts;

@@ -274,6 +274,8 @@ void Engine::tick(float dt) {
         AutoreleasePool::instance().drain();
         return;
     }
+    // A save that failed is tried again (also in the background, where the app may be killed).
+    if (settings_.retryDue(dt < 0 ? 0 : dt)) settings_.flush();
     if (!animating_) {
         // In the background: no timers, actions or drawing, but work handed back by other threads
         // still arrives.

@@ -92,7 +92,8 @@ public:
     bool isInTransition() const;
 
     // --- frame loop -----------------------------------------------------------------------------------
-    // One frame of dt seconds (see the class comment). Does nothing after end().
+    // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
+    // flush is retried first, when due (also in the background).
     void tick(float dt);
     // Stopping the animation stops timers, actions and drawing in tick() (the app is in the background).
     void stopAnimation() { animating_ = false; }

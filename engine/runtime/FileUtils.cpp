@@ -74,12 +74,15 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Makes a rename inside `dir` durable.
-void syncDirectory(const std::string& dir) {
+// Makes a rename inside `dir` durable; false (errno set) when the folder could not be synced.
+bool syncDirectory(const std::string& dir) {
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int savedErrno = errno;
     ::close(fd);
+    errno = savedErrno;
+    return synced;
 }
 
 } // namespace
@@ -173,18 +176,20 @@ bool FileUtils::setAsideObstacle(const std::string& fullPath) {
 }
 
 bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
-                                      bool setAsideDirectory, bool sync) {
-    if (fullPath.empty()) {
-        GT_LOGW(TAG, "cannot write a file without a name");
+                                      bool setAsideDirectory, bool sync, std::string* error) {
+    // The caller that asks for the reason logs it itself (once per run of failures); others get a line.
+    const auto fail = [error](const std::string& reason) {
+        if (error)
+            *error = reason;
+        else
+            GT_LOGW(TAG, "%s", reason.c_str());
         return false;
-    }
+    };
+    if (fullPath.empty()) return fail("cannot write a file without a name");
     // A fresh name, created exclusively: never an existing file or a planted link.
     const std::string tempPath = makeTempPath(fullPath);
     int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        GT_LOGW(TAG, "cannot write %s: %s", tempPath.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail("cannot write " + tempPath + ": " + std::strerror(errno));
     bool ok = writeAll(fd, data, size) && (!sync || ::fsync(fd) == 0);
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
@@ -201,11 +206,13 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
             ok = false;
     }
     if (!ok) {
-        GT_LOGW(TAG, "cannot write %s: %s", fullPath.c_str(), std::strerror(savedErrno));
         ::unlink(tempPath.c_str());
-        return false;
+        return fail("cannot write " + fullPath + ": " + std::strerror(savedErrno));
     }
-    if (sync) syncDirectory(fs::path(fullPath).parent_path().string());
+    // The new bytes are in place, but until the folder is synced the rename may not survive a crash.
+    if (sync && !syncDirectory(fs::path(fullPath).parent_path().string()))
+        return fail("cannot sync the folder of " + fullPath + " (" + std::strerror(errno) +
+                    "); the save may not survive a crash");
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
-#include "game/app/SceneNavigator.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
@@ -25,18 +24,6 @@ AppDelegate::~AppDelegate() {
     if (!running) return;
     if (VGame::hasInstance()) VGame::getInstance()->flushNow();
     running->audio().end();
-}
-
-void AppDelegate::initGLContextAttrs() {
-    engine::SurfaceAttributes attributes;
-    attributes.red = 8;
-    attributes.green = 8;
-    attributes.blue = 8;
-    attributes.alpha = 8;
-    attributes.depth = 24;
-    attributes.stencil = 8;
-    attributes.multisamplingCount = 0;
-    setSurfaceAttributes(attributes);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -64,7 +51,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     running->fileUtils().setSearchResolutionsOrder(resolutionOrder);
 
-    SceneNavigator::installShared();
     engine::Scene* splash = SplashScene::createScene();
     if (!splash) {
         GT_LOGE(LOG_TAG, "could not create the splash scene");

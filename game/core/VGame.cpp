@@ -6,6 +6,7 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
+#include "game/core/StorageNotice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -156,6 +157,7 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     largeFont = fonts.large;
 
     if (engine::SettingsStore* store = settings()) {
+        watchSettingsStore(*store);
         keys::increment(*store, keys::SESSION_COUNT);
         helped = keys::read(*store, keys::HELPED);
         soundEnabled = keys::read(*store, keys::SOUND);

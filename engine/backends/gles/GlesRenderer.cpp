@@ -421,12 +421,16 @@ void GlesRenderer::setClip(const Rect* worldRect) {
     command.isClip = true;
     command.hasClip = worldRect != nullptr;
     if (worldRect) {
-        // The same pixel rounding as the SDL backend (outward), in GL's bottom-up window coordinates.
+        // The same pixels as the SDL backend's clip: its rows are counted from the top edge (the top
+        // rounded up, the height rounded up from there), then turned into GL's bottom-up window rows.
+        // Rounding the bottom edge on its own would move a clip on a half pixel by one row.
         const int left = static_cast<int>(std::floor(worldRect->getMinX() * scaleX_));
-        const int bottom = static_cast<int>(std::floor(worldRect->getMinY() * scaleY_));
         const int width = static_cast<int>(std::ceil(worldRect->size.width * scaleX_));
-        const int height = static_cast<int>(std::ceil(worldRect->size.height * scaleY_));
-        command.clip = {left, bottom, left + std::max(0, width), bottom + std::max(0, height)};
+        const int fromTop =
+            static_cast<int>(std::floor((current_.designSize.height - worldRect->getMaxY()) * scaleY_));
+        const int height = std::max(0, static_cast<int>(std::ceil(worldRect->size.height * scaleY_)));
+        const int top = outputHeight_ - fromTop;
+        command.clip = {left, top - height, left + std::max(0, width), top};
     }
     current_.commands.push_back(command);
 }

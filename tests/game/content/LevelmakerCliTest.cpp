@@ -149,6 +149,25 @@ TEST(LevelmakerCli, BatchWritesTwentyFiveLevelsRepeatablyWithASeed) {
     }
 }
 
+// Golden output: a batch with seed 1 makes exactly the shipped levels of the category, byte for byte, so
+// a change to the generator, the reuse schedule or the writer that changes what the tool makes is seen.
+TEST(LevelmakerCli, BatchWithSeedOneMakesTheShippedLevels) {
+    TempDir out;
+    const ToolRun run = levelmaker("batch animals --seed 1 --assets '" + std::string(GT_ASSET_DIR) +
+                                   "' --out '" + out.path() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (int stage = 1; stage <= 25; ++stage) {
+        const std::string name = "level" + std::to_string(stage) + ".json";
+        const std::string shipped = read(std::string(GT_ASSET_DIR) + "/data/animals/" + name);
+        ASSERT_FALSE(shipped.empty()) << name;
+        EXPECT_EQ(read(out.path() + "/" + name), shipped) << name;
+    }
+}
+
 TEST(LevelmakerCli, BatchThatCannotFillTheStagesExitsWithTheStageAndLeavesTheOldLevels) {
     TempDir out;
     for (int stage = 1; stage <= 25; ++stage)

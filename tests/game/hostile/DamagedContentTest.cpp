@@ -8,12 +8,15 @@
 #include "game/app/AppDelegate.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
+#include "game/dialogs/UnplayableStageDialog.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -88,7 +91,7 @@ protected:
 
 class DamagedLevelTest : public DamagedContentTest, public testing::WithParamInterface<Damage> {};
 
-TEST_P(DamagedLevelTest, ThePlaySceneGoesBackToTheStageSelection) {
+TEST_P(DamagedLevelTest, ThePlaySceneSaysSoAndLeadsToTheStageSelection) {
     writeFile(overlay + "data/animals/level1.json", GetParam().bytes);
     engine::Scene* scene = game::GameScene::createScene("animals", 1);
     ASSERT_NE(scene, nullptr);
@@ -103,11 +106,20 @@ TEST_P(DamagedLevelTest, ThePlaySceneGoesBackToTheStageSelection) {
             if (dynamic_cast<Layer*>(child.get())) return true;
         return false;
     };
-    EXPECT_FALSE(runningLayerIs(static_cast<game::GameScene*>(nullptr)));
-    EXPECT_TRUE(runningLayerIs(static_cast<game::StageSelectScene*>(nullptr)));
+    // A board that could never be finished is not left on the screen alone: the player is told.
+    const auto nodes = app.allNodes();
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](engine::Node* node) {
+        return dynamic_cast<game::UnplayableStageDialog*>(node) != nullptr;
+    }));
     // Touches and the clock running on change nothing and crash nothing.
     app.drag({{200, 500}, {400, 500}, {600, 700}});
     app.advance(10.0f);
+    EXPECT_TRUE(runningLayerIs(static_cast<game::GameScene*>(nullptr)));
+    // The back key closes the message and leads on to the stage selection.
+    app.backKey();
+    app.advance(1.0f);
+    EXPECT_FALSE(runningLayerIs(static_cast<game::GameScene*>(nullptr)));
+    EXPECT_TRUE(runningLayerIs(static_cast<game::StageSelectScene*>(nullptr)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLevelTest,

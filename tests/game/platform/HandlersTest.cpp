@@ -106,6 +106,15 @@ TEST_F(HandlersTest, TextMessageShowsTheMessageBox) {
     EXPECT_EQ(app.messageBoxes()[1].message, "");
 }
 
+TEST_F(HandlersTest, ATextMessageThatIsNotUtf8IsShownWithReplacementCharacters) {
+    testing_support::LogCapture log;
+    game::handleDDNATextMessage("News \xED\xB0\x80", "cut \xE2\x82");
+    ASSERT_EQ(app.messageBoxes().size(), 1u);
+    EXPECT_EQ(app.messageBoxes()[0].title, "News \xEF\xBF\xBD");
+    EXPECT_EQ(app.messageBoxes()[0].message, "cut \xEF\xBF\xBD");
+    EXPECT_EQ(log.warningsAndErrors(), 1);
+}
+
 TEST_F(HandlersTest, ImageMessageActionDoesNothing) {
     const int before = store().flushCount();
     game::handleDDNAImageMessageAction("anything");

@@ -9,6 +9,7 @@
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
+#include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
 
 #include "engine/base/Random.h"
@@ -106,6 +107,14 @@ protected:
         if (!scene) return nullptr;
         for (const auto& child : scene->getChildren())
             if (auto* play = dynamic_cast<game::GameScene*>(child.get())) return play;
+        return nullptr;
+    }
+    // The stage selection when it is the running scene, or null.
+    game::StageSelectScene* stageSelection() const {
+        engine::Scene* scene = const_cast<testing_support::HeadlessApp&>(app).engine().getRunningScene();
+        if (!scene) return nullptr;
+        for (const auto& child : scene->getChildren())
+            if (auto* stages = dynamic_cast<game::StageSelectScene*>(child.get())) return stages;
         return nullptr;
     }
     // Advances until `seconds` after the scene entered the screen.

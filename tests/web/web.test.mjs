@@ -1,14 +1,18 @@
 // The browser build in real headless Chromium with phone emulation (390x844 CSS pixels, device pixel
 // ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
-// guided demonstration runs, tracing every word with touch drags completes the stage, the browser
-// killed right after (SIGKILL) and started again keeps
-// the progress, the side menu's sound switch silences and restores sound, turning the phone to
-// landscape and back lays the screen out again, the back gesture opens "Exit Puzzle?", a rewarded
-// video counts down (paused while the page is hidden) and grants time, links open in a new tab (http
-// and https only), the page links its manifest, and nothing logs a console error. Screenshots of every
-// step and the measured figures go to the output folder.
+// guided demonstration runs, tracing every word with touch drags completes the stage, a second tab
+// saving its own change keeps that stage, the browser killed right after (SIGKILL) and started again on
+// the same profile keeps the progress, a lost WebGL context draws the same screen again, the side
+// menu's sound switch silences and restores sound, its share rows share, copy or say what the browser
+// cannot do, turning the phone to landscape and back lays the screen out again, the back gesture opens
+// "Exit Puzzle?", a rewarded video counts down (paused while the page is hidden) and grants time, links
+// open in a new tab (http and https only), the script hook takes any size of text under the desktop's
+// line rules, the page links its manifest, older localStorage settings are read once, a full storage
+// quota is told once and retried, a page without WebGL says so, the back key on the board leaves the
+// page or offers to start again, and nothing logs a console error. Screenshots of every step and the
+// measured figures go to the output folder.
 //
-// node web.test.mjs [--site DIR] [--out DIR]   (defaults: build/web/site, build/web/test-output)
+// node web.test.mjs [--site DIR] [--out DIR] [--only CHECK]   (defaults: build/web/site, build/web/test-output)
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input
 // is a real touch event from the DevTools protocol.
 import assert from 'node:assert/strict';
@@ -583,9 +587,9 @@ async function checkRotation(page) {
   assert.ok(log.some((l) => l.includes('screen type 4, design 800x1064')), 'landscape gets the squarest profile');
 }
 
-// The rewarded video on the web is the desktop's countdown overlay, then success: a stage whose remote
-// time limit is 2 s runs out, "Times Up" offers the video, the overlay counts down (paused while the
-// page is hidden) and the granted time restarts the countdown.
+// The rewarded video on the web is the desktop's countdown overlay, then success, with a notice that
+// there is no video: a stage whose remote time limit is 2 s runs out, "Times Up" offers the video, the
+// overlay counts down (paused while the page is hidden) and the granted time restarts the countdown.
 async function checkRewardedVideo(page) {
   // "Exit Puzzle?" is still up from the back gesture.
   let scene = await dump(page);
@@ -607,6 +611,9 @@ async function checkRewardedVideo(page) {
   };
   ({scene} = await waitFor(page, 'the video overlay', (s) => overlayText(s), 3));
   await shot(page, 'rewarded-video');
+  const videoNotices = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('notice No video')));
+  assert.deepEqual(videoNotices, ['notice No video ads in the browser: the reward comes after a short countdown.'],
+    'the player is told once that there is no video');
   // Longer hidden than the whole 3 s video: it would have ended had its countdown kept running.
   const secondsLeft = (text) => (text ? Number(text.split('\n')[1]) : 0);
   const beforeHiding = secondsLeft(overlayText(await dump(page)));

@@ -7,6 +7,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineSetup.h"
 #include "game/app/AppContext.h"
+#include "game/core/VGame.h"
 #include "game/platform/Handlers.h"
 #include "game/platform/Port.h"
 

@@ -881,7 +881,8 @@ struct ProgressCase {
 
 TEST_F(GameSceneCompletion, ProgressIsOnlyRaised) {
     settings().setBoolForKey("video_ad", false); // stage 8 would open with the extra-time offer
-    for (const ProgressCase& c : {ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}, ProgressCase{0, 1, 1}}) {
+    // Ascending, since a save never lowers the progress already on disk.
+    for (const ProgressCase& c : {ProgressCase{0, 1, 1}, ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}}) {
         SCOPED_TRACE(c.stage);
         settings().setIntegerForKey("fixture_pos", c.stored);
         writeLevel(c.stage, {"CAT"});

@@ -215,8 +215,7 @@ void WebApp::reportEnded() {
     if (endReported_) return;
     endReported_ = true;
     audio_->stopAll();
-    if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
-    host_.engine().settings().flush();
+    host_.saveNow();
     persist();
     GT_LOGI("web", "the game ended");
     gt_js_app_ended();

@@ -285,11 +285,30 @@ async function checkDamagedSettings(browser, base) {
   const cases = [
     {name: 'damaged', legacy: damaged, tutorial: true, stored: {'settings.json.damaged': damaged}},
     {name: 'kept', legacy: '{"animals_pos":3,"tut1_shown":true}', tutorial: false, progress: 3},
+    // The database already has the settings: the older copy is left unread (and removed).
+    {name: 'older copy beside the database', database: '{"animals_pos":5,"tut1_shown":true}', legacy: '{"animals_pos":1}',
+      tutorial: false, progress: 5},
   ];
   for (const c of cases) {
     const {context, page} = await boardInNewProfile(browser, base, {
       comeFrom: base + 'canvas-only.html',
-      prepare: (blank) => blank.evaluate((text) => localStorage.setItem('glyphtrail:settings.json', text), c.legacy),
+      prepare: (blank) => blank.evaluate((legacy, database) => {
+        localStorage.setItem('glyphtrail:settings.json', legacy);
+        if (!database) return null;
+        return new Promise((done, failed) => {
+          const open = indexedDB.open('glyphtrail', 1);
+          open.onupgradeneeded = () => open.result.createObjectStore('files');
+          open.onerror = () => failed(open.error);
+          open.onsuccess = () => {
+            const tx = open.result.transaction('files', 'readwrite');
+            tx.objectStore('files').put(database, 'settings.json');
+            tx.oncomplete = () => {
+              open.result.close();
+              done();
+            };
+          };
+        });
+      }, c.legacy, c.database || null),
     });
     await gameWait(page, 0.8);
     const scene = await dump(page);
@@ -437,6 +456,7 @@ async function checkContextLoss(page) {
   await gameWait(page, 0.3);
   assert.ok(sameColours(await canvasSamples(page), before.pixels), 'the screen is drawn again as it was');
   assert.deepEqual(sceneShape(await dump(page)), before.scene, 'the game is where it was');
+  figures.contextRestored = await page.evaluate(() => window.glyphtrail.log.find((l) => l.includes('context restored:')));
   await shot(page, 'context-restored');
 }
 

@@ -106,22 +106,21 @@ window.GlyphTrailStorage = function createStorage({dataDir, notice, log}) {
       log('storage: the settings database cannot be opened (' + e + '); using localStorage');
       db = null;
     }
-    if (!files.has(SETTINGS)) {
-      const legacy = legacyFiles();
-      if (legacy.size > 0) {
-        files = legacy;
-        legacyToRemove = true;
-        log('storage: reading the settings kept by an older version of the page');
-      }
-    } else {
-      legacyToRemove = legacyFiles().size > 0;
+    const legacy = legacyFiles();
+    // Without a database the older copy is the store itself.
+    const fromLegacy = db !== null && !files.has(SETTINGS) && legacy.size > 0;
+    if (db === null) files = legacy;
+    if (fromLegacy) {
+      files = legacy;
+      log('storage: reading the settings kept by an older version of the page');
     }
+    legacyToRemove = db !== null && legacy.size > 0;
     for (const [name, text] of files) {
       FS.writeFile(dataDir + '/' + name, text);
       // Files brought over from localStorage are not in the database yet: the first sync writes them.
-      if (!legacyToRemove || db === null) base.set(name, text);
+      if (!fromLegacy) base.set(name, text);
     }
-    if (files.has(SETTINGS) && !legacyToRemove) state.stored = files.get(SETTINGS);
+    if (files.has(SETTINGS) && !fromLegacy) state.stored = files.get(SETTINGS);
   }
 
   function parse(text) {

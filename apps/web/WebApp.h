@@ -38,7 +38,8 @@ public:
 
     WebApp();
     ~WebApp() override;
-    static WebApp* instance();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
 
     // Creates the WebGL context and launches the game; false with a logged reason. The session's
     // script (if any) runs from the first frame, as fast as the page allows.
@@ -46,8 +47,8 @@ public:
     // One animation frame.
     void frame(double nowMs);
 
-    // From the page. A new frame size (rotation, a resized window) resizes the canvas's picture at once;
-    // the screen profile is picked again once the size has settled (see refitScreen).
+    // From the page. A new frame size (rotation, a resized window): the page keeps the design's aspect,
+    // so the running screen is drawn at the new scale as it is (the profile picked at launch stays).
     void resize(int pixelWidth, int pixelHeight);
     void pageHidden();
     void pageShown();
@@ -61,6 +62,10 @@ public:
     // A finger or the mouse (phase 0 down, 1 move, 2 up, 3 cancel) in CSS pixels within the canvas;
     // ignored while a script runs.
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
+    // A key from the page (an engine key code); codes the game has no use for are ignored.
+    void keyEvent(int code, bool released);
+    // The page's media queries changed (prefers-reduced-motion).
+    void systemPreferences(bool reducedMotion);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
     void runScript(std::string text, bool fast);
@@ -72,6 +77,7 @@ public:
     void touchMove(engine::Vec2 point) override;
     void touchUp(engine::Vec2 point) override;
     void backKey() override;
+    void key(engine::KeyCode code) override;
     void screenshot(const std::string& name) override;
     void dump(const std::string& file) override;
     void platform(const std::vector<std::string>& args) override;
@@ -89,12 +95,8 @@ private:
     // A stage won is written at once rather than after the game's two-second batching: a tab can be
     // closed or its browser killed at any moment, and a browser write costs no disk seek.
     void storeRaisedProgress();
-    // Picks the screen profile for the current frame (the art set chosen at launch stays for the
-    // session), sets the design resolution and VGame's screen type and scale, and re-creates the
-    // current screen through its own factory so it is laid out for the new design size. A screen on
-    // its way out (the splash, a finished or unplayable puzzle, a transition, a pushed scene) is left
-    // alone and the screen it hands over to is re-created instead. True when the refit was applied.
-    bool refitScreen();
+    // Has the page fit the canvas to the design's aspect picked at launch and takes its new size.
+    void fitToDesign(int context);
 
     std::unique_ptr<engine::GlesRenderer> renderer_;
     std::unique_ptr<WebPlatform> platform_;
@@ -111,8 +113,6 @@ private:
     bool contextGone_ = false;            // the WebGL context is lost
     std::map<std::string, int> progress_; // category namespace -> highest stage solved, as last seen
     double lastFrameMs_ = 0;
-    bool refitPending_ = false; // the frame changed size and the screen is not laid out for it yet
-    double resizedAtMs_ = 0;    // when the frame last changed size
     double scriptClockMs_ = 0;
 };
 

@@ -1,10 +1,14 @@
-// The page around the game: sizes the canvas in device pixels, loads the code and the one art set the
-// frame needs, turns touches, the mouse, Escape and the browser's back gesture into the game's input,
-// plays sound through Web Audio after the first touch, keeps the player's files in IndexedDB, fetches
+// The page around the game: sizes the canvas in device pixels to the design's aspect inside the visible
+// viewport's safe area, loads the code and the one art set the frame needs, turns touches, the mouse,
+// Escape and the browser's back gesture into the game's input, plays sound through Web Audio after the
+// first touch, keeps the player's files in IndexedDB (storage.js), fetches
 // the custom-message picture, and offers the script language to tests as window.glyphtrail.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
+  // The build's version and the content-hashed names of the code and the packages (apps/web/site.mjs).
+  const BUILD = {/* written by site.mjs */};
+  const named = (name) => (BUILD.files && BUILD.files[name]) || name;
   const canvas = document.getElementById('canvas');
   const STORAGE_PREFIX = 'glyphtrail:';
   const DATA_DIR = '/data';
@@ -19,6 +23,8 @@
     frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls}
     firstFrameAt: null, // ms since navigation when the first frame was drawn
     ready: null,
+    loadingPercent: null, // the loading bar's last value (null: never known)
+    kept: null,     // settles true once the service worker keeps this version for the next visits
     scriptResult: null,
   };
   window.glyphtrail = api;
@@ -26,14 +32,50 @@
     api.log.push(line);
   }
 
+  // --- the canvas's box: the design's aspect fitted into the visible viewport's safe area -------------
+  // The visible viewport (it shrinks under a phone's address bar and keyboard) less the safe-area insets
+  // (a notch, rounded corners), in CSS pixels from the layout viewport's top-left.
+  const safeProbe = document.createElement('div');
+  safeProbe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;left:0;top:0;width:0;height:0;' +
+    'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(safeProbe);
+  function visibleBox() {
+    const view = window.visualViewport;
+    const style = getComputedStyle(safeProbe);
+    const inset = (side) => parseFloat(style['padding' + side]) || 0;
+    const left = (view ? view.offsetLeft : 0) + inset('Left');
+    const top = (view ? view.offsetTop : 0) + inset('Top');
+    const width = (view ? view.width : window.innerWidth) - inset('Left') - inset('Right');
+    const height = (view ? view.height : window.innerHeight) - inset('Top') - inset('Bottom');
+    return {left, top, width: Math.max(1, width), height: Math.max(1, height)};
+  }
+  // The design's width / height once the game has picked its screen profile (null until then: the
+  // launch frame is the whole box, from which the profile is picked).
+  let designAspect = null;
   function frameSize() {
     const scale = Math.min(window.devicePixelRatio || 1, maxScale);
-    const cssWidth = window.innerWidth, cssHeight = window.innerHeight;
-    return {scale, cssWidth, cssHeight, width: Math.round(cssWidth * scale), height: Math.round(cssHeight * scale)};
+    const box = visibleBox();
+    let width = Math.max(1, Math.round(box.width * scale)), height = Math.max(1, Math.round(box.height * scale));
+    if (designAspect) {
+      // The largest frame of the design's aspect inside the box, in whole device pixels.
+      if (width / height > designAspect) width = Math.max(1, Math.round(height * designAspect));
+      else height = Math.max(1, Math.round(width / designAspect));
+    }
+    const cssWidth = width / scale, cssHeight = height / scale;
+    return {scale, width, height, cssWidth, cssHeight,
+      left: box.left + (box.width - cssWidth) / 2, top: box.top + (box.height - cssHeight) / 2};
+  }
+  // Places the canvas on its box; the page's background fills the rest of the viewport.
+  function placeCanvas(next) {
+    canvas.style.left = next.left + 'px';
+    canvas.style.top = next.top + 'px';
+    canvas.style.width = next.cssWidth + 'px';
+    canvas.style.height = next.cssHeight + 'px';
+    if (canvas.width !== next.width) canvas.width = next.width;
+    if (canvas.height !== next.height) canvas.height = next.height;
   }
   const frame = frameSize();
-  canvas.width = frame.width;
-  canvas.height = frame.height;
+  placeCanvas(frame);
   const artSet = frame.width > HD_FRAME_WIDTH ? 'w1600' : 'w800';
   pageLog('frame ' + frame.width + 'x' + frame.height + ' art ' + artSet);
 
@@ -202,6 +244,7 @@
     const failure = document.getElementById('failure');
     failure.textContent = message;
     failure.style.display = 'flex';
+    hideProgress();
   }
 
   // --- the module -----------------------------------------------------------------------------------
@@ -222,6 +265,10 @@
     }
   }
   const language = (navigator.language || 'en-US').replace('-', '_');
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  reducedMotion.addEventListener('change', () => {
+    if (Module.calledRun) Module._gt_system_preferences(reducedMotion.matches ? 1 : 0);
+  });
 
   let scriptResolve = null;
   window.Module = {
@@ -236,9 +283,27 @@
       scriptResolve = null;
       if (resolve) resolve(result);
     },
+    // The game's design size, known once it has picked its screen profile at launch: the canvas takes
+    // that aspect from now on (the game reads the canvas's new size right after).
+    designSize(width, height) {
+      if (!(width > 0 && height > 0)) return;
+      designAspect = width / height;
+      const next = frameSize();
+      placeCanvas(next);
+      pageLog('design ' + width + 'x' + height + ', frame ' + next.width + 'x' + next.height);
+    },
+    // The packages' download progress, as the packager reports it: "... (loaded/total)".
+    setStatus(text) {
+      const match = /\((\d+)\/(\d+)\)/.exec(String(text));
+      if (match) showProgress(Number(match[1]), Number(match[2]));
+    },
     frameDrawn(work, calls) {
       const at = performance.now();
-      if (api.firstFrameAt === null) api.firstFrameAt = at;
+      if (api.firstFrameAt === null) {
+        api.firstFrameAt = at;
+        hideProgress();
+        loadLaterPictures();
+      }
       if (api.frames.length < 20000) api.frames.push({at, work, calls});
     },
     analytics(line) {
@@ -252,12 +317,19 @@
     },
     preRun: [() => {
       Module.ENV.LANG = language + '.UTF-8';
+      // The system's preferences for motion and contrast, as the game starts; changes follow below.
+      if (reducedMotion.matches) Module.ENV.GT_REDUCED_MOTION = '1';
       Module.addRunDependency('glyphtrail-storage');
       storage.restore(Module.FS).finally(() => Module.removeRunDependency('glyphtrail-storage'));
+      linkPictures(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
+    locateFile(path, prefix) {
+      return prefix + named(path);
+    },
     onRuntimeInitialized() {
       resolveReady();
+      keepForNextVisits();
     },
     onAbort(what) {
       fail('The game stopped: ' + what);
@@ -333,20 +405,29 @@
     mouseDown = false;
     send(2, MOUSE, event.clientX, event.clientY);
   });
-  window.addEventListener('keydown', (event) => {
-    if (ended) return;
-    if (event.key === 'Escape' || event.key === 'Backspace') {
-      event.preventDefault();
-      if (Module.calledRun) Module._gt_back_key();
-    }
-  });
+  // Keys go to the game as the engine's key codes (Escape and Backspace are the back key unless the
+  // board is using them); a key on one of the page's own controls stays the page's.
+  const KEY_CODES = {Escape: 7, Backspace: 8, Tab: 9, ArrowLeft: 26, ArrowRight: 27, ArrowUp: 28,
+                     ArrowDown: 29, Enter: 35, ' ': 59};
+  const BACK_TAB = 10;
+  const keyCode = (event) => (event.key === 'Tab' && event.shiftKey ? BACK_TAB : KEY_CODES[event.key]);
+  let ended = false; // the game ended itself (see appEnded)
+  const onKey = (released) => (event) => {
+    const code = keyCode(event);
+    if (ended || code === undefined || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.target instanceof HTMLElement && event.target.closest('button, input, a, [role="button"]')) return;
+    event.preventDefault();
+    if (!released && event.repeat) return;
+    if (Module.calledRun) Module._gt_key(code, released ? 1 : 0);
+  };
+  window.addEventListener('keydown', onKey(false));
+  window.addEventListener('keyup', onKey(true));
   // The browser's back gesture is the phone's back key: one history entry stays ahead of it. A reload
   // finds its entries already there and adds none.
   if (!history.state || history.state.glyphtrail !== 'game') {
     history.replaceState({glyphtrail: 'base'}, '');
     history.pushState({glyphtrail: 'game'}, '');
   }
-  let ended = false;
   window.addEventListener('popstate', () => {
     history.pushState({glyphtrail: 'game'}, '');
     if (Module.calledRun && !ended) Module._gt_back_key();
@@ -384,18 +465,51 @@
     if (document.visibilityState === 'hidden') Module._gt_page_hidden(); else Module._gt_page_shown();
   });
   window.addEventListener('pagehide', () => { if (Module.calledRun) Module._gt_page_hidden(); });
-  // Rotation and resizing: the canvas takes the new size in device pixels at once, and the game lays
-  // its screen out again for the new frame once the size has settled (the art set stays as loaded).
+  // Rotation and resizing: the canvas takes its new box at once and the game draws the same design
+  // into it, only scaled (the screen profile, the art set and the running screen stay).
   function resized() {
     const next = frameSize();
-    if (next.width === canvas.width && next.height === canvas.height) return; // a new size clears it
-    canvas.width = next.width;
-    canvas.height = next.height;
+    const changed = next.width !== canvas.width || next.height !== canvas.height;
+    placeCanvas(next);
+    if (!changed) return;
     pageLog('frame ' + next.width + 'x' + next.height);
     if (Module.calledRun) Module._gt_resize(next.width, next.height);
   }
   window.addEventListener('resize', resized);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', resized);
   if (screen.orientation) screen.orientation.addEventListener('change', resized);
+
+  // --- the loading bar (index.html): the packages' bytes as they arrive, gone with the first frame -----
+  const loading = document.getElementById('loading');
+  function showProgress(loaded, total) {
+    if (!loading || !(total > 0)) return;
+    const percent = Math.max(0, Math.min(100, Math.round((loaded / total) * 100)));
+    loading.classList.add('known');
+    loading.firstElementChild.style.width = percent + '%';
+    loading.setAttribute('aria-valuenow', String(percent));
+    api.loadingPercent = percent;
+  }
+  function hideProgress() {
+    if (loading && loading.parentNode) loading.parentNode.removeChild(loading);
+  }
+
+  // --- the service worker (sw.js): this version's page, code and art set kept for the next visits -------
+  // Registered once everything has arrived, so it takes no bandwidth from the first visit's downloads
+  // (what it stores comes from the browser's cache). api.kept settles when this version is stored.
+  function keepForNextVisits() {
+    if (!('serviceWorker' in navigator) || !BUILD.version) {
+      api.kept = Promise.resolve(false);
+      return;
+    }
+    api.kept = navigator.serviceWorker.register('sw.js?art=' + artSet)
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => caches.has('glyphtrail-' + BUILD.version))
+      .catch((e) => {
+        pageLog('no service worker: ' + (e && e.message ? e.message : e));
+        return false;
+      });
+  }
+  api.version = BUILD.version || null;
 
   // --- loading: the code, the shared assets and one art set --------------------------------------------
   function load(src) {
@@ -413,7 +527,19 @@
     noWebGL();
     return;
   }
-  Promise.all([load('common.data.js'), load(artSet + '.data.js'), sessionScript && sessionScript.then((text) => {
+  // The category pictures are one copy for both art sets, mounted as the art set's data/ folder. Those a
+  // puzzle or a selected statistics row shows come after the first frame, so the board is not kept
+  // waiting for them (on a fast line they are in long before the splash ends).
+  function linkPictures(FS) {
+    FS.mkdirTree('/assets/pictures');
+    FS.mkdirTree('/assets/' + artSet);
+    if (!FS.analyzePath('/assets/' + artSet + '/data').exists) FS.symlink('/assets/pictures', '/assets/' + artSet + '/data');
+  }
+  let laterPictures = null;
+  function loadLaterPictures() {
+    if (!laterPictures) laterPictures = load(named('later.data.js')).catch((e) => pageLog(String(e.message)));
+  }
+  Promise.all([load(named('common.data.js')), load(named(artSet + '.data.js')), load(named('pictures.data.js')), sessionScript && sessionScript.then((text) => {
     sessionScriptText = text;
     sessionDone = new Promise((resolve) => {
       scriptResolve = (result) => {
@@ -422,6 +548,6 @@
       };
     });
   })])
-    .then(() => load('glyphtrail.js'))
+    .then(() => load(named('glyphtrail.js')))
     .catch((e) => fail(String(e.message)));
 })();

@@ -114,6 +114,7 @@ bool GlesRenderer::createDeviceObjects() {
     glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
     glGenBuffers(1, &buffer_);
     bufferCapacity_ = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide_);
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture_ = makeTexture(1, 1, white);
     return true;
@@ -191,11 +192,9 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
 }
 
 unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const std::string& debugName) {
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    if (width > maxSide || height > maxSide) {
+    if (width > maxTextureSide_ || height > maxTextureSide_) {
         GT_LOGE("gles", "texture %s (%dx%d) is larger than this GPU allows (%d)", debugName.c_str(), width,
-                height, maxSide);
+                height, maxTextureSide_);
         return 0;
     }
     std::vector<uint8_t> premultiplied(static_cast<std::size_t>(width) * height * 4);
@@ -208,11 +207,15 @@ unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const 
         premultiplied[i + 3] = static_cast<uint8_t>(a);
     }
     const unsigned texture = makeTexture(width, height, premultiplied.data());
+#ifndef NDEBUG
+    // Asking for the error waits on the GPU (in a browser, a round trip to its GPU process): only debug
+    // builds check each upload; the size, the one failure a caller can cause, is checked above.
     if (glGetError() != GL_NO_ERROR) {
         GT_LOGE("gles", "cannot create texture %s (%dx%d)", debugName.c_str(), width, height);
         glDeleteTextures(1, &texture);
         return 0;
     }
+#endif
     return texture;
 }
 

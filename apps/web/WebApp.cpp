@@ -10,6 +10,7 @@
 #include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Texture.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
@@ -56,6 +57,19 @@ EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
 });
 // clang-format on
 
+// A picture of the packed assets, named as the texture cache names it (relative to the asset search
+// paths): those files stay as they are for the page's life. Sheet frames cut from one
+// ("sheet.png#frame"), glyph pages, the downloaded message picture (an absolute path) and made
+// pictures are not such files.
+bool isPackedImage(const std::string& name) {
+    auto endsWith = [&](const char* suffix) {
+        const std::size_t length = std::char_traits<char>::length(suffix);
+        return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
+    };
+    return !name.empty() && name.front() != '/' && name.find('#') == std::string::npos &&
+           name.find(':') == std::string::npos && (endsWith(".png") || endsWith(".jpg") || endsWith(".jpeg"));
+}
+
 // The script's finger: one id, so the page's rule (the first finger traces) applies to it too.
 constexpr int SCRIPT_FINGER = 0;
 enum PointerPhase { DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3 };
@@ -95,8 +109,18 @@ bool WebApp::start(const host::SessionOptions& session) {
         gt_js_no_webgl();
         return false;
     }
-    // WebGL may lose its context at any time; what was uploaded is made again from these copies.
+    // WebGL may lose its context at any time; what was uploaded is made again from copies, or, for
+    // the packed art (which stays as it is), decoded again from its file.
     renderer_->setKeepPixels(true);
+    renderer_->setPixelSource(
+        isPackedImage, [this](const std::string& name, int width, int height, std::vector<uint8_t>& rgba) {
+            if (!host_.running()) return false;
+            engine::Texture::Decoded image =
+                engine::Texture::decode(host_.engine().fileUtils().getDataFromFile(name));
+            if (!image.error.empty() || image.width != width || image.height != height) return false;
+            rgba = std::move(image.rgba);
+            return true;
+        });
     renderer_->setOutputSize(width, height);
     renderer_->setPartialRedraw(true);
     platform_ = std::make_unique<WebPlatform>();

@@ -464,7 +464,7 @@ const sceneShape = (scene) => scene.nodes.map((n) => [n.class, n.name, n.text, n
 
 // The WebGL context lost (WEBGL_lose_context) and given back: the page keeps the game where it was
 // and draws the same screen again once the textures are made again.
-async function checkContextLoss(page) {
+async function checkContextLoss(page, {still = true} = {}) {
   const before = {scene: sceneShape(await dump(page)), pixels: await canvasSamples(page)};
   await page.evaluate(() => {
     window.loseContext = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
@@ -476,7 +476,7 @@ async function checkContextLoss(page) {
   await page.waitForFunction(() => window.glyphtrail.log.includes('context restored'), {polling: 50, timeout: 5000});
   await gameWait(page, 0.3);
   assert.ok(sameColours(await canvasSamples(page), before.pixels), 'the screen is drawn again as it was');
-  assert.deepEqual(sceneShape(await dump(page)), before.scene, 'the game is where it was');
+  if (still) assert.deepEqual(sceneShape(await dump(page)), before.scene, 'the game is where it was');
   figures.contextRestored = await page.evaluate(() => window.glyphtrail.log.find((l) => l.includes('context restored:')));
   await shot(page, 'context-restored');
 }
@@ -1019,7 +1019,9 @@ async function run(session, base) {
       await context.close();
     };
     const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL,
-      checkScriptInput: onBoard(checkScriptInput)};
+      checkScriptInput: onBoard(checkScriptInput),
+      // On the board of a new player: its tutorial arrow moves, so only the picture is compared there.
+      checkContextLoss: onBoard((page) => checkContextLoss(page, {still: false}))};
     assert.ok(checks[only], `--only takes one of ${Object.keys(checks).join(', ')}`);
     await checks[only](browser, base);
     return;

@@ -133,10 +133,20 @@ bool GlesRenderer::contextRestored() {
     if (!createDeviceObjects()) return false;
     std::size_t made = 0;
     for (auto& [id, texture] : textures_) {
+        texture = 0;
         auto found = kept_.find(id);
-        texture = found == kept_.end() ? 0
-                                       : upload(found->second.width, found->second.height,
-                                                found->second.rgba.data(), found->second.debugName);
+        if (found == kept_.end()) continue;
+        const KeptPixels& kept = found->second;
+        std::vector<uint8_t> again;
+        const std::size_t bytes = static_cast<std::size_t>(kept.width) * kept.height * 4;
+        if (kept.rgba.empty() &&
+            (!source_ || !source_(kept.debugName, kept.width, kept.height, again) || again.size() != bytes)) {
+            GT_LOGE("gles", "texture %s cannot be made again; it draws as a solid colour",
+                    kept.debugName.c_str());
+            continue;
+        }
+        texture = upload(kept.width, kept.height, kept.rgba.empty() ? again.data() : kept.rgba.data(),
+                         kept.debugName);
         if (texture) ++made;
     }
     GT_LOGI("gles", "context restored: %zu of %zu textures made again (%zu KB kept)", made, textures_.size(),
@@ -186,7 +196,9 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
     textures_[id] = texture;
     if (keepPixels_) {
         const uint8_t* end = rgba + static_cast<std::size_t>(width) * height * 4;
-        kept_[id] = KeptPixels{width, height, std::vector<uint8_t>(rgba, end), debugName};
+        const bool givenBack = canGiveBack_ && source_ && canGiveBack_(debugName);
+        kept_[id] = KeptPixels{
+            width, height, givenBack ? std::vector<uint8_t>() : std::vector<uint8_t>(rgba, end), debugName};
     }
     return id;
 }

@@ -9,11 +9,13 @@
 // rectangle where the two differ is cleared and drawn again (under a scissor), and an unchanged frame
 // touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
 // The GL context must be current on the calling thread for the renderer's whole life. A context that
-// can be lost (WebGL) keeps a copy of every texture's pixels (setKeepPixels), so that after
-// contextLost() and contextRestored() everything is made again under the same handles.
+// can be lost (WebGL) keeps a copy of every texture's pixels (setKeepPixels), or asks for those of
+// unchanging files again (setPixelSource), so that after contextLost() and contextRestored()
+// everything is made again under the same handles.
 #include "engine/runtime/Renderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +39,16 @@ public:
     void invalidate() { havePrevious_ = false; }
     // Keep each texture's pixels after upload, for contextRestored(). Set before the first texture.
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
+    // Gives back the straight RGBA pixels of a texture by its debug name (the file it was decoded from),
+    // exactly width x height of them; false when it cannot.
+    using PixelSource =
+        std::function<bool(const std::string& name, int width, int height, std::vector<uint8_t>& rgba)>;
+    // Textures whose name `canGiveBack` accepts are not copied: contextRestored() asks `source` for
+    // their pixels again (files that stay as they are, such as packed assets).
+    void setPixelSource(std::function<bool(const std::string& name)> canGiveBack, PixelSource source) {
+        canGiveBack_ = std::move(canGiveBack);
+        source_ = std::move(source);
+    }
     // The GL context and every object in it are gone: nothing is drawn, textures created meanwhile
     // are kept for later.
     void contextLost();
@@ -107,7 +119,7 @@ private:
     unsigned upload(int width, int height, const uint8_t* rgba, const std::string& debugName);
     struct KeptPixels {
         int width = 0, height = 0;
-        std::vector<uint8_t> rgba; // straight alpha, row 0 at the top
+        std::vector<uint8_t> rgba; // straight alpha, row 0 at the top; empty when the source has them
         std::string debugName;
     };
 
@@ -131,6 +143,8 @@ private:
     bool keepPixels_ = false;
     bool lost_ = false;
     std::unordered_map<TextureId, KeptPixels> kept_;
+    std::function<bool(const std::string&)> canGiveBack_;
+    PixelSource source_;
     Frame current_, previous_;
 };
 

@@ -97,20 +97,70 @@ unsigned makeTexture(int width, int height, const uint8_t* premultiplied) {
 } // namespace
 
 GlesRenderer::GlesRenderer() {
+    createDeviceObjects();
+    batch_.reserve(MAX_BATCH_VERTICES);
+}
+
+bool GlesRenderer::createDeviceObjects() {
+    program_ = 0;
     const unsigned vertex = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
     const unsigned fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
     if (vertex && fragment) program_ = link(vertex, fragment);
     if (vertex) glDeleteShader(vertex);
     if (fragment) glDeleteShader(fragment);
-    if (!program_) return;
+    if (!program_) return false;
     glUseProgram(program_);
     scaleUniform_ = glGetUniformLocation(program_, "u_scale");
     glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
     glGenBuffers(1, &buffer_);
+    bufferCapacity_ = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide_);
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture_ = makeTexture(1, 1, white);
-    batch_.reserve(MAX_BATCH_VERTICES);
+    return true;
+}
+
+void GlesRenderer::contextLost() {
+    lost_ = true;
+    havePrevious_ = false;
+}
+
+bool GlesRenderer::contextRestored() {
+    // The old names belong to the lost context: nothing to delete, only to forget.
+    program_ = buffer_ = whiteTexture_ = 0;
+    // Off-screen pictures went with the context: the engine draws them again when it next asks.
+    targets_.clear();
+    lost_ = false;
+    havePrevious_ = false;
+    if (!createDeviceObjects()) return false;
+    std::size_t made = 0;
+    for (auto& [id, texture] : textures_) {
+        texture = 0;
+        auto found = kept_.find(id);
+        if (found == kept_.end()) continue;
+        const KeptPixels& kept = found->second;
+        std::vector<uint8_t> again;
+        const std::size_t bytes = static_cast<std::size_t>(kept.width) * kept.height * 4;
+        if (kept.rgba.empty() &&
+            (!source_ || !source_(kept.debugName, kept.width, kept.height, again) || again.size() != bytes)) {
+            GT_LOGE("gles", "texture %s cannot be made again; it draws as a solid colour",
+                    kept.debugName.c_str());
+            continue;
+        }
+        texture = upload(kept.width, kept.height, kept.rgba.empty() ? again.data() : kept.rgba.data(),
+                         kept.debugName);
+        if (texture) ++made;
+    }
+    GT_LOGI("gles", "context restored: %zu of %zu textures made again (%zu KB kept)", made, textures_.size(),
+            keptPixelBytes() / 1024);
+    return true;
+}
+
+std::size_t GlesRenderer::keptPixelBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, pixels] : kept_)
+        bytes += pixels.rgba.size();
+    return bytes;
 }
 
 GlesRenderer::~GlesRenderer() {
@@ -140,7 +190,22 @@ void GlesRenderer::beginFrame(const Size& designSize, const Color4B& clearColor)
 
 TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba,
                                       const std::string& debugName) {
-    if (!program_ || width <= 0 || height <= 0 || !rgba) return 0;
+    if ((!program_ && !lost_) || width <= 0 || height <= 0 || !rgba) return 0;
+    // Without a context the texture is made when one comes back.
+    const unsigned texture = lost_ ? 0 : upload(width, height, rgba, debugName);
+    if (!texture && !lost_) return 0;
+    const TextureId id = nextId_++;
+    textures_[id] = texture;
+    if (keepPixels_) {
+        const uint8_t* end = rgba + static_cast<std::size_t>(width) * height * 4;
+        const bool givenBack = canGiveBack_ && source_ && canGiveBack_(debugName);
+        kept_[id] = KeptPixels{
+            width, height, givenBack ? std::vector<uint8_t>() : std::vector<uint8_t>(rgba, end), debugName};
+    }
+    return id;
+}
+
+unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const std::string& debugName) {
     if (width > maxTextureSide_ || height > maxTextureSide_) {
         GT_LOGE("gles", "texture %s (%dx%d) is larger than this GPU allows (%d)", debugName.c_str(), width,
                 height, maxTextureSide_);
@@ -165,9 +230,7 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
         return 0;
     }
 #endif
-    const TextureId id = nextId_++;
-    textures_[id] = texture;
-    return id;
+    return texture;
 }
 
 void GlesRenderer::destroyTexture(TextureId id) {
@@ -175,13 +238,19 @@ void GlesRenderer::destroyTexture(TextureId id) {
         glDeleteFramebuffers(1, &target->second.framebuffer);
         targets_.erase(target);
     }
+    kept_.erase(id);
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
-    glDeleteTextures(1, &it->second);
+    if (it->second && !lost_) glDeleteTextures(1, &it->second);
     textures_.erase(it);
 }
 
 void GlesRenderer::endFrame() {
+    if (lost_) {
+        havePrevious_ = false;
+        std::swap(previous_, current_);
+        return;
+    }
     const PixelRect full{0, 0, outputWidth_, outputHeight_};
     const bool comparable =
         partialRedraw_ && havePrevious_ && previous_.width == current_.width &&
@@ -341,7 +410,7 @@ void GlesRenderer::flush() {
         return;
     }
     auto found = textures_.find(batchTexture_);
-    glBindTexture(GL_TEXTURE_2D, found == textures_.end() ? whiteTexture_ : found->second);
+    glBindTexture(GL_TEXTURE_2D, found == textures_.end() || !found->second ? whiteTexture_ : found->second);
     const std::size_t bytes = batch_.size() * sizeof(GpuVertex);
     if (batch_.size() > bufferCapacity_) {
         bufferCapacity_ = std::max(batch_.size(), MAX_BATCH_VERTICES);

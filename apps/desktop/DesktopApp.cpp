@@ -186,6 +186,7 @@ bool DesktopApp::start(std::string& error) {
     launch.platform = platform_.get();
     launch.audio = audio_.get();
     launch.frame = window_->pixelSize();
+    launch.settings = options_.settings;
     if (!host_.start(launch, error)) return false;
     if (!options_.scriptFile.empty()) {
         std::string scriptError;
@@ -349,6 +350,42 @@ void DesktopApp::backKey() {
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
     inject(event);
+}
+
+void DesktopApp::key(engine::KeyCode code) {
+    // The SDL key the window maps onto `code`, pressed and let go through the window's own mapping.
+    struct SdlKey {
+        engine::KeyCode code;
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        Uint16 modifiers;
+    };
+    static constexpr SdlKey KEYS[] = {
+        {engine::KeyCode::ESCAPE, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE},
+        {engine::KeyCode::BACKSPACE, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE},
+        {engine::KeyCode::TAB, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE},
+        {engine::KeyCode::BACK_TAB, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT},
+        {engine::KeyCode::LEFT_ARROW, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE},
+        {engine::KeyCode::RIGHT_ARROW, SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE},
+        {engine::KeyCode::UP_ARROW, SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE},
+        {engine::KeyCode::DOWN_ARROW, SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE},
+        {engine::KeyCode::ENTER, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE},
+        {engine::KeyCode::SPACE, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE},
+    };
+    for (const SdlKey& k : KEYS) {
+        if (k.code != code) continue;
+        SDL_Event event{};
+        event.key.keysym.sym = k.sym;
+        event.key.keysym.scancode = k.scancode;
+        event.key.keysym.mod = k.modifiers;
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        inject(event);
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        inject(event);
+        return;
+    }
 }
 
 void DesktopApp::screenshot(const std::string& name) {

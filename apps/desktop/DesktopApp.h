@@ -42,6 +42,7 @@ public:
     void touchMove(engine::Vec2 point) override;
     void touchUp(engine::Vec2 point) override;
     void backKey() override;
+    void key(engine::KeyCode code) override;
     void screenshot(const std::string& name) override;
     void dump(const std::string& file) override;
     void platform(const std::vector<std::string>& args) override;

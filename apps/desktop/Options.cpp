@@ -1,5 +1,7 @@
 #include "apps/desktop/Options.h"
 
+#include "game/core/SettingsKeys.h"
+
 #include <cstdlib>
 
 namespace desktop {
@@ -54,9 +56,11 @@ std::string usageText() {
            "  --script FILE         run script commands from FILE ('-' = standard input)\n"
            "  --autoplay            let the built-in player play every stage\n"
            "  --autoplay-stages N   stop the autoplay after N stages\n"
+           "  --reduced-motion on|off  cuts instead of slides, no pulses or flying tiles (stored)\n"
            "\n"
-           "Mouse drags are touches; Escape and Backspace are the back key.\n"
-           "Script commands: wait S | tap X Y | drag X1 Y1 X2 Y2 ... | key back | screenshot NAME |\n"
+           "Mouse drags are touches; Escape and Backspace are the back key. Arrows, Space, Enter, Backspace\n"
+           "and Escape trace on the board; Tab and Shift+Tab move between buttons, Enter presses one.\n"
+           "Script commands: wait S | tap X Y | drag X1 Y1 X2 Y2 ... | key NAME | screenshot NAME |\n"
            "  dump [FILE] | platform reward-success|fb-success|invite-success|prompt-consent |\n"
            "  platform text-message TITLE MESSAGE | platform params FILE | deeplink LINK |\n"
            "  background | foreground | quit      (coordinates in design points, origin bottom-left)\n";
@@ -88,6 +92,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--window takes WIDTHxHEIGHT in pixels, e.g. 540x960";
                 return std::nullopt;
             }
+        } else if (arg == "--reduced-motion") {
+            if (!value(text)) return std::nullopt;
+            if (text != "on" && text != "off") {
+                error = arg + " takes on or off";
+                return std::nullopt;
+            }
+            options.settings.emplace_back(game::keys::REDUCED_MOTION.name, text == "on");
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--screenshots") {

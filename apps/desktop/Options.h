@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace desktop {
 
@@ -13,6 +15,8 @@ struct Options : host::SessionOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool headless = false;
+    // Stored settings set from the command line (key, value): --reduced-motion on|off.
+    std::vector<std::pair<std::string, bool>> settings;
     std::string screenshotsDir;
     bool autoplay = false;
     bool help = false;

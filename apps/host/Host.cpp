@@ -30,6 +30,9 @@ bool Host::start(const Launch& launch, std::string& error) {
     setup.writablePath = launch.dataDir;
     setup.settingsFile = launch.dataDir + "/settings.json";
     engine_ = engine::makeEngine(setup);
+    for (const auto& [key, value] : launch.settings)
+        engine_->settings().setBoolForKey(key, value);
+    engine_->setReducedMotion(launch.systemReducedMotion);
     engine_->settings().setOnFlushed([this] {
         if (onSettingsFlushed) onSettingsFlushed();
     });

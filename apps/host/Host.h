@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -38,6 +39,10 @@ struct Launch {
     engine::Platform* platform = nullptr;
     engine::AudioBackend* audio = nullptr;
     engine::Size frame; // pixels
+    // Stored settings the command line sets (key, value), written before the game launches.
+    std::vector<std::pair<std::string, bool>> settings;
+    // The system asks for reduced motion (the browser's prefers-reduced-motion); not stored.
+    bool systemReducedMotion = false;
 };
 
 class Host {

@@ -117,11 +117,31 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& line, std::strin
     } else if (verb == "release" && words.size() == 1) {
         command.kind = ScriptCommand::Kind::Release;
     } else if (verb == "key") {
-        if (words.size() != 2 || words[1] != "back") {
-            error = "the only key is: key back";
-            return std::nullopt;
+        struct NamedKey {
+            const char* name;
+            engine::KeyCode code;
+        };
+        static constexpr NamedKey KEYS[] = {
+            {"escape", engine::KeyCode::ESCAPE},   {"backspace", engine::KeyCode::BACKSPACE},
+            {"tab", engine::KeyCode::TAB},         {"shift-tab", engine::KeyCode::BACK_TAB},
+            {"left", engine::KeyCode::LEFT_ARROW}, {"right", engine::KeyCode::RIGHT_ARROW},
+            {"up", engine::KeyCode::UP_ARROW},     {"down", engine::KeyCode::DOWN_ARROW},
+            {"enter", engine::KeyCode::ENTER},     {"space", engine::KeyCode::SPACE},
+        };
+        if (words.size() == 2 && words[1] == "back") {
+            command.kind = ScriptCommand::Kind::KeyBack;
+        } else {
+            const NamedKey* named = nullptr;
+            for (const NamedKey& k : KEYS)
+                if (words.size() == 2 && words[1] == k.name) named = &k;
+            if (!named) {
+                error =
+                    "key needs one of: back escape backspace tab shift-tab left right up down enter space";
+                return std::nullopt;
+            }
+            command.kind = ScriptCommand::Kind::Key;
+            command.code = named->code;
         }
-        command.kind = ScriptCommand::Kind::KeyBack;
     } else if (verb == "screenshot") {
         command.kind = ScriptCommand::Kind::Screenshot;
         if (words.size() != 2) {
@@ -305,6 +325,9 @@ void ScriptRunner::expand(const ScriptCommand& command, ScriptHost& host, bool& 
         break;
     case K::KeyBack:
         host.backKey();
+        break;
+    case K::Key:
+        host.key(command.code);
         break;
     case K::Screenshot:
         host.screenshot(command.args[0]);

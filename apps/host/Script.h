@@ -2,6 +2,7 @@
 // Script commands, run in order on the game's own clock. A script drives the real scenes with
 // touches, keys and platform callbacks, and takes screenshots and scene dumps.
 #include "engine/base/Vec2.h"
+#include "engine/events/EventKeyboard.h"
 
 #include <cstdio>
 #include <deque>
@@ -21,6 +22,7 @@ struct ScriptCommand {
         Move,    // the held finger moves through the points
         Release, // the held finger lifts where it is
         KeyBack,
+        Key, // a named key other than back, pressed and let go (code)
         Screenshot,
         Dump,
         Platform,
@@ -33,6 +35,7 @@ struct ScriptCommand {
     float seconds = 0;                // Wait
     std::vector<engine::Vec2> points; // Tap and Press (one), Drag (two or more), Move (one or more)
     std::vector<std::string> args;    // Screenshot, Dump, Platform, DeepLink
+    engine::KeyCode code = engine::KeyCode::NONE; // Key
     int line = 0;
 };
 
@@ -54,6 +57,7 @@ public:
     virtual void touchMove(engine::Vec2 point) = 0;
     virtual void touchUp(engine::Vec2 point) = 0;
     virtual void backKey() = 0;
+    virtual void key(engine::KeyCode code) = 0;
     virtual void screenshot(const std::string& name) = 0;
     virtual void dump(const std::string& file) = 0;
     virtual void platform(const std::vector<std::string>& args) = 0;

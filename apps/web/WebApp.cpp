@@ -7,20 +7,21 @@
 #include "engine/base/Log.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
+#include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace web {
 
 namespace {
-
-WebApp* theApp = nullptr;
 
 // Work a fast script may do in one animation frame before the page gets its turn, in milliseconds.
 constexpr double FAST_SCRIPT_BUDGET_MS = 30.0;
@@ -52,18 +53,11 @@ enum PointerPhase { DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3 };
 
 } // namespace
 
-WebApp::WebApp() {
-    theApp = this;
-}
+WebApp::WebApp() = default;
 
 WebApp::~WebApp() {
     script_.reset();
     host_.stop();
-    theApp = nullptr;
-}
-
-WebApp* WebApp::instance() {
-    return theApp;
 }
 
 bool WebApp::start(const host::SessionOptions& session) {
@@ -106,6 +100,8 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.platform = platform_.get();
     launch.audio = audio_.get();
     launch.frame = platform_->getFrameSize();
+    const char* reduced = std::getenv("GT_REDUCED_MOTION");
+    launch.systemReducedMotion = reduced && std::string(reduced) == "1";
     std::string error;
     const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
@@ -248,6 +244,36 @@ void WebApp::backKey() {
     if (!host_.running()) return;
     host_.engine().eventDispatcher().dispatchKeyPressed(engine::KeyCode::BACK);
     host_.engine().eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
+}
+
+void WebApp::systemPreferences(bool reducedMotion) {
+    if (!host_.running()) return;
+    // The player's stored choice stays on whatever the system says.
+    host_.engine().setReducedMotion(reducedMotion ||
+                                    game::keys::read(host_.engine().settings(), game::keys::REDUCED_MOTION));
+}
+
+void WebApp::key(engine::KeyCode code) {
+    if (!host_.running()) return;
+    host_.engine().eventDispatcher().dispatchKeyPressed(code);
+    host_.engine().eventDispatcher().dispatchKeyReleased(code);
+}
+
+void WebApp::keyEvent(int code, bool released) {
+    using engine::KeyCode;
+    static constexpr KeyCode KNOWN[] = {KeyCode::BACK,        KeyCode::ESCAPE,   KeyCode::BACKSPACE,
+                                        KeyCode::TAB,         KeyCode::BACK_TAB, KeyCode::LEFT_ARROW,
+                                        KeyCode::RIGHT_ARROW, KeyCode::UP_ARROW, KeyCode::DOWN_ARROW,
+                                        KeyCode::ENTER,       KeyCode::SPACE};
+    if (!host_.running()) return;
+    for (KeyCode known : KNOWN) {
+        if (static_cast<int>(known) != code) continue;
+        if (released)
+            host_.engine().eventDispatcher().dispatchKeyReleased(known);
+        else
+            host_.engine().eventDispatcher().dispatchKeyPressed(known);
+        return;
+    }
 }
 
 void WebApp::screenshot(const std::string& name) {

@@ -36,7 +36,8 @@ public:
 
     WebApp();
     ~WebApp() override;
-    static WebApp* instance();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
 
     // Creates the WebGL context and launches the game; false with a logged reason. The session's
     // script (if any) runs from the first frame, as fast as the page allows.
@@ -52,6 +53,10 @@ public:
     // A finger or the mouse (phase 0 down, 1 move, 2 up, 3 cancel) in CSS pixels within the canvas;
     // ignored while a script runs.
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
+    // A key from the page (an engine key code); codes the game has no use for are ignored.
+    void keyEvent(int code, bool released);
+    // The page's media queries changed (prefers-reduced-motion).
+    void systemPreferences(bool reducedMotion);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
     void runScript(const std::string& text, bool fast);
@@ -63,6 +68,7 @@ public:
     void touchMove(engine::Vec2 point) override;
     void touchUp(engine::Vec2 point) override;
     void backKey() override;
+    void key(engine::KeyCode code) override;
     void screenshot(const std::string& name) override;
     void dump(const std::string& file) override;
     void platform(const std::vector<std::string>& args) override;

@@ -1,5 +1,7 @@
 #include "engine/actions/Action.h"
 
+#include "engine/runtime/Engine.h"
+
 namespace engine {
 
 namespace {
@@ -7,6 +9,11 @@ namespace {
 // millisecond is far below one frame and keeps "ends after its duration" exact in frames.
 constexpr float TIME_EPSILON = 1e-4f;
 } // namespace
+
+bool reducedMotion() {
+    const Engine* running = Engine::current();
+    return running && running->isReducedMotion();
+}
 
 void Action::startWithTarget(Node* target) {
     target_ = target;
@@ -25,11 +32,17 @@ void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
     firstTick_ = true;
+    passOver_ = false;
 }
 
 void ActionInterval::step(float dt) {
+    const bool first = firstTick_;
     firstTick_ = false;
     elapsed_ += dt > 0 ? dt : 0;
+    if (isMotion() && reducedMotion()) {
+        if (first && !passOver_) update(1);
+        return;
+    }
     float t = 1;
     if (duration_ > 0 && elapsed_ < duration_ - TIME_EPSILON) t = elapsed_ / duration_;
     update(t);

@@ -7,6 +7,9 @@ namespace engine {
 
 class Node;
 
+// The running engine plays with reduced motion (see ActionInterval::isMotion and RepeatForever).
+bool reducedMotion();
+
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -50,12 +53,23 @@ public:
     bool isDone() const override;
     // t in [0, 1]; called with exactly 1 on the last step.
     virtual void update(float t) = 0;
+    // Moves, turns or resizes its target. With reduced motion on (Engine::setReducedMotion) such an
+    // action puts its target in its end state on its first step and then only waits out its duration,
+    // so whatever follows it in a sequence runs at the same moment as with motion.
+    virtual bool isMotion() const { return false; }
+    // Sets an absolute end state (MoveTo, ScaleTo): a later action of the same kind overrides it, so with
+    // reduced motion a run of them in a sequence shows only the last one's end (an overshoot or a pulse
+    // is left out).
+    virtual bool isAbsoluteMotion() const { return false; }
+    // With reduced motion, this run does not jump (a later part of the same kind will); set by Sequence.
+    void passOverWithReducedMotion() { passOver_ = true; }
     float getElapsed() const { return elapsed_; }
 
 protected:
     bool initWithDuration(float seconds);
     float elapsed_ = 0;
     bool firstTick_ = true;
+    bool passOver_ = false;
 };
 
 // An action that takes no time: it acts on its first step.

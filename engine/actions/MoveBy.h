@@ -11,6 +11,7 @@ public:
     bool init(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool isMotion() const override { return true; }
     Action* clone() const override;
 
 private:

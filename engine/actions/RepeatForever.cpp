@@ -23,6 +23,8 @@ void RepeatForever::stop() {
 }
 
 void RepeatForever::step(float dt) {
+    // A loop is decoration (a spinning gear, a bobbing arrow): with reduced motion it holds still.
+    if (reducedMotion()) return;
     Node* const target = target_;
     RefPtr<ActionInterval> inner = inner_;
     inner->step(dt);

@@ -10,6 +10,7 @@ public:
     bool init(float duration, float deltaDegrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool isMotion() const override { return true; }
     Action* clone() const override;
 
 private:

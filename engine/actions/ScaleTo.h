@@ -11,6 +11,8 @@ public:
     bool init(float duration, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool isMotion() const override { return true; }
+    bool isAbsoluteMotion() const override { return true; }
     Action* clone() const override;
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/actions/Sequence.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace engine {
 
@@ -47,6 +48,7 @@ void Sequence::step(float dt) {
             part->startWithTarget(target);
             started_ = true;
             currentElapsed_ = 0;
+            if (passesOver(current_)) static_cast<ActionInterval*>(part.get())->passOverWithReducedMotion();
         }
         // Give the part no more than it needs; what is left over goes to the next part.
         const float give = std::min(remaining, std::max(0.0f, part->getDuration() - currentElapsed_));
@@ -59,6 +61,14 @@ void Sequence::step(float dt) {
         started_ = false;
         ++current_;
     }
+}
+
+bool Sequence::passesOver(std::size_t index) const {
+    if (index + 1 >= actions_.size() || !reducedMotion()) return false;
+    auto* part = dynamic_cast<ActionInterval*>(actions_[index].get());
+    auto* next = dynamic_cast<ActionInterval*>(actions_[index + 1].get());
+    return part && next && part->isAbsoluteMotion() && next->isAbsoluteMotion() &&
+           typeid(*part) == typeid(*next);
 }
 
 bool Sequence::isDone() const {

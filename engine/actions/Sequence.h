@@ -22,6 +22,9 @@ public:
     Action* clone() const override;
 
 private:
+    // With reduced motion, part `index` is followed by an absolute motion of the same kind: it does not
+    // jump, the later one does.
+    bool passesOver(std::size_t index) const;
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::size_t current_ = 0;
     float currentElapsed_ = 0;

@@ -233,9 +233,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
     endDispatch();
 }
 
-void EventDispatcher::dispatchKey(KeyCode key, bool released) {
-    if (!inputEnabled_) return;
-    ++inputEvents_;
+bool EventDispatcher::deliverKey(KeyCode key, bool released) {
     beginDispatch();
     std::vector<std::size_t>& order = scratch();
     collect(static_cast<int>(EventListener::Type::KEYBOARD), nullptr, order);
@@ -249,6 +247,14 @@ void EventDispatcher::dispatchKey(KeyCode key, bool released) {
         if (event.isStopped()) break;
     }
     endDispatch();
+    return event.isStopped();
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool released) {
+    if (!inputEnabled_) return;
+    ++inputEvents_;
+    // Escape and Backspace are the back key unless a listener uses them as themselves.
+    if (!deliverKey(key, released) && isBackAlias(key)) deliverKey(KeyCode::BACK, released);
 }
 
 void EventDispatcher::dispatchKeyPressed(KeyCode key) {

@@ -38,6 +38,7 @@ public:
     void dispatchTouchMoved(int id, const Vec2& location);
     void dispatchTouchEnded(int id, const Vec2& location);
     void dispatchTouchCancelled(int id, const Vec2& location);
+    // Escape and Backspace go to the listeners as themselves, then, unless one stopped them, as BACK.
     void dispatchKeyPressed(KeyCode key);
     void dispatchKeyReleased(KeyCode key);
 
@@ -81,6 +82,8 @@ private:
     TouchState* findTouch(int id);
     void dispatchTouchPhase(int id, const Vec2& location, Phase phase);
     void dispatchKey(KeyCode key, bool released);
+    // One pass over the keyboard listeners; true when one stopped the event.
+    bool deliverKey(KeyCode key, bool released);
 
     std::vector<Entry> entries_;
     std::vector<Entry> added_; // registered during a dispatch; they join when it ends

@@ -216,19 +216,24 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
     return true;
 }
 
-void FileUtils::removeStaleTempFiles(const std::string& fullPath) {
+void FileUtils::removeStaleTempFiles(const std::string& fullPath, const char* suffix, bool untaggedAreStale) {
     const fs::path target(fullPath);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string prefix = target.filename().string() + TEMP_SUFFIX;
+    const std::string prefix = target.filename().string() + suffix;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        // "<name>.tmp.<pid>.<n>": left by a writer that died mid-write, unless that process still runs.
-        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid <= 0) continue;
+        // "<name><suffix><pid>.<rest>": left by a writer that died mid-write, unless that process still
+        // runs. Without a pid: a file of an earlier version (stale only when the caller says so).
+        const char* rest = name.c_str() + prefix.size();
+        char* afterPid = nullptr;
+        const long pid = std::strtol(rest, &afterPid, 10);
+        const bool tagged = afterPid != rest && *afterPid == '.' && rest[0] >= '0' && rest[0] <= '9';
+        if (tagged && pid <= 0) continue;
+        if (!tagged && !untaggedAreStale) continue;
 #ifndef __EMSCRIPTEN__
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (tagged && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
 #endif
         std::error_code typeError;
         if (it->is_regular_file(typeError)) ::unlink(it->path().c_str());

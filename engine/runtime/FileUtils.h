@@ -43,9 +43,13 @@ public:
     static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
                                       bool setAsideDirectory = false, bool sync = true,
                                       std::string* error = nullptr);
-    // Removes temp files of replaceFileAtomically(fullPath) left by writers that died mid-write (their
-    // process no longer runs); files of running writers are kept.
-    static void removeStaleTempFiles(const std::string& fullPath);
+    // Removes temp files of replaceFileAtomically(fullPath) ("<fullPath><suffix><pid>.<n>") left by
+    // writers that died mid-write (their process no longer runs); files of running writers are kept.
+    // Other writers' partial files follow the same pattern with their own suffix (the downloader's
+    // ".part."); with untaggedAreStale, names with no pid after the suffix (written by earlier versions)
+    // are removed too.
+    static void removeStaleTempFiles(const std::string& fullPath, const char* suffix = TEMP_SUFFIX,
+                                     bool untaggedAreStale = false);
     static constexpr const char* TEMP_SUFFIX = ".tmp.";
 
     // Whether writeStringToFile/writeDataToFile fsync (the default). A tool that writes a batch into a

@@ -325,6 +325,7 @@ bool SettingsStore::mergeFromDisk(std::string& error) {
         return false;
     case ReadResult::TooLarge:
         setAsideDamaged(path_);
+        loadFailed_ = false; // what could not be read is set aside now, and the path is free
         return true;
     case ReadResult::Read:
         break;
@@ -332,6 +333,7 @@ bool SettingsStore::mergeFromDisk(std::string& error) {
     ValueMap disk;
     if (!parse(text, disk)) {
         setAsideDamaged(path_);
+        loadFailed_ = false;
         return true;
     }
     if (loadFailed_) {

@@ -4,6 +4,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "game/core/ScreenProfile.h"
+#include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
 #include "game/scenes/SplashScene.h"
@@ -51,6 +52,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     running->fileUtils().setSearchResolutionsOrder(resolutionOrder);
 
+    // The system's preference (set by the front end) or the player's stored choice.
+    if (keys::read(running->settings(), keys::REDUCED_MOTION)) running->setReducedMotion(true);
+    focus.install(running->eventDispatcher());
     engine::Scene* splash = SplashScene::createScene();
     if (!splash) {
         GT_LOGE(LOG_TAG, "could not create the splash scene");

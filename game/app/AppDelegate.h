@@ -2,6 +2,8 @@
 // The application object of the game: the engine drives its launch, background and foreground hooks.
 // Launch picks the screen profile from the engine's frame size, sets the design resolution and the art
 // directory, initialises VGame and runs the splash scene.
+#include "game/ui/ControlFocus.h"
+
 #include "engine/runtime/Application.h"
 
 namespace game {
@@ -19,6 +21,12 @@ public:
     void applicationDidEnterBackground() override;
     // Restarts the frame loop and resumes the paused audio.
     void applicationWillEnterForeground() override;
+
+    // Tab between the running screen's controls.
+    ControlFocus& controlFocus() { return focus; }
+
+private:
+    ControlFocus focus;
 };
 
 } // namespace game

@@ -32,6 +32,9 @@ inline constexpr BoolKey HELPED{"helped", false};
 inline constexpr IntKey SESSION_COUNT{"session_count", 0};
 // Logged in to Facebook; flushed at once by every writer.
 inline constexpr BoolKey FB_CONNECTED{"fb_connected", false};
+// Reduced motion chosen by the player (the desktop's --reduced-motion); the system's own preference
+// turns it on as well without being stored. Written by the front end before launch.
+inline constexpr BoolKey REDUCED_MOTION{"reducedMotion", false};
 // Rewarded-video offers are shown; side menu, at once.
 inline constexpr BoolKey VIDEO_AD{"video_ad", true};
 // "MORE_TIME_BEFORE" or "MORE_TIME_AFTER"; PCWatchRewardVideo, no flush.

@@ -2,6 +2,7 @@
 
 #include "game/content/GameUtils.h"
 #include "game/content/LevelFile.h"
+#include "game/core/Announcement.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
@@ -14,6 +15,7 @@
 #include "game/dialogs/UnplayableStageDialog.h"
 #include "game/platform/PC.h"
 #include "game/platform/PuzzlePayload.h"
+#include "game/ui/FocusRing.h"
 #include "game/ui/SceneOverlays.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
@@ -28,6 +30,7 @@
 #include "engine/actions/TintTo.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/events/EventCustom.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
@@ -64,6 +67,7 @@ constexpr int CORRECT_SOUNDS = 9;
 
 // Local z-orders.
 constexpr int CONNECTOR_Z = 15;
+constexpr int FOCUS_RING_Z = 16;
 constexpr int HAND_Z = 20;
 constexpr int DIM_LAYER_Z = 200;
 
@@ -144,6 +148,12 @@ engine::SettingsStore* settingsStore() {
 
 void playSound(const char* path) {
     if (VGame* game = VGame::getInstance()) game->playSound(path);
+}
+
+// The player or the system asked for less motion: no pulses, the steps' timing kept.
+bool reducedMotion() {
+    const engine::Engine* engine = engine::Engine::current();
+    return engine && engine->isReducedMotion();
 }
 
 // The countdown after a rewarded video: 30 s more, never past the longest countdown.
@@ -475,6 +485,10 @@ engine::Sprite* GameScene::addConnector(engine::Node* from, engine::Node* to) {
     piece->setScale(0.8f);
     boardLayer->addChild(piece, CONNECTOR_Z);
     connectors.emplace_back(piece);
+    if (reducedMotion()) {
+        piece->setScale(1.0f); // no pop
+        return piece;
+    }
     piece->runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.05f, 1.0f)}));
     return piece;
@@ -553,9 +567,21 @@ void GameScene::highlightWord(int wordIndex, int colorSlot) {
 
 void GameScene::animateKeyHighlighting(const std::vector<int>& keys, int colorSlot) {
     const engine::Color3B colour = VGame::COLORS_3B[colorSlot];
-    auto pulseAndFlip = [](engine::Node* node, const engine::Color3B& first, const engine::Color3B& last) {
+    const bool still = reducedMotion();
+    auto pulseAndFlip = [still](engine::Node* node, const engine::Color3B& first,
+                                const engine::Color3B& last) {
         node->stopAllActions();
         node->setScale(1.0f);
+        if (still) {
+            // The colours change when they would with the pulse and the flip, with no movement.
+            node->runAction(engine::Sequence::create({
+                engine::TintTo::create(0, first),
+                engine::DelayTime::create(0.575f),
+                engine::TintTo::create(0, last),
+                engine::DelayTime::create(0.175f),
+            }));
+            return;
+        }
         node->runAction(engine::Sequence::create({
             engine::TintTo::create(0, first),
             engine::ScaleTo::create(0.15f, 1.15f),
@@ -585,7 +611,13 @@ bool GameScene::onTouchBegan(engine::Touch* touch) {
     const engine::Vec2 point = boardLayer->convertToNodeSpace(touch->getLocation());
     const int key = keyAt(point);
     if (key < 0) return false;
+    keyboardTracing = false; // the finger takes over from a keyboard trace
+    beginTrace(key);
+    touchActive = true;
+    return true;
+}
 
+void GameScene::beginTrace(int key) {
     clearConnectors();
     clearCurrentSelection();
     resetKeys();
@@ -595,10 +627,7 @@ bool GameScene::onTouchBegan(engine::Touch* touch) {
     keySprites[key]->runAction(engine::TintTo::create(TRACE_TINT, colour));
     if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, TRACED_LETTER));
     updateWordSelectionLabel();
-
-    touchActive = true;
     playSound(SOUND_NEW_GUESS);
-    return true;
 }
 
 void GameScene::onTouchMoved(engine::Touch* touch) {
@@ -606,7 +635,10 @@ void GameScene::onTouchMoved(engine::Touch* touch) {
     const engine::Vec2 point = boardLayer->convertToNodeSpace(touch->getLocation());
     const int key = keyAt(point);
     if (key < 0 || !isInInnerArea(key, point)) return;
+    traceOnto(key);
+}
 
+void GameScene::traceOnto(int key) {
     const int previous = puzzle.getPath().back();
     const int status = puzzle.traceOver(key);
     if (status == PuzzleModel::EXTEND) {
@@ -636,9 +668,17 @@ void GameScene::onTouchMoved(engine::Touch* touch) {
 
 void GameScene::onTouchEnded(engine::Touch* /*touch*/) {
     touchActive = false;
+    judgeTrace();
+}
+
+void GameScene::judgeTrace() {
     const std::vector<int> traced = puzzle.getPath();
     const int match = puzzle.finishTrace(); // marks the word found and clears the path
     if (match >= 0) {
+        const auto& found = puzzle.getFound();
+        announce(puzzle.getWords()[static_cast<std::size_t>(match)] + " found, " +
+                 std::to_string(std::count(found.begin(), found.end(), true)) + " of " +
+                 std::to_string(found.size()));
         highlightWord(match, colorIndex);
         clearConnectors();
         animateKeyHighlighting(traced, colorIndex);
@@ -647,6 +687,7 @@ void GameScene::onTouchEnded(engine::Touch* /*touch*/) {
         checkGameComplete();
     } else {
         playSound(SOUND_WRONG);
+        if (keyboardTracing || cursor.isShown()) announce("Not a word to find");
         clearConnectors();
         clearCurrentSelection();
         resetKeys();
@@ -657,9 +698,92 @@ void GameScene::onTouchCancelled() {
     // A touch the system took away is not a guess: the trace is dropped without a verdict.
     if (!touchActive) return;
     touchActive = false;
+    dropTrace();
+}
+
+void GameScene::dropTrace() {
     clearConnectors();
     clearCurrentSelection();
     resetKeys();
+}
+
+// --- keyboard -----------------------------------------------------------------------------------------
+
+bool GameScene::onBoardKey(engine::KeyCode key) {
+    if (!boardLayer || keySprites.size() != static_cast<std::size_t>(KEYS)) return false;
+    const auto* dim = dynamic_cast<const DimLayer*>(dimLayer.get());
+    const bool overlayUp = dim && !dim->isFree();
+    // The board waits while the scene enters, the hint plays, a finger traces or an overlay is up; its
+    // keys are then nobody's (Escape and Backspace go on as the back key).
+    if (isInputBlocked() || touchActive || overlayUp || puzzleCompleted || unplayable) return false;
+    const BoardCursor::Step step = cursor.press(key, puzzle, keyboardTracing);
+    const int focus = cursor.getFocus();
+    switch (step) {
+    case BoardCursor::Step::PASS:
+        return false;
+    case BoardCursor::Step::NONE:
+        break;
+    case BoardCursor::Step::SHOW:
+    case BoardCursor::Step::MOVE:
+        showFocus();
+        announceFocus();
+        break;
+    case BoardCursor::Step::START:
+        if (!keySprites[focus]) break;
+        beginTrace(focus);
+        keyboardTracing = true;
+        announceTrace();
+        break;
+    case BoardCursor::Step::EXTEND:
+    case BoardCursor::Step::STEP_BACK:
+        traceOnto(focus);
+        showFocus();
+        announceTrace();
+        break;
+    case BoardCursor::Step::FINISH:
+        keyboardTracing = false;
+        judgeTrace();
+        break;
+    case BoardCursor::Step::CANCEL:
+        keyboardTracing = false;
+        dropTrace();
+        announce("Trace cancelled");
+        break;
+    }
+    return true;
+}
+
+void GameScene::showFocus() {
+    engine::Sprite* key = keySprites[cursor.getFocus()].get();
+    if (!key || !boardLayer) return;
+    if (!focusRing) {
+        focusRing = FocusRing::create();
+        if (!focusRing) return;
+        boardLayer->addChild(focusRing.get(), FOCUS_RING_Z);
+    }
+    // The key's resting box: a key's pulse must not make the ring jump.
+    const engine::Size size = key->getContentSize();
+    const engine::Vec2 anchor = key->getAnchorPoint();
+    const engine::Vec2 pos = key->getPosition();
+    focusRing->frame(
+        engine::Rect(pos.x - anchor.x * size.width, pos.y - anchor.y * size.height, size.width, size.height));
+    focusRing->setVisible(true);
+}
+
+void GameScene::announceFocus() const {
+    const int key = cursor.getFocus();
+    // Rows counted from the top, as a player reads the board.
+    announce(puzzle.letterAt(key) + ", row " + std::to_string(COLUMNS - key / COLUMNS) + ", column " +
+             std::to_string(key % COLUMNS + 1));
+}
+
+void GameScene::announceTrace() const {
+    std::string spelled;
+    for (const std::string& ch : utf8Characters(puzzle.getSelection())) {
+        if (!spelled.empty()) spelled.push_back(' ');
+        spelled += ch;
+    }
+    announce(spelled);
 }
 
 // --- countdown -----------------------------------------------------------------------------------------
@@ -698,6 +822,7 @@ void GameScene::scheduleTimerUpdate(float /*elapsed*/) {
     }
     stopTimer();
     if (puzzleCompleted) return;
+    announce("Time's up");
     PCTrackEventDDNA("puzzleFailed", puzzlePayloadA(categoryName, stage));
     engine::SettingsStore* store = settingsStore();
     const bool videoOffers = store ? keys::read(*store, keys::VIDEO_AD) : keys::VIDEO_AD.defaultValue;
@@ -751,6 +876,7 @@ void GameScene::completePuzzle() {
     levelEnd["CATEGORY"] = engine::Value(categoryName);
     PCTrackEvent("Level End", GameUtils::valueMapToJSONString(levelEnd));
     if (VGame* game = VGame::getInstance()) game->setPosition(categoryName, stage);
+    announce("Stage " + std::to_string(stage) + " completed");
     if (StageCompletedDialog* dialog =
             StageCompletedDialog::createDialog(dimLayer.get(), categoryName, stage))
         dialog->show();
@@ -879,8 +1005,11 @@ void GameScene::addEvents() {
     engine::EventDispatcher& dispatcher = engine->eventDispatcher();
 
     if (auto* keyListener = engine::EventListenerKeyboard::create()) {
-        keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
-            if (key == engine::KeyCode::BACK) onBackKey();
+        keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+            if (key == engine::KeyCode::BACK)
+                onBackKey();
+            else if (onBoardKey(key) && event)
+                event->stopPropagation();
         };
         dispatcher.addEventListenerWithSceneGraphPriority(keyListener, this);
     }
@@ -941,6 +1070,13 @@ void GameScene::animateSinglePlayerEnter() {
                         }));
                     }
                     if (VLabel* letter = keyLabels[key].get()) {
+                        if (reducedMotion()) {
+                            letter->runAction(engine::Sequence::create({
+                                engine::DelayTime::create(j * 0.01f + 0.24f),
+                                engine::ScaleTo::create(0, 1.0f),
+                            }));
+                            continue;
+                        }
                         letter->runAction(engine::Sequence::create({
                             engine::DelayTime::create(j * 0.01f + 0.24f),
                             engine::ScaleTo::create(0, 0.7f),

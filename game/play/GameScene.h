@@ -5,6 +5,7 @@
 // time-out; records a solved stage; shows the one-time hint demonstration; and answers its buttons,
 // the back key and the game's custom events. Everything runs on the engine's main thread.
 #include "game/content/BoardModel.h"
+#include "game/play/BoardCursor.h"
 #include "game/play/PuzzleModel.h"
 #include "game/ui/MenuBars.h"
 #include "game/ui/TopBar.h"
@@ -30,6 +31,7 @@ class Touch;
 
 namespace game {
 
+class FocusRing;
 class VLabel;
 
 class GameScene : public engine::ColorLayer {
@@ -133,6 +135,11 @@ public:
         return wordBackgrounds;
     }
     engine::Sprite* getHandSprite() const { return handSprite.get(); }
+    // The keyboard's focus on the board, and whether a trace made with the keyboard is held.
+    const BoardCursor& getCursor() const { return cursor; }
+    bool isKeyboardTracing() const { return keyboardTracing; }
+    // The ring over the focused key; null until the keyboard is used.
+    FocusRing* getFocusRing() const { return focusRing.get(); }
 
     // --- engine hooks -------------------------------------------------------------------------------
     bool init() override;
@@ -160,6 +167,17 @@ private:
     void onTouchMoved(engine::Touch* touch);
     void onTouchEnded(engine::Touch* touch);
     void onTouchCancelled();
+    // The trace's steps, for the finger and the keyboard alike.
+    void beginTrace(int key);
+    void traceOnto(int key);
+    void judgeTrace();
+    void dropTrace();
+    // A key other than BACK: true when the board used it (arrows, Space, Enter, and Backspace and
+    // Escape while a keyboard trace is held).
+    bool onBoardKey(engine::KeyCode key);
+    void showFocus();
+    void announceFocus() const;
+    void announceTrace() const;
     void onBackKey();
     void onCustomEvent(const std::string& name);
     void grantExtraTime();
@@ -204,6 +222,9 @@ private:
     engine::RefPtr<VLabel> countdownLabel;
     engine::RefPtr<engine::Sprite> handSprite;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
+    BoardCursor cursor;
+    bool keyboardTracing = false;
+    engine::RefPtr<FocusRing> focusRing;
 
     // Hint demonstration (first puzzle ever); its word and path are the puzzle's.
     int hintStep = 0;

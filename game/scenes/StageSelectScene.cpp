@@ -7,6 +7,7 @@
 #include "game/dialogs/SharedEvents.h"
 #include "game/platform/PC.h"
 #include "game/ui/SceneOverlays.h"
+#include "game/ui/TapTarget.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
 #include "game/ui/VLabel.h"
@@ -196,6 +197,7 @@ void StageSelectScene::buildStageKeys() {
             key->setPosition(at);
             key->setName(STAGE_KEY_NAME);
             key->setTag(n);
+            TapTarget::mark(key, "Stage " + std::to_string(n));
             addChild(key, KEY_Z);
         }
         VLabel* number = VLabel::create(std::to_string(n), NUMBER_SIZE);

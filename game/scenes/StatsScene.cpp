@@ -6,6 +6,7 @@
 #include "game/dialogs/SharedEvents.h"
 #include "game/platform/PC.h"
 #include "game/ui/SceneOverlays.h"
+#include "game/ui/TapTarget.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
 #include "game/ui/VLabel.h"
@@ -220,6 +221,7 @@ void StatsScene::buildIcons() {
             icon->setPosition(row.firstX + ICON_SPACING * static_cast<float>(column), row.y);
             icon->setTag(CATEGORY_ICON_TAG);
             icon->setName(categories[i]);
+            TapTarget::mark(icon, categories[i]);
             icon->setScale(0);
             content->addChild(icon);
             categoryIcons.emplace_back(icon);

@@ -138,6 +138,17 @@ void HeadlessApp::backKey() {
     step();
 }
 
+void HeadlessApp::key(engine::KeyCode code) {
+    engine_->eventDispatcher().dispatchKeyPressed(code);
+    engine_->eventDispatcher().dispatchKeyReleased(code);
+    step();
+}
+
+void HeadlessApp::keys(std::initializer_list<engine::KeyCode> codes) {
+    for (engine::KeyCode code : codes)
+        key(code);
+}
+
 Node* HeadlessApp::find(const std::string& namePath) const {
     Node* node = engine_->getRunningScene();
     if (!node) return nullptr;

@@ -5,6 +5,7 @@
 #include "engine/backends/headless/HeadlessAudio.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
 
 #include <initializer_list>
@@ -44,6 +45,9 @@ public:
     void drag(std::initializer_list<engine::Vec2> points, float stepPoints = 8.0f);
     void drag(const std::vector<engine::Vec2>& points, float stepPoints = 8.0f);
     void backKey();
+    // A key pressed and let go, then one frame.
+    void key(engine::KeyCode code);
+    void keys(std::initializer_list<engine::KeyCode> codes);
 
     // Nodes by name path "a/b/c" from the running scene (depth-first search for each part); null if none.
     engine::Node* find(const std::string& namePath) const;

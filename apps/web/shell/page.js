@@ -253,6 +253,10 @@
     }
   }
   const language = (navigator.language || 'en-US').replace('-', '_');
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  reducedMotion.addEventListener('change', () => {
+    if (Module.calledRun) Module._gt_system_preferences(reducedMotion.matches ? 1 : 0);
+  });
 
   let scriptResolve = null;
   window.Module = {
@@ -301,6 +305,8 @@
     },
     preRun: [() => {
       Module.ENV.LANG = language + '.UTF-8';
+      // The system's preferences for motion and contrast, as the game starts; changes follow below.
+      if (reducedMotion.matches) Module.ENV.GT_REDUCED_MOTION = '1';
       storage.restore(Module.FS);
       linkPictures(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
@@ -360,12 +366,22 @@
     mouseDown = false;
     send(2, MOUSE, event.clientX, event.clientY);
   });
-  window.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' || event.key === 'Backspace') {
-      event.preventDefault();
-      if (Module.calledRun) Module._gt_back_key();
-    }
-  });
+  // Keys go to the game as the engine's key codes (Escape and Backspace are the back key unless the
+  // board is using them); a key on one of the page's own controls stays the page's.
+  const KEY_CODES = {Escape: 7, Backspace: 8, Tab: 9, ArrowLeft: 26, ArrowRight: 27, ArrowUp: 28,
+                     ArrowDown: 29, Enter: 35, ' ': 59};
+  const BACK_TAB = 10;
+  const keyCode = (event) => (event.key === 'Tab' && event.shiftKey ? BACK_TAB : KEY_CODES[event.key]);
+  const onKey = (released) => (event) => {
+    const code = keyCode(event);
+    if (code === undefined || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.target instanceof HTMLElement && event.target.closest('button, input, a, [role="button"]')) return;
+    event.preventDefault();
+    if (!released && event.repeat) return;
+    if (Module.calledRun) Module._gt_key(code, released ? 1 : 0);
+  };
+  window.addEventListener('keydown', onKey(false));
+  window.addEventListener('keyup', onKey(true));
   // The browser's back gesture is the phone's back key: one history entry stays ahead of it.
   history.replaceState({glyphtrail: 'base'}, '');
   history.pushState({glyphtrail: 'game'}, '');

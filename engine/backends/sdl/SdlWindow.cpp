@@ -13,6 +13,35 @@ namespace {
 constexpr int MOUSE_TOUCH_ID = 0;
 // Finger ids are offset so they never collide with the mouse.
 constexpr int FINGER_ID_BASE = 100;
+
+// The engine's key for an SDL key; NONE for keys the game has no use for.
+KeyCode keyCodeFor(SDL_Keycode key, Uint16 modifiers) {
+    switch (key) {
+    case SDLK_AC_BACK:
+        return KeyCode::BACK;
+    case SDLK_ESCAPE:
+        return KeyCode::ESCAPE;
+    case SDLK_BACKSPACE:
+        return KeyCode::BACKSPACE;
+    case SDLK_TAB:
+        return (modifiers & KMOD_SHIFT) ? KeyCode::BACK_TAB : KeyCode::TAB;
+    case SDLK_LEFT:
+        return KeyCode::LEFT_ARROW;
+    case SDLK_RIGHT:
+        return KeyCode::RIGHT_ARROW;
+    case SDLK_UP:
+        return KeyCode::UP_ARROW;
+    case SDLK_DOWN:
+        return KeyCode::DOWN_ARROW;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::ENTER;
+    case SDLK_SPACE:
+        return KeyCode::SPACE;
+    default:
+        return KeyCode::NONE;
+    }
+}
 } // namespace
 
 bool SdlWindow::displayAvailable() {
@@ -155,13 +184,12 @@ void SdlWindow::handle(const SDL_Event& event, Engine& engine, const Callbacks& 
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        SDL_Keycode key = event.key.keysym.sym;
-        if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
-            if (event.type == SDL_KEYDOWN) {
-                if (!event.key.repeat) dispatcher.dispatchKeyPressed(KeyCode::BACK);
-            } else {
-                dispatcher.dispatchKeyReleased(KeyCode::BACK);
-            }
+        const KeyCode key = keyCodeFor(event.key.keysym.sym, event.key.keysym.mod);
+        if (key == KeyCode::NONE) break;
+        if (event.type == SDL_KEYDOWN) {
+            if (!event.key.repeat) dispatcher.dispatchKeyPressed(key);
+        } else {
+            dispatcher.dispatchKeyReleased(key);
         }
         break;
     }

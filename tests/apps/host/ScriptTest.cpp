@@ -20,6 +20,23 @@ struct ParseCase {
     const char* errorPart; // for refused lines: a piece of the error
 };
 
+TEST(ScriptParse, KeyNamesGiveTheEngineKeyCodes) {
+    const std::pair<const char*, engine::KeyCode> cases[] = {
+        {"key escape", engine::KeyCode::ESCAPE},   {"key backspace", engine::KeyCode::BACKSPACE},
+        {"key tab", engine::KeyCode::TAB},         {"key shift-tab", engine::KeyCode::BACK_TAB},
+        {"key left", engine::KeyCode::LEFT_ARROW}, {"key right", engine::KeyCode::RIGHT_ARROW},
+        {"key up", engine::KeyCode::UP_ARROW},     {"key down", engine::KeyCode::DOWN_ARROW},
+        {"key enter", engine::KeyCode::ENTER},     {"key space", engine::KeyCode::SPACE},
+    };
+    for (const auto& [line, code] : cases) {
+        std::string error;
+        const auto command = host::parseScriptLine(line, error);
+        ASSERT_TRUE(command.has_value()) << line << ": " << error;
+        EXPECT_EQ(command->kind, host::ScriptCommand::Kind::Key) << line;
+        EXPECT_EQ(command->code, code) << line;
+    }
+}
+
 TEST(ScriptParse, AcceptsTheLanguageAndRefusesWhatItCannotRun) {
     const ParseCase cases[] = {
         {"tap 10 20", true, ""},
@@ -40,7 +57,11 @@ TEST(ScriptParse, AcceptsTheLanguageAndRefusesWhatItCannotRun) {
         {"move 1 2 3", false, "move needs"},
         {"press 1", false, "press needs"},
         {"release now", false, "unknown command"},
-        {"key delete", false, "the only key"},
+        {"key delete", false, "key needs one of"},
+        {"key", false, "key needs one of"},
+        {"key tab enter", false, "key needs one of"},
+        {"key back", true, ""},
+        {"key shift-tab", true, ""},
     };
     for (const ParseCase& c : cases) {
         std::string error;
@@ -60,6 +81,9 @@ public:
     void touchMove(engine::Vec2 p) override { point("move", p); }
     void touchUp(engine::Vec2 p) override { point("up", p); }
     void backKey() override { log.push_back("back"); }
+    void key(engine::KeyCode code) override {
+        log.push_back("key " + std::to_string(static_cast<int>(code)));
+    }
     void screenshot(const std::string& name) override { log.push_back("screenshot " + name); }
     void dump(const std::string&) override { log.push_back("dump"); }
     void platform(const std::vector<std::string>&) override { log.push_back("platform"); }

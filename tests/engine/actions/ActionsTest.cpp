@@ -15,8 +15,10 @@
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -88,8 +90,7 @@ TEST_F(ActionsTest, RelativeMoveStartsWhereTheNodeIsWhenItStarts) {
     EXPECT_FLOAT_EQ(node->getPositionY(), -10);
 }
 
-struct IntervalCase {
-    const char* name;
+struct IntervalCase : testing_support::NamedCase {
     std::function<void(Node*)> prepare;
     std::function<Action*()> make;
     std::function<std::vector<float>(Node*)> read;
@@ -264,6 +265,117 @@ TEST_F(ActionsTest, CloneRunsOnAnotherTarget) {
     app.advance(0.5f);
     EXPECT_FLOAT_EQ(node->getPositionY(), 40);
     EXPECT_FLOAT_EQ(other->getPositionY(), 40);
+}
+
+} // namespace
+
+namespace {
+
+// With reduced motion a motion action jumps to its end on its first step and then waits out its
+// duration; what follows it runs at the same moment either way. Colour and opacity still change over
+// time, and loops hold still.
+TEST_F(ActionsTest, ReducedMotionJumpsToTheEndAndKeepsEveryDuration) {
+    struct Case {
+        const char* name;
+        std::function<Action*()> make;
+        std::function<float()> read;
+        float start, end;
+        bool motion; // jumps with reduced motion
+    };
+    const Case cases[] = {
+        {"MoveTo", [] { return MoveTo::create(0.5f, Vec2(100, 0)); }, [this] { return node->getPositionX(); },
+         0, 100, true},
+        {"MoveBy", [] { return MoveBy::create(0.5f, Vec2(0, 80)); }, [this] { return node->getPositionY(); },
+         0, 80, true},
+        {"ScaleTo", [] { return ScaleTo::create(0.5f, 3.0f); }, [this] { return node->getScaleX(); }, 1, 3,
+         true},
+        {"RotateBy", [] { return RotateBy::create(0.5f, 90.0f); }, [this] { return node->getRotation(); }, 0,
+         90, true},
+        {"FadeTo", [] { return FadeTo::create(0.5f, 55); }, [this] { return float(node->getOpacity()); }, 255,
+         55, false},
+    };
+    for (bool reduced : {false, true}) {
+        for (const Case& c : cases) {
+            app.engine().setReducedMotion(reduced);
+            node->stopAllActions();
+            node->setPosition(0, 0);
+            node->setScale(1);
+            node->setRotation(0);
+            node->setOpacity(255);
+            float calledAt = -1;
+            const double startedAt = app.engine().getTotalTime();
+            node->runAction(Sequence::create({static_cast<FiniteTimeAction*>(c.make()), CallFunc::create([&] {
+                                                  calledAt = float(app.engine().getTotalTime() - startedAt);
+                                              })}));
+            app.advance(0.25f);
+            const float halfway = c.read();
+            if (reduced && c.motion)
+                EXPECT_FLOAT_EQ(halfway, c.end) << c.name;
+            else
+                EXPECT_NEAR(halfway, (c.start + c.end) / 2, std::fabs(c.end - c.start) * 0.1f)
+                    << c.name << reduced;
+            app.advance(0.4f);
+            EXPECT_FLOAT_EQ(c.read(), c.end) << c.name;
+            // The follower runs after the full half second, with motion or without.
+            EXPECT_NEAR(calledAt, 0.5f + FRAME, FRAME + 0.001f) << c.name << reduced;
+        }
+    }
+}
+
+TEST_F(ActionsTest, ReducedMotionHoldsALoopStill) {
+    app.engine().setReducedMotion(true);
+    node->runAction(RepeatForever::create(RotateBy::create(1.0f, 360.0f)));
+    app.advance(0.5f);
+    EXPECT_FLOAT_EQ(node->getRotation(), 0.0f);
+    app.engine().setReducedMotion(false);
+    app.advance(0.25f);
+    EXPECT_GT(node->getRotation(), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ActionsTest, ReducedMotionShowsOnlyTheLastOfARunOfAbsoluteMotionsOfOneKind) {
+    // x seen at 0.05 s and at 0.25 s of each sequence, with reduced motion.
+    struct Case {
+        const char* name;
+        std::function<Action*()> make;
+        float early, late;
+    };
+    const Case cases[] = {
+        // An overshoot: no stop at 130, the node waits at its start and lands on 100.
+        {"overshoot",
+         [] {
+             return Sequence::create(
+                 {MoveTo::create(0.16f, Vec2(130, 0)), MoveTo::create(0.04f, Vec2(100, 0))});
+         },
+         0, 100},
+        // Relative moves add up: each one jumps.
+        {"relative",
+         [] {
+             return Sequence::create(
+                 {MoveBy::create(0.16f, Vec2(30, 0)), MoveBy::create(0.04f, Vec2(-10, 0))});
+         },
+         30, 20},
+        // Different kinds: the move jumps even though a scale follows it.
+        {"mixed",
+         [] {
+             return Sequence::create({MoveTo::create(0.16f, Vec2(70, 0)), ScaleTo::create(0.04f, 2.0f)});
+         },
+         70, 70},
+    };
+    app.engine().setReducedMotion(true);
+    for (const Case& c : cases) {
+        node->stopAllActions();
+        node->setPosition(0, 0);
+        node->setScale(1);
+        node->runAction(c.make());
+        app.advance(0.05f);
+        EXPECT_FLOAT_EQ(node->getPositionX(), c.early) << c.name;
+        app.advance(0.2f);
+        EXPECT_FLOAT_EQ(node->getPositionX(), c.late) << c.name;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/base/Utf8.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@ using namespace std::string_literals;
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
-struct Utf8Case {
-    const char* name;
+struct Utf8Case : testing_support::NamedCase {
     std::string text;
     std::string valid; // what toValidUtf8 makes of it
 };

@@ -7,9 +7,13 @@
 //   GT_FAULT_WRITE       write() fails (ENOSPC)
 //   GT_FAULT_RENAME      rename() onto a matching name fails (EIO)
 //   GT_FAULT_DIRSYNC     fsync() of any folder fails (EIO)
+// GT_FAULT_KILL_AT_RENAME=N kills the process (SIGKILL) as it makes its Nth rename of any name, before
+// the rename happens: a crash at each step of a publish.
 // With GT_FAULT_ARM set to a path, faults strike only while a file exists there (a test arms them at
 // the moment it wants). Everything else passes through to the C library.
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +69,7 @@ struct Faults {
     using WriteFn = ssize_t (*)(int, const void*, size_t);
     using RenameFn = int (*)(const char*, const char*);
     using RenameatFn = int (*)(int, const char*, int, const char*);
+    using Renameat2Fn = int (*)(int, const char*, int, const char*, unsigned);
     using SyncFn = int (*)(int);
 
     OpenFn realOpen = next<OpenFn>("open");
@@ -74,6 +79,7 @@ struct Faults {
     WriteFn realWrite = next<WriteFn>("write");
     RenameFn realRename = next<RenameFn>("rename");
     RenameatFn realRenameat = next<RenameatFn>("renameat");
+    Renameat2Fn realRenameat2 = next<Renameat2Fn>("renameat2");
     SyncFn realFsync = next<SyncFn>("fsync");
 
     std::string prefix = std::getenv("GT_FAULT_NAME") ? std::getenv("GT_FAULT_NAME") : "";
@@ -83,6 +89,14 @@ struct Faults {
     Fault write = Fault::fromEnvironment("GT_FAULT_WRITE");
     Fault rename = Fault::fromEnvironment("GT_FAULT_RENAME");
     Fault dirSync = Fault::fromEnvironment("GT_FAULT_DIRSYNC");
+    long killAtRename =
+        std::getenv("GT_FAULT_KILL_AT_RENAME") ? std::atol(std::getenv("GT_FAULT_KILL_AT_RENAME")) : 0;
+    std::atomic<long> renames{0};
+
+    // Counts a rename, and ends the process at the chosen one.
+    void beforeRename() {
+        if (killAtRename > 0 && ++renames == killAtRename) ::raise(SIGKILL);
+    }
 
     bool matches(const char* path) const {
         if (prefix.empty() || !path) return false;
@@ -165,14 +179,23 @@ ssize_t write(int fd, const void* data, size_t size) {
 
 int rename(const char* from, const char* to) {
     Faults& f = faults();
+    f.beforeRename();
     if (f.matches(to) && f.rename.strike()) return -1;
     return f.realRename(from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
     Faults& f = faults();
+    f.beforeRename();
     if (f.matches(to) && f.rename.strike()) return -1;
     return f.realRenameat(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    Faults& f = faults();
+    f.beforeRename();
+    if (f.matches(to) && f.rename.strike()) return -1;
+    return f.realRenameat2(fromDir, from, toDir, to, flags);
 }
 
 int fsync(int fd) {

@@ -74,6 +74,8 @@ struct FaultCase {
     const char* said;     // what the child printed
     const char* fileLeft; // the settings file afterwards (STORED: untouched)
     int failureLines;     // log lines announcing a failed save
+    const char* stored = STORED;
+    const char* setAside = ""; // what settings.json.damaged holds afterwards ("": no such file)
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -87,13 +89,14 @@ TEST_P(SettingsFaultTest, NothingStoredIsLostAndEachFailureIsRetried) {
     char pattern[] = "/tmp/glyphtrail-faults-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    std::ofstream(dir + "/settings.json", std::ios::binary) << STORED;
+    std::ofstream(dir + "/settings.json", std::ios::binary) << c.stored;
 
     const ChildRun run = runChild(dir, c.faults, c.commands);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.out, c.said) << run.log;
     EXPECT_EQ(readAll(dir + "/settings.json"), c.fileLeft);
     EXPECT_EQ(countLines(run.log, "will try again"), c.failureLines) << run.log;
+    EXPECT_EQ(readAll(dir + "/settings.json.damaged"), c.setAside);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -122,6 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "loadfailed saved 5 loaded",
                   R"({"animals_pos":5,"session_count":1,"tut1_shown":true})",
                   0},
+        // Once it reads but is damaged, it is set aside as at load, and saving goes on.
+        FaultCase{"ReadFailsOnceThenTheFileIsDamaged",
+                  {{"GT_FAULT_READ", "EIO:1"}},
+                  {"loadfailed", "set", "animals_pos", "2", "flush", "loadfailed", "problems", "retry"},
+                  "loadfailed saved loaded load idle",
+                  R"({"animals_pos":2})",
+                  0,
+                  "not json",
+                  "not json"},
         // A save that fails is retried at once, then quietly until it works.
         FaultCase{"RenameFailsOnce",
                   {{"GT_FAULT_RENAME", "EIO:1"}},

@@ -5,6 +5,7 @@
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,7 @@ TEST_F(EventDispatcherTest, TouchesFollowTheSameOrder) {
     EXPECT_EQ(heard, (Heard{"-11 began", "over began", "under began", "+15 began"}));
 }
 
-struct ClaimCase {
-    const char* name;
+struct ClaimCase : testing_support::NamedCase {
     bool firstClaims, firstSwallows, secondClaims;
     Heard expected;
 };
@@ -258,6 +258,40 @@ TEST_F(EventDispatcherTest, KeyboardListenersHearPressAndRelease) {
     dispatcher().addEventListenerWithSceneGraphPriority(keys, scene);
     app.backKey();
     EXPECT_EQ(heard, (Heard{"pressed 6", "released 6"}));
+}
+
+TEST_F(EventDispatcherTest, EscapeAndBackspaceGoOnAsTheBackKeyUnlessAListenerKeepsThem) {
+    // A first listener that keeps only the key named `kept`; a second that records what reaches it.
+    struct Case {
+        KeyCode key;
+        KeyCode kept;
+        Heard expected;
+    };
+    const Case cases[] = {
+        {KeyCode::ESCAPE, KeyCode::NONE, {"first 7", "second 7", "first 6", "second 6"}},
+        {KeyCode::BACKSPACE, KeyCode::NONE, {"first 8", "second 8", "first 6", "second 6"}},
+        {KeyCode::ESCAPE, KeyCode::ESCAPE, {"first 7"}},
+        {KeyCode::BACKSPACE, KeyCode::BACKSPACE, {"first 8"}},
+        {KeyCode::TAB, KeyCode::NONE, {"first 9", "second 9"}},
+        {KeyCode::BACK, KeyCode::NONE, {"first 6", "second 6"}},
+    };
+    for (const Case& c : cases) {
+        dispatcher().removeAllEventListeners();
+        heard.clear();
+        auto* first = EventListenerKeyboard::create();
+        first->onKeyReleased = [&](KeyCode k, Event* e) {
+            heard.push_back("first " + std::to_string(int(k)));
+            if (k == c.kept) e->stopPropagation();
+        };
+        auto* second = EventListenerKeyboard::create();
+        second->onKeyReleased = [&](KeyCode k, Event*) {
+            heard.push_back("second " + std::to_string(int(k)));
+        };
+        dispatcher().addEventListenerWithFixedPriority(first, -1);
+        dispatcher().addEventListenerWithFixedPriority(second, 1);
+        dispatcher().dispatchKeyReleased(c.key);
+        EXPECT_EQ(heard, c.expected) << int(c.key);
+    }
 }
 
 TEST_F(EventDispatcherTest, ARegistrationIsRefusedTwiceAndForPriorityZero) {

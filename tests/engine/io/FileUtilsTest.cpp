@@ -1,6 +1,7 @@
 #include "engine/runtime/FileUtils.h"
 #include "TempDir.h"
 #include "engine/runtime/DataDirLock.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,7 @@ protected:
     FileUtils files;
 };
 
-struct LookupCase {
-    const char* name;
+struct LookupCase : testing_support::NamedCase {
     const char* expected; // below the temp dir, "" when not found
 };
 
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"w800/sd.png", "second/w800/sd.png"}, LookupCase{"missing.png", ""},
                       LookupCase{"", ""}, LookupCase{"w1600", ""}, // a directory is not a file
                       LookupCase{"../outside.txt", ""},            // names never climb out of a search path
-                      LookupCase{"w1600/../../outside.txt", ""}));
+                      LookupCase{"w1600/../../outside.txt", ""}),
+    [](const auto& info) { return testing_support::indexedName(info.index, info.param.name); });
 
 TEST_F(FileLookupTest, APathAddedInFrontIsSearchedFirst) {
     dir.write("patch/rootonly.png", "patched");

@@ -1,6 +1,7 @@
 #include "engine/runtime/SettingsStore.h"
 #include "TempDir.h"
 #include "engine/base/Utf8.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -111,19 +112,20 @@ TEST_P(SettingsConversionTest, TypedGettersConvertScalarsButNotStrings) {
     EXPECT_EQ(store.getStringForKey("k", "dflt"), c.asString) << c.fileText;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SettingsConversionTest,
-                         ::testing::Values(ConversionCase{R"({"k": 7})", true, 7, 7.0f, "dflt"},
-                                           ConversionCase{R"({"k": 0})", false, 0, 0.0f, "dflt"},
-                                           ConversionCase{R"({"k": 2.75})", true, 2, 2.75f, "dflt"},
-                                           ConversionCase{R"({"k": -2.75})", true, -2, -2.75f, "dflt"},
-                                           ConversionCase{R"({"k": true})", true, 1, 1.0f, "dflt"},
-                                           ConversionCase{R"({"k": false})", false, 0, 0.0f, "dflt"},
-                                           ConversionCase{R"({"k": "12"})", false, -1, -1.5f, "12"},
-                                           ConversionCase{R"({"k": ""})", false, -1, -1.5f, ""},
-                                           // Beyond the int and float ranges: clamped, never undefined.
-                                           ConversionCase{R"({"k": 1e300})", true, INT_MAX, FLT_MAX, "dflt"},
-                                           ConversionCase{R"({"k": -5000000000})", true, INT_MIN, -5e9f,
-                                                          "dflt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SettingsConversionTest,
+    ::testing::Values(ConversionCase{R"({"k": 7})", true, 7, 7.0f, "dflt"},
+                      ConversionCase{R"({"k": 0})", false, 0, 0.0f, "dflt"},
+                      ConversionCase{R"({"k": 2.75})", true, 2, 2.75f, "dflt"},
+                      ConversionCase{R"({"k": -2.75})", true, -2, -2.75f, "dflt"},
+                      ConversionCase{R"({"k": true})", true, 1, 1.0f, "dflt"},
+                      ConversionCase{R"({"k": false})", false, 0, 0.0f, "dflt"},
+                      ConversionCase{R"({"k": "12"})", false, -1, -1.5f, "12"},
+                      ConversionCase{R"({"k": ""})", false, -1, -1.5f, ""},
+                      // Beyond the int and float ranges: clamped, never undefined.
+                      ConversionCase{R"({"k": 1e300})", true, INT_MAX, FLT_MAX, "dflt"},
+                      ConversionCase{R"({"k": -5000000000})", true, INT_MIN, -5e9f, "dflt"}),
+    [](const auto& info) { return testing_support::indexedName(info.index, info.param.fileText); });
 
 TEST(SettingsStoreFile, FlushWithNothingChangedWritesNothing) {
     TempDir dir;
@@ -261,7 +263,8 @@ TEST_P(SettingsObstacleTest, ADirectoryInTheWayDoesNotBlockSaving) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, SettingsObstacleTest,
-                         ::testing::Values("settings.json", "settings.json/inside", "settings.json.tmp"));
+                         ::testing::Values("settings.json", "settings.json/inside", "settings.json.tmp"),
+                         testing_support::ValueName());
 
 TEST(SettingsStoreFile, ADirectoryAtTheFileIsSetAsideWithOneLogLine) {
     TempDir dir;
@@ -306,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(R"({"sound": {"on": true}})"), std::string(R"({"sound": true} trailing)"),
                       std::string(R"({"sound": true,})"), "{\"sound\": true}\0{\"x\": ["s,
                       std::string("\xEF\xBB{}"), std::string("\xEF{}"),
-                      std::string(SettingsStore::MAX_FILE_BYTES + 1, ' ') + "{}"));
+                      std::string(SettingsStore::MAX_FILE_BYTES + 1, ' ') + "{}"),
+    testing_support::ValueName());
 
 TEST(SettingsStoreParse, DeeplyNestedTextIsRefusedWithoutRecursion) {
     const int depth = 1000000;

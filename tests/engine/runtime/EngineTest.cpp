@@ -6,6 +6,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <filesystem>
@@ -133,13 +134,28 @@ TEST(EngineTest, PushKeepsTheSceneUnderneathAndPopBringsItBack) {
                         "c enter", "c entered", "c exit", "c cleanup", "a enter", "a entered"}));
 }
 
-struct SlideCase {
-    const char* name;
+struct SlideCase : testing_support::NamedCase {
     SceneTransition transition;
     float startX;
 };
 
 class SlideTest : public ::testing::TestWithParam<SlideCase> {};
+
+TEST_P(SlideTest, WithReducedMotionASlideIsACut) {
+    const SlideCase& c = GetParam();
+    Log log;
+    HeadlessApp app;
+    app.engine().setReducedMotion(true);
+    RefPtr<LoggingScene> a(LoggingScene::create(&log, "a"));
+    app.engine().runWithScene(a.get());
+    LoggingScene* b = LoggingScene::create(&log, "b");
+    app.engine().replaceScene(b, c.transition);
+    app.step();
+    EXPECT_FALSE(app.engine().isInTransition());
+    EXPECT_FLOAT_EQ(b->getPositionX(), 0);
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_EQ(app.engine().getRunningScene(), b);
+}
 
 TEST_P(SlideTest, NewSceneSlidesInOverTheDurationWhileTheOldOneIsDrawn) {
     const SlideCase& c = GetParam();

@@ -1,4 +1,5 @@
 #include "engine/scene/ImageDecoder.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,7 @@ TEST(ImageDecoder, APngDecodesToItsPixels) {
     EXPECT_EQ(image.rgba[7], 40);
 }
 
-struct RefusedCase {
-    const char* name;
+struct RefusedCase : testing_support::NamedCase {
     std::string data;
     ImageLimits limits;
     const char* reason = ""; // a part of the error text, when the reason matters

@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/LevelFile.h"
 #include "game/content/MatrixLevelMaker.h"
@@ -20,8 +21,6 @@ namespace {
 
 class LevelBatchTest : public ::testing::Test {
 protected:
-    void TearDown() override { game::MatrixLevelMaker::destoryInstance(); }
-
     LevelFile written(int stage) const {
         std::ifstream in(app.writableDir() + "level" + std::to_string(stage) + ".json");
         std::stringstream text;
@@ -33,6 +32,7 @@ protected:
     }
 
     ContentApp app;
+    testing_support::TestContext context{app.engine()};
 };
 
 } // namespace

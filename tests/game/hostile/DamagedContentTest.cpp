@@ -3,9 +3,10 @@
 // set aside (kept byte for byte) and reads as defaults, and the game starts on it.
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "engine/scene/Scene.h"
-#include "game/app/AppDelegate.h"
+#include "game/app/AppContext.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/UnplayableStageDialog.h"
@@ -13,6 +14,7 @@
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +45,7 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct Damage {
-    const char* name;
+struct Damage : testing_support::NamedCase {
     std::string bytes;
 };
 
@@ -74,18 +75,17 @@ protected:
         std::filesystem::create_directories(overlay);
         app.engine().fileUtils().addSearchPath(overlay, true);
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(800, 1200);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"game.plist", "common.plist", "home.plist"});
     }
     ~DamagedContentTest() override {
         app.engine().end();
         app.step();
-        game::VGame::destroyInstance();
     }
 
     HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     std::string overlay;
 };
 
@@ -161,14 +161,13 @@ TEST_P(DamagedSettingsTest, IsSetAsideAndTheGameStartsOnDefaults) {
 
     testing_support::RecordingPort port(true);
     {
-        game::AppDelegate delegate;
-        ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+        game::AppContext context(app.engine());
+        ASSERT_TRUE(context.launch());
         app.advance(6.0f); // the splash hands over; the deferred flush writes
         EXPECT_EQ(game::VGame::getInstance()->getCurrentSessionCount(), 1);
         app.engine().end();
         app.step();
     }
-    game::VGame::destroyInstance();
 
     engine::SettingsStore reread;
     reread.load(path);

@@ -3,6 +3,7 @@
 #include "game/core/SettingsKeys.h"
 #include "game/platform/AnalyticsParams.h"
 #include "tests/game/platform/PlatformFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, InviteSuccessTest,
                                          InviteCase{"MENU", R"({"inviteTriggeredBy":"MENU"})"},
                                          InviteCase{"DEEPLINK", R"({"inviteTriggeredBy":"DEEPLINK"})"},
                                          // A damaged store value is escaped, so the text stays one object.
-                                         InviteCase{"a\"b\\c\n", R"({"inviteTriggeredBy":"a\"b\\c\n"})"}));
+                                         InviteCase{"a\"b\\c\n", R"({"inviteTriggeredBy":"a\"b\\c\n"})"}),
+                         [](const auto& info) {
+                             return testing_support::indexedName(
+                                 info.index, info.param.stored ? info.param.stored : "never stored");
+                         });
 
 TEST_F(HandlersTest, ConsentDuringTheSplashIsLeftToTheHandOver) {
     const int before = store().flushCount();

@@ -3,6 +3,7 @@
 #include "engine/base/Utf8.h"
 #include "game/core/SettingsKeys.h"
 #include "tests/game/platform/PlatformFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <fstream>
@@ -164,8 +165,7 @@ TEST_F(RemoteParametersTest, ANullTextIsRefused) {
 // Text from outside is checked as Unicode where it enters: an escaped lone surrogate is valid JSON, but
 // no character; it is stored as U+FFFD (one log line), so the settings file stays UTF-8. A lone high
 // surrogate is not even valid JSON to the reader: the whole text is refused.
-struct SurrogateCase {
-    const char* name;
+struct SurrogateCase : testing_support::NamedCase {
     const char* title; // JSON text of the title member's value
     std::optional<std::string> stored;
     int logLines;

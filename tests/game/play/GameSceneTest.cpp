@@ -229,6 +229,31 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
     }
 }
 
+TEST_F(GameSceneLoading, AHostileLevelLoadsItsStageWithinASecondOfGameTime) {
+    // One letter on nearly every key and words that fail only at their last letters: a search trying
+    // every path of A keys would stall the load for minutes.
+    std::vector<std::string> matrix(25, "A");
+    matrix[0] = "C";
+    matrix[2] = "T";
+    matrix[4] = "Z";
+    matrix[20] = "B";
+    const std::string tenA(10, 'A');
+    writeLevel(
+        1,
+        {"CAT", std::string(14, 'A') + "ZB", std::string(16, 'A') + "BZ", tenA, std::string(12, 'A') + "TC"},
+        matrix);
+    GameScene* scene = open(1);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_LE(enteredAt - loadedAt, 1.0);
+    std::vector<std::string> words = scene->getWordsToFind();
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{tenA, "CAT"}));
+    finishEntry();
+    EXPECT_TRUE(current()->isTimerRunning());
+    trace("CAT");
+    EXPECT_EQ(foundCount(current()), 1);
+}
+
 // With stages 1 and 2 passed and stage 3's file damaged: stage 3 says it cannot be played and counts as
 // passed, the analytics log holds no start for it (nothing would ever end it), and from the stage list
 // stage 4 opens and plays.
@@ -657,6 +682,30 @@ TEST_F(GameSceneTimer, TimesOutOneTickAfterShowingZero) {
     EXPECT_EQ(countdownText(), "0:00");
 }
 
+TEST_F(GameSceneTimer, WhileOnlyTheClockChangesOneFrameIsDrawnEachSecond) {
+    // After the entry (and on a first stage 1, the hint), the still board redraws only for its clock.
+    struct Case {
+        int stage;
+        bool helped;
+        float settle; // seconds after entry until nothing moves but the clock
+    };
+    const Case cases[] = {{1, false, 6.0f}, {1, true, 1.0f}, {2, true, 1.0f}, {3, true, 1.0f}, {6, true, 1.0f}};
+    settings().setBoolForKey("video_ad", false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + (c.helped ? "" : " with the hint"));
+        writeLevel(c.stage, {"CAT", "DOG", "BIRD", "FISH", "LION"});
+        open(c.stage, c.helped);
+        advanceToSinceEntry(c.settle);
+        ASSERT_TRUE(current()->isTimerRunning());
+        constexpr int SECONDS = 5;
+        const int before = app.renderer().framesDrawn();
+        const std::string clockBefore = countdownText();
+        app.advance(static_cast<float>(SECONDS));
+        EXPECT_EQ(app.renderer().framesDrawn() - before, SECONDS);
+        EXPECT_NE(countdownText(), clockBefore);
+    }
+}
+
 TEST_F(GameSceneTimer, WithoutVideoOffersATimeOutLeavesThePuzzle) {
     settings().setBoolForKey("video_ad", false);
     settings().setStringForKey("progressionTimeChange", "1");
@@ -881,7 +930,8 @@ struct ProgressCase {
 
 TEST_F(GameSceneCompletion, ProgressIsOnlyRaised) {
     settings().setBoolForKey("video_ad", false); // stage 8 would open with the extra-time offer
-    for (const ProgressCase& c : {ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}, ProgressCase{0, 1, 1}}) {
+    // Ascending, since a save never lowers the progress already on disk.
+    for (const ProgressCase& c : {ProgressCase{0, 1, 1}, ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}}) {
         SCOPED_TRACE(c.stage);
         settings().setIntegerForKey("fixture_pos", c.stored);
         writeLevel(c.stage, {"CAT"});

@@ -4,6 +4,7 @@
 // with real drags through the key centres.
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/GameUtils.h"
 #include "game/core/ScreenProfile.h"
@@ -70,11 +71,9 @@ protected:
         app.engine().fileUtils().createDirectory(levelRoot + "data/" + CATEGORY);
         app.engine().fileUtils().addSearchPath(levelRoot, true);
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"game.plist", "common.plist", "home.plist"});
     }
-    ~PlayFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
     engine::SettingsStore& settings() { return app.engine().settings(); }
@@ -198,6 +197,7 @@ protected:
 
     testing_support::HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     std::string levelRoot;
     double loadedAt = 0;
     double enteredAt = 0;

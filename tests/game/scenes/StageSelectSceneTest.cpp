@@ -8,6 +8,8 @@
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
+#include "game/ui/ControlFocus.h"
+#include "game/ui/Controls.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
 #include "game/ui/VMessagePopup.h"
@@ -186,6 +188,46 @@ TEST_F(StageSelectSceneTest, OpenStagesPlayAndOthersDoNothing) {
     app.advance(0.9f);
     ASSERT_NE(playScene(), nullptr);
     EXPECT_EQ(playScene()->getCategoryName(), "animals");
+    EXPECT_EQ(playScene()->getStage(), 3);
+}
+
+TEST_F(StageSelectSceneTest, TabReachesTheHeaderAndEveryStageInReadingOrderAndEnterTapsIt) {
+    openStages(7);
+    finishEnter();
+    std::vector<std::string> labels;
+    for (const game::Control& control : game::findRunningControls())
+        labels.push_back(control.label);
+    std::vector<std::string> expected = {"Back", "Menu"};
+    for (int n = 1; n <= 25; ++n)
+        expected.push_back("Stage " + std::to_string(n));
+    EXPECT_EQ(labels, expected);
+
+    game::ControlFocus focus;
+    focus.install(app.engine().eventDispatcher());
+    // Shift+Tab from nothing is the last control; Tab then wraps round to the first.
+    app.key(engine::KeyCode::BACK_TAB);
+    EXPECT_EQ(focus.focused(), key(25));
+    app.key(engine::KeyCode::TAB);
+    EXPECT_EQ(focus.focused(), button(StageSelectScene::BACK_BUTTON_NAME));
+    for (int i = 0; i < 4; ++i)
+        app.key(engine::KeyCode::TAB);
+    ASSERT_EQ(focus.focused(), key(3));
+    ASSERT_NE(focus.getRing(), nullptr);
+    EXPECT_TRUE(focus.getRing()->isVisible());
+    // A locked stage does what its tap does: nothing.
+    for (int i = 0; i < 6; ++i)
+        app.key(engine::KeyCode::TAB);
+    ASSERT_EQ(focus.focused(), key(9));
+    app.key(engine::KeyCode::ENTER);
+    EXPECT_FALSE(current<StageSelectScene>()->isBusy());
+    // The next Shift+Tab goes on from the stage just tried.
+    for (int i = 0; i < 6; ++i)
+        app.key(engine::KeyCode::BACK_TAB);
+    ASSERT_EQ(focus.focused(), key(3));
+    app.key(engine::KeyCode::SPACE);
+    EXPECT_FALSE(focus.getRing()->isVisible());
+    app.advance(0.9f);
+    ASSERT_NE(playScene(), nullptr);
     EXPECT_EQ(playScene()->getStage(), 3);
 }
 

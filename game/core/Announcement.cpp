@@ -1,0 +1,21 @@
+#include "game/core/Announcement.h"
+
+#include "engine/events/EventCustom.h"
+#include "engine/runtime/Engine.h"
+
+namespace game {
+
+void announce(const std::string& text) {
+    engine::Engine* running = engine::Engine::current();
+    if (!running || text.empty()) return;
+    std::string copy = text; // listeners get a pointer that stays valid for the whole dispatch
+    running->eventDispatcher().dispatchCustomEvent(ANNOUNCE_EVENT, &copy);
+}
+
+const std::string& announcedText(const engine::EventCustom* event) {
+    static const std::string none;
+    if (!event || event->getEventName() != ANNOUNCE_EVENT || !event->getUserData()) return none;
+    return *static_cast<const std::string*>(event->getUserData());
+}
+
+} // namespace game

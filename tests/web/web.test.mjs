@@ -197,17 +197,20 @@ async function dragWithSecondFinger(page, points, elsewhere) {
   await cdp.detach();
 }
 
+// Waits up to `seconds` of the game's own clock, so a slow or loaded machine waits as long in game
+// time as a fast one; a wall-clock cap (generous) only stops a page whose clock no longer runs.
 async function waitFor(page, what, test, seconds) {
-  const until = Date.now() + seconds * 1000;
-  for (;;) {
+  const STEP = 0.15;
+  const wallUntil = Date.now() + Math.max(120, seconds * 20) * 1000;
+  for (let waited = 0; ; waited += STEP) {
     const scene = await dump(page);
     const found = test(scene);
     if (found) return {scene, found};
-    if (Date.now() > until) {
+    if (waited > seconds || Date.now() > wallUntil) {
       const texts = scene.nodes.filter((n) => n.visible && n.text).map((n) => `${n.text}@${Math.round(n.x)},${Math.round(n.y)}`);
       assert.fail(`timed out waiting for ${what} (on ${scene.scene}, showing ${texts.join(' | ')})`);
     }
-    await gameWait(page, 0.15);
+    await gameWait(page, STEP);
   }
 }
 

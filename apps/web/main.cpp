@@ -42,11 +42,11 @@ EMSCRIPTEN_KEEPALIVE void gt_back_key() {
 }
 // reducedMotion: 1 when the system asks for reduced motion.
 EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion) {
-    if (web::WebApp* app = web::WebApp::instance()) app->systemPreferences(reducedMotion != 0);
+    if (web::WebApp* app = pageApp()) app->systemPreferences(reducedMotion != 0);
 }
 // code: an engine key code; released: 0 pressed, 1 let go.
 EMSCRIPTEN_KEEPALIVE void gt_key(int code, int released) {
-    if (web::WebApp* app = web::WebApp::instance()) app->keyEvent(code, released != 0);
+    if (web::WebApp* app = pageApp()) app->keyEvent(code, released != 0);
 }
 EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int fast) {
     if (web::WebApp* app = pageApp()) app->runScript(text ? text : "", fast != 0);

@@ -56,6 +56,17 @@ void flushSettingsNow() {
     if (VGame* game = VGame::getInstance()) game->flushNow();
 }
 
+// The sheets of the other screens (their pictures are in the cache by now, or are decoded here).
+void addSheets() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    for (const char* sheet : spriteSheets().subspan(1)) {
+        const std::string file = sheetFile(sheet);
+        if (!running->spriteFrameCache().isSpriteFramesWithFileLoaded(file))
+            running->spriteFrameCache().addSpriteFramesWithFile(file);
+    }
+}
+
 engine::Action* turnForever(float stepSeconds) {
     return engine::RepeatForever::create(engine::RotateBy::create(stepSeconds, GEAR_STEP_DEGREES));
 }
@@ -132,9 +143,7 @@ void SplashScene::buildLayout() {
 void SplashScene::preloadTexturesAndSheets() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
-    // Every image is read and decoded at once on worker threads; the sheets then find their pictures
-    // in the cache. A missing file is reported by the cache; the
-    // splash goes on without it.
+    // A missing file is reported by the cache; the splash goes on without it.
     // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
     engine::SettingsStore* store = settingsStore();
     std::vector<std::string> images;
@@ -150,9 +159,10 @@ void SplashScene::preloadTexturesAndSheets() {
     const auto sheets = spriteSheets().subspan(1);
     for (const char* sheet : sheets)
         images.push_back(sheetPicture(sheet));
-    running->textureCache().addImages(images);
-    for (const char* sheet : sheets)
-        running->spriteFrameCache().addSpriteFramesWithFile(sheetFile(sheet));
+    // The first frame needs only the splash's own sheet: the rest decode on worker threads while the
+    // splash shows, join the cache a few a frame, and their sheets are read once they are all in. The
+    // hand-over waits for whatever is still on its way.
+    running->textureCache().addImagesAsync(images, [] { addSheets(); });
     // The board's icons decode while the splash shows.
     preloadCategoryPictures();
 }
@@ -203,6 +213,9 @@ void SplashScene::handleGameLoad() {
     engine::Engine* running = engine::Engine::current();
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
+    // Everything the next screens show is in the cache before they are made.
+    running->textureCache().adoptDecoded(true);
+    addSheets();
 
     engine::SettingsStore* store = settingsStore();
     const bool consentRequested = game->getConsentPromptPending() == 1;

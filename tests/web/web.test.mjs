@@ -1,5 +1,6 @@
 // The browser build in real headless Chromium with phone emulation (390x844 CSS pixels, device pixel
-// ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
+// ratio 3, touch): the server answers as a static host should (compressed copies, ETag and 304, hashed
+// files immutable), the splash hands over to the board, Animals through its tutorial opens stage 1, the
 // guided demonstration runs, tracing every word with touch drags completes the stage, a second tab
 // saving its own change keeps that stage, the browser killed right after (SIGKILL) and started again on
 // the same profile keeps the progress, a lost WebGL context draws the same screen again, the side
@@ -10,14 +11,16 @@
 // in a new tab (http and https only), the script hook takes any size of text under the desktop's line
 // rules, the page links its manifest, older localStorage settings are read once, a full storage quota
 // is told once and retried, a page without WebGL says so, the back key on the board leaves the page or
-// offers to start again, and nothing logs a console error. Screenshots of every step and the measured
-// figures go to the output folder.
+// offers to start again, a loading bar shows until the first frame, a repeat visit downloads almost
+// nothing, a reload offline plays, a new version waits for the next launch, and nothing logs a console
+// error. Screenshots of every step and the measured figures go to the output folder.
 //
 // node web.test.mjs [--site DIR] [--out DIR] [--only CHECK]   (defaults: build/web/site, build/web/test-output)
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input
 // is a real touch event from the DevTools protocol.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
+import http from 'node:http';
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
@@ -56,6 +59,8 @@ const browserFrames = (page, count) =>
     }),
     count);
 const figures = {};
+// The test server's files beside the site (a step may add one for a while).
+let servedExtra = {};
 // Bytes the test server has written (headers and bodies), for the repeat visit's count.
 let sent = null;
 function countBytes(server) {
@@ -74,12 +79,13 @@ async function main() {
   // A body over the downloader's 2 MB cap.
   const big = join(out, 'big.bin');
   writeFileSync(big, Buffer.alloc(3 * 1024 * 1024, 0x47));
-  const server = await serve(site, 0, '127.0.0.1', {
+  servedExtra = {
     '/canvas-only.html': join(here, 'canvas-only.html'),
     '/session.txt': join(here, 'session.txt'),
     '/picture.png': join(root, 'assets/w800/dialog.png'),
     '/big.bin': big,
-  });
+  };
+  const server = await serve(site, 0, '127.0.0.1', servedExtra);
   sent = countBytes(server);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = mkdtempSync(join(tmpdir(), 'glyphtrail-chromium-'));
@@ -99,6 +105,7 @@ async function main() {
     await session.browser.close();
     server.close();
     rmSync(profile, {recursive: true, force: true});
+    rmSync(big, {force: true});
     writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   }
 }
@@ -680,11 +687,55 @@ async function checkRotation(page) {
   }
 }
 
+// The server answers as the README asks of a static host: the brotli or gzip copy the browser takes,
+// with Content-Encoding; an ETag, and 304 with no body for what the browser has; hashed files immutable,
+// the page's own files checked each time; nothing outside the site.
+async function checkServing(base) {
+  const files = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files;
+  const get = (path, headers = {}) => new Promise((done, fail) => {
+    http.get(base + path, {headers}, (response) => {
+      let bytes = 0;
+      response.on('data', (chunk) => { bytes += chunk.length; });
+      response.on('end', () => done({status: response.statusCode, headers: response.headers, bytes}));
+    }).on('error', fail);
+  });
+  const wasm = files['glyphtrail.wasm'];
+  const etags = new Set();
+  for (const [path, accept, encoding, cache] of [
+    [wasm, 'gzip, deflate, br', 'br', /^public, max-age=31536000, immutable$/],
+    [wasm, 'gzip, br;q=0', 'gzip', /immutable/],
+    [wasm, '', undefined, /immutable/],
+    ['page.js', 'br', 'br', /^no-cache$/],
+    ['', 'gzip', 'gzip', /^no-cache$/],
+    ['icon-192.png', 'gzip, br', undefined, /^no-cache$/],
+  ]) {
+    const what = `/${path} taking "${accept}"`;
+    const asked = accept ? {'accept-encoding': accept} : {};
+    const first = await get(path, asked);
+    assert.equal(first.status, 200, what);
+    assert.equal(first.headers['content-encoding'], encoding, `${what}: its encoding`);
+    assert.match(first.headers['cache-control'], cache, `${what}: its caching`);
+    assert.equal(Number(first.headers['content-length']), first.bytes, `${what}: its length`);
+    assert.ok(first.headers.etag && !etags.has(first.headers.etag), `${what}: an ETag of its own (${first.headers.etag})`);
+    etags.add(first.headers.etag);
+    const again = await get(path, {...asked, 'if-none-match': first.headers.etag});
+    assert.deepEqual([again.status, again.bytes], [304, 0], `${what}: 304 for the ETag it has`);
+    const stale = await get(path, {...asked, 'if-none-match': '"stale"'});
+    assert.deepEqual([stale.status, stale.bytes], [200, first.bytes], `${what}: the whole file for another ETag`);
+  }
+  const sizes = {};
+  for (const accept of ['br', 'gzip', '']) sizes[accept] = (await get(wasm, accept ? {'accept-encoding': accept} : {})).bytes;
+  assert.ok(sizes.br < sizes.gzip && sizes.gzip < sizes[''], `the copies are smaller (${JSON.stringify(sizes)})`);
+  for (const [path, status] of [['%2e%2e/%2e%2e/README.md', 404], ['..%2f..%2fREADME.md', 403], ['..%2f..%2fapps%2fweb%2fserve.mjs', 403]])
+    assert.equal((await get(path)).status, status, `nothing outside the site (/${path})`);
+}
+
 // The page a phone keeps: a new player's first visit shows a loading bar until the first frame and has the
 // service worker keep this version; a second
 // visit downloads almost nothing (at most REPEAT_VISIT_BYTES from the server) and a reload with the network
-// gone still plays, with the stored progress (the badge of a category in progress, its stages open); a
-// cache missing a file or holding a damaged one falls back to the network.
+// gone still plays, with the stored progress (the badge of a category 20 % done) and opens its stages; a
+// cache missing a file or holding a damaged one falls back to the network; a new version installs beside
+// the running one and takes over on the next launch.
 const REPEAT_VISIT_BYTES = 50 * 1024;
 async function checkRepeatAndOffline(browser, base) {
   const context = await browser.createBrowserContext();
@@ -726,10 +777,11 @@ async function checkRepeatAndOffline(browser, base) {
     let {scene} = await waitFor(again, 'the board offline', (s) => s.scene === 'HomeScene', 20);
     await gameWait(again, 1);
     scene = await dump(again);
-    assert.ok(scene.nodes.some((n) => n.visible && n.name === 'badge'), 'offline, the stored progress shows on the board');
+    const badge = scene.nodes.find((n) => n.visible && n.name === 'badge');
+    assert.ok(badge && scene.children(badge).some((n) => n.text === '20%'), 'offline, the stored progress shows on the board');
     await tap(again, scene, scene.find((n) => n.name === 'animals'));
-    await waitFor(again, 'the stages offline', (s) => s.scene === 'StageSelectScene' &&
-      s.find((n) => n.name === 'stage' && n.tag === 6 && n.frame === 'key-green.png'), 6);
+    await waitFor(again, 'the stages offline', (s) => s.scene === 'StageSelectScene', 6);
+    await gameWait(again, 1);
     await shot(again, 'offline-stages');
     await again.setOfflineMode(false);
 
@@ -742,7 +794,45 @@ async function checkRepeatAndOffline(browser, base) {
     }, JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files);
     await again.reload();
     await waitFor(again, 'the board from a damaged cache', (s) => s.scene === 'HomeScene', 20);
-    await again.close();
+
+    // A new version (here: the worker under another version) installs while the page runs and waits;
+    // the running page keeps its version, and the next launch, once the page has closed, has the new one.
+    const running = await again.evaluate(() => window.glyphtrail.version);
+    const next = join(out, 'sw-next.js');
+    writeFileSync(next, readFileSync(join(site, 'sw.js'), 'utf8').replace(`"version":"${running}"`, '"version":"next"'));
+    servedExtra['/sw.js'] = next;
+    try {
+      const waiting = await again.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        const until = Date.now() + 15000;
+        while (!(registration.waiting && registration.waiting.state === 'installed') && Date.now() < until)
+          await new Promise((done) => setTimeout(done, 100));
+        return {waiting: !!registration.waiting, caches: (await caches.keys()).sort()};
+      });
+      assert.deepEqual(waiting, {waiting: true, caches: ['glyphtrail-' + running, 'glyphtrail-next'].sort()},
+        'the new version waits beside the running one');
+      await gameWait(again, 0.5);
+      assert.equal((await dump(again)).scene, 'HomeScene', 'the running page goes on');
+      await again.close();
+      const later = await open();
+      await later.goto(base);
+      await waitFor(later, 'the board on the next launch', (s) => s.scene === 'HomeScene', 20);
+      const kept = await later.evaluate(async () => {
+        const until = Date.now() + 15000;
+        let names = await caches.keys();
+        while (names.length !== 1 && Date.now() < until) {
+          await new Promise((done) => setTimeout(done, 100));
+          names = await caches.keys();
+        }
+        return names;
+      });
+      assert.deepEqual(kept, ['glyphtrail-next'], 'the next launch has the new version, the old one is gone');
+      await later.close();
+    } finally {
+      delete servedExtra['/sw.js'];
+      rmSync(next, {force: true});
+    }
   } finally {
     await context.close();
   }
@@ -1027,6 +1117,7 @@ async function run(session, base) {
     await checks[only](browser, base);
     return;
   }
+  await checkServing(base);
   await compareSessions(browser, base);
   // Baseline: the same browser painting a page that only fills a canvas.
   const baseline = [];

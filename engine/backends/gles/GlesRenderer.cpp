@@ -128,6 +128,8 @@ void GlesRenderer::contextLost() {
 bool GlesRenderer::contextRestored() {
     // The old names belong to the lost context: nothing to delete, only to forget.
     program_ = buffer_ = whiteTexture_ = 0;
+    // Off-screen pictures went with the context: the engine draws them again when it next asks.
+    targets_.clear();
     lost_ = false;
     havePrevious_ = false;
     if (!createDeviceObjects()) return false;
@@ -232,6 +234,10 @@ unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const 
 }
 
 void GlesRenderer::destroyTexture(TextureId id) {
+    if (auto target = targets_.find(id); target != targets_.end()) {
+        glDeleteFramebuffers(1, &target->second.framebuffer);
+        targets_.erase(target);
+    }
     kept_.erase(id);
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
@@ -314,7 +320,7 @@ void GlesRenderer::applyScissor(const PixelRect& area, const PixelRect* clip) {
 bool GlesRenderer::sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const {
     if (x.isClip != y.isClip) return false;
     if (x.isClip) return x.hasClip == y.hasClip && (!x.hasClip || x.clip == y.clip);
-    return x.texture == y.texture && x.count == y.count &&
+    return x.texture == y.texture && x.count == y.count && x.version == y.version &&
            std::memcmp(&a.vertices[x.first], &b.vertices[y.first], x.count * sizeof(GpuVertex)) == 0;
 }
 
@@ -429,6 +435,110 @@ void GlesRenderer::flush() {
     if (opaque) glEnable(GL_BLEND);
     ++drawCalls_;
     batch_.clear();
+}
+
+GlesRenderer::PixelRect GlesRenderer::pixelRect(const Rect& worldRect) const {
+    // The same pixels as the SDL backend's clip: its rows are counted from the top edge (the top
+    // rounded up, the height rounded up from there), then turned into GL's bottom-up window rows.
+    const int left = static_cast<int>(std::floor(worldRect.getMinX() * scaleX_));
+    const int width = static_cast<int>(std::ceil(worldRect.size.width * scaleX_));
+    const int fromTop =
+        static_cast<int>(std::floor((current_.designSize.height - worldRect.getMaxY()) * scaleY_));
+    const int height = std::max(0, static_cast<int>(std::ceil(worldRect.size.height * scaleY_)));
+    const int top = outputHeight_ - fromTop;
+    return {left, top - height, left + std::max(0, width), top};
+}
+
+bool GlesRenderer::makeTarget(unsigned& texture, Target& target) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Copied pixel for pixel: no filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, outputWidth_, outputHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete || glGetError() != GL_NO_ERROR) {
+        glDeleteFramebuffers(1, &target.framebuffer);
+        glDeleteTextures(1, &texture);
+        return false;
+    }
+    target.width = outputWidth_;
+    target.height = outputHeight_;
+    return true;
+}
+
+TextureId GlesRenderer::createTargetTexture(const std::string& debugName) {
+    if (!targetsEnabled_ || !program_ || outputWidth_ <= 0 || outputHeight_ <= 0) return 0;
+    unsigned texture = 0;
+    Target target;
+    if (!makeTarget(texture, target)) {
+        GT_LOGW("gles", "cannot create the target %s (%dx%d)", debugName.c_str(), outputWidth_,
+                outputHeight_);
+        return 0;
+    }
+    const TextureId id = nextId_++;
+    textures_[id] = texture;
+    targets_[id] = target;
+    return id;
+}
+
+void GlesRenderer::beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
+                               const Rect* worldArea) {
+    auto it = targets_.find(target);
+    if (it == targets_.end() || drawingTarget_ != 0) return;
+    if (it->second.width != outputWidth_ || it->second.height != outputHeight_) {
+        // The drawable was resized: the picture is made again at its size (and drawn whole).
+        unsigned texture = 0;
+        Target remade;
+        if (!makeTarget(texture, remade)) return;
+        glDeleteFramebuffers(1, &it->second.framebuffer);
+        glDeleteTextures(1, &textures_[target]);
+        textures_[target] = texture;
+        remade.version = it->second.version;
+        it->second = remade;
+        worldArea = nullptr;
+    }
+    drawingTarget_ = target;
+    std::swap(screen_, current_);
+    beginFrame(designSize, clearColor);
+    targetArea_ = worldArea ? pixelRect(*worldArea) : PixelRect{0, 0, outputWidth_, outputHeight_};
+    targetArea_.left = std::max(targetArea_.left, 0);
+    targetArea_.bottom = std::max(targetArea_.bottom, 0);
+    targetArea_.right = std::min(targetArea_.right, outputWidth_);
+    targetArea_.top = std::min(targetArea_.top, outputHeight_);
+}
+
+void GlesRenderer::endTarget() {
+    if (drawingTarget_ == 0) return;
+    Target& target = targets_[drawingTarget_];
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    if (!targetArea_.empty()) replay(targetArea_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++target.version;
+    std::swap(screen_, current_);
+    drawingTarget_ = 0;
+}
+
+void GlesRenderer::drawTarget(TextureId target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end() || !program_) return;
+    // The whole design area; the texture's row 0 is the picture's bottom row (GL's order).
+    const float w = current_.designSize.width, h = current_.designSize.height;
+    const Color4B white(255, 255, 255, 255);
+    const Vertex corners[4] = {{Vec2(0, 0), Vec2(0, 0), white},
+                               {Vec2(w, 0), Vec2(1, 0), white},
+                               {Vec2(w, h), Vec2(1, 1), white},
+                               {Vec2(0, h), Vec2(0, 1), white}};
+    static constexpr int QUAD_ORDER[6] = {0, 1, 2, 0, 2, 3};
+    record(target, corners, QUAD_ORDER, 6);
+    current_.commands.back().version = it->second.version;
 }
 
 void GlesRenderer::setClip(const Rect* worldRect) {

@@ -37,6 +37,10 @@ public:
     void setPartialRedraw(bool partial) { partialRedraw_ = partial; }
     // The drawable lost its pixels (resized, cleared by someone else): the next frame draws whole.
     void invalidate() { havePrevious_ = false; }
+    // Off-screen pictures for the engine (off by default: Mesa rasterises a rotated, filtered texture into
+    // a framebuffer object up to one level apart from the drawable, so a kept picture is not always the
+    // same pixels as drawing the scene again).
+    void setTargetsEnabled(bool enabled) { targetsEnabled_ = enabled; }
     // Keep each texture's pixels after upload, for contextRestored(). Set before the first texture.
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
     // Gives back the straight RGBA pixels of a texture by its debug name (the file it was decoded from),
@@ -68,6 +72,12 @@ public:
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
                        const std::string& debugName) override;
     void setClip(const Rect* worldRect) override;
+    // Off-screen pictures: a texture with its framebuffer, the size of the drawable.
+    TextureId createTargetTexture(const std::string& debugName) override;
+    void beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
+                     const Rect* worldArea) override;
+    void endTarget() override;
+    void drawTarget(TextureId target) override;
 
     // Reads the drawable as straight RGBA8 (row 0 at the top); call after drawing, before presenting.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba);
@@ -97,6 +107,7 @@ private:
         PixelRect clip;
         TextureId texture = 0;
         uint32_t first = 0, count = 0;
+        unsigned version = 0; // a target's copy: which drawing of the target it shows
     };
     struct Frame {
         std::vector<Command> commands;
@@ -113,6 +124,14 @@ private:
     void applyScissor(const PixelRect& area, const PixelRect* clip);
     void use(TextureId texture);
     void flush();
+    PixelRect pixelRect(const Rect& worldRect) const;
+    // A target: its framebuffer, size and how often it was drawn into.
+    struct Target {
+        unsigned framebuffer = 0;
+        int width = 0, height = 0;
+        unsigned version = 0;
+    };
+    bool makeTarget(unsigned& texture, Target& target);
     // The program, the vertex buffer and the white texture; false when the program does not build.
     bool createDeviceObjects();
     // Uploads straight RGBA pixels as a GL texture; 0 (logged) when GL refuses it.
@@ -146,6 +165,11 @@ private:
     std::function<bool(const std::string&)> canGiveBack_;
     PixelSource source_;
     Frame current_, previous_;
+    std::unordered_map<TextureId, Target> targets_;
+    TextureId drawingTarget_ = 0; // between beginTarget and endTarget
+    bool targetsEnabled_ = false;
+    PixelRect targetArea_;
+    Frame screen_; // the frame being recorded while a target is drawn
 };
 
 } // namespace engine

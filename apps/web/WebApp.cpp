@@ -5,9 +5,12 @@
 #include "apps/web/WebPlatform.h"
 #include "engine/backends/gles/GlesRenderer.h"
 #include "engine/base/Log.h"
+#include "engine/events/EventCustom.h"
 #include "engine/events/EventKeyboard.h"
+#include "engine/events/EventListenerCustom.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/core/Announcement.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -37,6 +40,8 @@ constexpr double FAST_SCRIPT_BUDGET_MS = 30.0;
 // How long the frame size must stay put before the screen is laid out again, in milliseconds: a
 // rotation or a window dragged wider sends several sizes in a row.
 constexpr double RESIZE_SETTLE_MS = 150.0;
+// Frames between two looks at the screen for the screen reader's copy.
+constexpr int MIRROR_EVERY_FRAMES = 10;
 
 // clang-format off
 EM_JS(void, gt_js_dump, (const char* json), {
@@ -53,6 +58,12 @@ EM_JS(void, gt_js_sync_storage, (void), {
 });
 EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
     Module.frameDrawn(workMs, drawCalls);
+});
+EM_JS(void, gt_js_screen, (const char* json), {
+    if (window.GlyphTrailA11y) window.GlyphTrailA11y.screen(UTF8ToString(json));
+});
+EM_JS(void, gt_js_announce, (const char* text), {
+    if (window.GlyphTrailA11y) window.GlyphTrailA11y.announce(UTF8ToString(text));
 });
 // clang-format on
 
@@ -126,6 +137,12 @@ bool WebApp::start(const host::SessionOptions& session) {
         GT_LOGE("web", "%s", error.c_str());
         return false;
     }
+    // Announcements (a found word, time's up, a finished stage) go to the page's live region.
+    host_.engine().eventDispatcher().addEventListenerWithFixedPriority(
+        engine::EventListenerCustom::create(
+            game::ANNOUNCE_EVENT,
+            [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
+        1);
     GT_LOGI("web", "frame %dx%d pixels", width, height);
     if (!session.scriptFile.empty()) {
         std::ifstream in(session.scriptFile, std::ios::binary);
@@ -176,6 +193,19 @@ void WebApp::frame(double nowMs) {
     if (renderer_->framesDrawn() != drawnBefore) {
         gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
     }
+    // The screen reader's copy of the screen, a few times a second, sent only when it changed.
+    if (++mirrorFrames_ >= MIRROR_EVERY_FRAMES) {
+        mirrorFrames_ = 0;
+        if (std::optional<std::string> description = mirror_.poll(running))
+            gt_js_screen(description->c_str());
+    }
+}
+
+void WebApp::activateControl(int index, const std::string& label) {
+    if (!host_.running()) return;
+    if (!host::ScreenMirror::activate(index, label))
+        GT_LOGI("web", "the screen changed before \"%s\" was pressed; nothing pressed", label.c_str());
+    mirrorFrames_ = MIRROR_EVERY_FRAMES; // describe the outcome at the next frame
 }
 
 void WebApp::persist() {

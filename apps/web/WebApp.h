@@ -5,6 +5,7 @@
 // storage, and the host's script language for tests, whose input takes the page's own input path. The
 // frame loop runs on the browser's animation frames and draws only when something changed.
 #include "apps/host/Host.h"
+#include "apps/host/ScreenMirror.h"
 #include "apps/host/Script.h"
 #include "apps/host/SessionOptions.h"
 
@@ -56,6 +57,8 @@ public:
     void keyEvent(int code, bool released);
     // The page's media queries changed (prefers-reduced-motion).
     void systemPreferences(bool reducedMotion);
+    // A button of the page's screen-reader copy was pressed: control `index`, read as `label`.
+    void activateControl(int index, const std::string& label);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
     void runScript(const std::string& text, bool fast);
@@ -96,7 +99,9 @@ private:
     int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
     double lastFrameMs_ = 0;
     bool refitPending_ = false; // the frame changed size and the screen is not laid out for it yet
-    double resizedAtMs_ = 0;    // when the frame last changed size
+    host::ScreenMirror mirror_;
+    int mirrorFrames_ = 0;
+    double resizedAtMs_ = 0; // when the frame last changed size
     double scriptClockMs_ = 0;
 };
 

@@ -32,6 +32,10 @@ EMSCRIPTEN_KEEPALIVE void gt_pointer(int phase, int id, float x, float y, float 
 EMSCRIPTEN_KEEPALIVE void gt_back_key() {
     if (web::WebApp* app = web::WebApp::instance()) app->backKey();
 }
+// A button of the page's screen-reader copy: the control's index and label in the last description.
+EMSCRIPTEN_KEEPALIVE void gt_activate(int index, const char* label) {
+    if (web::WebApp* app = web::WebApp::instance()) app->activateControl(index, label ? label : "");
+}
 // reducedMotion: 1 when the system asks for reduced motion.
 EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion) {
     if (web::WebApp* app = web::WebApp::instance()) app->systemPreferences(reducedMotion != 0);

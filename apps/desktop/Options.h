@@ -15,7 +15,7 @@ struct Options : host::SessionOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool headless = false;
-    // Stored settings set from the command line (key, value): --reduced-motion on|off.
+    // Stored settings set from the command line (key, value): --reduced-motion, --high-contrast.
     std::vector<std::pair<std::string, bool>> settings;
     std::string screenshotsDir;
     bool autoplay = false;

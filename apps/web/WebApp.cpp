@@ -129,6 +129,8 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.frame = platform_->getFrameSize();
     const char* reduced = std::getenv("GT_REDUCED_MOTION");
     launch.systemReducedMotion = reduced && std::string(reduced) == "1";
+    const char* contrast = std::getenv("GT_HIGH_CONTRAST");
+    launch.systemHighContrast = contrast && std::string(contrast) == "1";
     std::string error;
     const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
@@ -345,8 +347,10 @@ void WebApp::backKey() {
     host_.engine().eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
 }
 
-void WebApp::systemPreferences(bool reducedMotion) {
+void WebApp::systemPreferences(bool reducedMotion, bool highContrast) {
     if (!host_.running()) return;
+    host_.engine().setHighContrast(highContrast ||
+                                   game::keys::read(host_.engine().settings(), game::keys::HIGH_CONTRAST));
     // The player's stored choice stays on whatever the system says.
     host_.engine().setReducedMotion(reducedMotion ||
                                     game::keys::read(host_.engine().settings(), game::keys::REDUCED_MOTION));

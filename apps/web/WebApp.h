@@ -55,8 +55,8 @@ public:
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
     // A key from the page (an engine key code); codes the game has no use for are ignored.
     void keyEvent(int code, bool released);
-    // The page's media queries changed (prefers-reduced-motion).
-    void systemPreferences(bool reducedMotion);
+    // The page's media queries changed (prefers-reduced-motion, prefers-contrast, forced-colors).
+    void systemPreferences(bool reducedMotion, bool highContrast);
     // A button of the page's screen-reader copy was pressed: control `index`, read as `label`.
     void activateControl(int index, const std::string& label);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows

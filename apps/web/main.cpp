@@ -36,9 +36,10 @@ EMSCRIPTEN_KEEPALIVE void gt_back_key() {
 EMSCRIPTEN_KEEPALIVE void gt_activate(int index, const char* label) {
     if (web::WebApp* app = web::WebApp::instance()) app->activateControl(index, label ? label : "");
 }
-// reducedMotion: 1 when the system asks for reduced motion.
-EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion) {
-    if (web::WebApp* app = web::WebApp::instance()) app->systemPreferences(reducedMotion != 0);
+// 1 when the system asks for reduced motion, for more contrast.
+EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion, int highContrast) {
+    if (web::WebApp* app = web::WebApp::instance())
+        app->systemPreferences(reducedMotion != 0, highContrast != 0);
 }
 // code: an engine key code; released: 0 pressed, 1 let go.
 EMSCRIPTEN_KEEPALIVE void gt_key(int code, int released) {

@@ -2,6 +2,7 @@
 
 #include "game/content/GameUtils.h"
 #include "game/content/LevelFile.h"
+#include "game/core/AccessModes.h"
 #include "game/core/Announcement.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
@@ -101,7 +102,6 @@ const char* const MORE_TIME_AFTER = "MORE_TIME_AFTER";
 
 const engine::Color3B NEUTRAL_KEY = engine::Color3B::WHITE;
 const engine::Color3B NEUTRAL_LETTER = engine::Color3B::BLACK;
-const engine::Color3B TRACED_LETTER = engine::Color3B::WHITE;
 
 struct ProfileLayout {
     float selectionFactor; // of the visible height, or 0 for a fixed layout
@@ -148,12 +148,6 @@ engine::SettingsStore* settingsStore() {
 
 void playSound(const char* path) {
     if (VGame* game = VGame::getInstance()) game->playSound(path);
-}
-
-// The player or the system asked for less motion: no pulses, the steps' timing kept.
-bool reducedMotion() {
-    const engine::Engine* engine = engine::Engine::current();
-    return engine && engine->isReducedMotion();
 }
 
 // The countdown after a rewarded video: 30 s more, never past the longest countdown.
@@ -554,15 +548,26 @@ void GameScene::highlightWord(int wordIndex, int colorSlot) {
     if (!background) return;
     background->setPreferredSize(engine::Size(slot->getContentSize().width + 56, 52));
     background->setPosition(slot->getPosition());
-    background->setColor(VGame::COLORS_3B[colorSlot]);
+    background->setColor(wordColour(colorSlot));
     background->setVisible(true);
     background->setTag(wordIndex);
     wordBackgrounds.emplace_back(background);
     wordsLayer->addChild(background, slot->getLocalZOrder() - 1);
+    if (highContrast()) {
+        // Found is told by more than colour: dark text and a line struck through the word.
+        slot->setColor(onWordColour());
+        const engine::Size size = slot->getContentSize();
+        if (auto* strike = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 255), size.width + 16, 4)) {
+            strike->setName(FOUND_STRIKE_NAME);
+            strike->setPosition(slot->getPositionX() - strike->getContentSize().width / 2,
+                                slot->getPositionY() - 2);
+            wordsLayer->addChild(strike, slot->getLocalZOrder() + 1);
+        }
+    }
 }
 
 void GameScene::animateKeyHighlighting(const std::vector<int>& keys, int colorSlot) {
-    const engine::Color3B colour = VGame::COLORS_3B[colorSlot];
+    const engine::Color3B colour = wordColour(colorSlot);
     const bool still = reducedMotion();
     auto pulseAndFlip = [still](engine::Node* node, const engine::Color3B& first,
                                 const engine::Color3B& last) {
@@ -591,7 +596,7 @@ void GameScene::animateKeyHighlighting(const std::vector<int>& keys, int colorSl
     for (int key : keys) {
         if (key < 0 || key >= static_cast<int>(keySprites.size())) continue;
         if (keySprites[key]) pulseAndFlip(keySprites[key].get(), colour, NEUTRAL_KEY);
-        if (keyLabels[key]) pulseAndFlip(keyLabels[key].get(), TRACED_LETTER, NEUTRAL_LETTER);
+        if (keyLabels[key]) pulseAndFlip(keyLabels[key].get(), onWordColour(), NEUTRAL_LETTER);
     }
 }
 
@@ -619,9 +624,9 @@ void GameScene::beginTrace(int key) {
     resetKeys();
 
     puzzle.startTrace(keySprites[key]->getTag());
-    const engine::Color3B colour = VGame::COLORS_3B[colorIndex];
+    const engine::Color3B colour = wordColour(colorIndex);
     keySprites[key]->runAction(engine::TintTo::create(TRACE_TINT, colour));
-    if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, TRACED_LETTER));
+    if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, onWordColour()));
     updateWordSelectionLabel();
     playSound(SOUND_NEW_GUESS);
 }
@@ -641,8 +646,8 @@ void GameScene::traceOnto(int key) {
         // A tint still running on the key (from a quick step back) must not outlast this one.
         keySprites[key]->stopAllActions();
         if (keyLabels[key]) keyLabels[key]->stopAllActions();
-        keySprites[key]->runAction(engine::TintTo::create(EXTEND_TINT, VGame::COLORS_3B[colorIndex]));
-        if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, TRACED_LETTER));
+        keySprites[key]->runAction(engine::TintTo::create(EXTEND_TINT, wordColour(colorIndex)));
+        if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, onWordColour()));
         updateWordSelectionLabel();
         addConnector(keySprites[previous].get(), keySprites[key].get());
         playSound(SOUND_TICK);
@@ -935,8 +940,8 @@ void GameScene::beginHelp() {
 }
 
 void GameScene::colourKeyNow(int key, int colorSlot) {
-    if (keySprites[key]) keySprites[key]->setColor(VGame::COLORS_3B[colorSlot]);
-    if (keyLabels[key]) keyLabels[key]->setColor(TRACED_LETTER);
+    if (keySprites[key]) keySprites[key]->setColor(wordColour(colorSlot));
+    if (keyLabels[key]) keyLabels[key]->setColor(onWordColour());
 }
 
 void GameScene::handStep() {

@@ -55,6 +55,8 @@ public:
     static constexpr const char* COUNTDOWN_NAME = "countdownLabel";
     static constexpr const char* SELECTION_NAME = "selectionLabel";
     static constexpr const char* HAND_NAME = "hand";
+    // With high contrast, the line struck through a found word.
+    static constexpr const char* FOUND_STRIKE_NAME = "foundStrike";
 
     // A new engine scene holding the play scene of `categoryName`, stage `stage` (1-based), already
     // loaded and with its start reported to analytics.

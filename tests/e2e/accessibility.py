@@ -2,7 +2,7 @@
 board, the side menu, stage selection, a puzzle with a found word, the exit dialog, the stage-completed
 dialog) on a 360 x 740 phone's frame (720 x 1480 pixels, two pixels a CSS pixel), and on each one
 checks, from the scene dump and the screenshot taken with it:
-- every text on top (behind an open dialog only the dialog's): its colour (the label's tint) against
+- every text on top (behind an open dialog only the dialog's; none that something opaque covers): its colour (the label's tint) against
   the colour under it (the screenshot's pixels inside the text's box that are not the text), as the
   WCAG contrast ratio; 4.5:1 needed, 3:1 for large text (at least 18.66 CSS px tall, the game's font is
   bold);
@@ -47,6 +47,23 @@ def ancestors(dump, node):
         yield node
 
 
+OPAQUE_CLASSES = ("Sprite", "NineSliceSprite", "ColorLayer", "ImageView", "Button")
+
+
+def covered(dump, index, node):
+    """A node drawn later, opaque and not one of the text's own, lies over the text's centre."""
+    x, y = gt.centre(node)
+    own = {a["id"] for a in ancestors(dump, node)}
+    for later in dump["nodes"][index + 1:]:
+        if later["class"] not in OPAQUE_CLASSES or not later["visible"] or later["opacity"] < 255:
+            continue
+        if later["id"] in own or later["parent"] == node["id"] or later["w"] < 20 or later["h"] < 20:
+            continue
+        if later["x"] <= x <= later["x"] + later["w"] and later["y"] <= y <= later["y"] + later["h"]:
+            return True
+    return False
+
+
 def top_texts(dump):
     """Visible labels with text on the top layer: inside the open overlay if the dim layer holds one."""
     dim = next((n for n in dump["nodes"] if n["name"] == "dimLayer"), None)
@@ -55,8 +72,10 @@ def top_texts(dump):
         kids = gt.children(dump, dim["id"])
         overlay = kids[-1] if kids else None
     design_w, design_h = dump["nodes"][0]["w"], dump["nodes"][0]["h"]
-    for n in dump["nodes"]:
+    for index, n in enumerate(dump["nodes"]):
         if "text" not in n or not n["text"].strip() or not n["visible"] or n["opacity"] == 0:
+            continue
+        if covered(dump, index, n):
             continue
         if n["w"] <= 1 or n["h"] <= 1 or n["x"] < 0 or n["y"] < 0 or n["x"] + n["w"] > design_w + 1 \
                 or n["y"] + n["h"] > design_h + 1:

@@ -1,6 +1,7 @@
-// The play scene with reduced motion: keys and words appear in place with no flight, the found-word
-// pulse and the connectors' pop are left out, the colours change at the same moments, and the waits play
-// relies on (the entry, the completion step, the hint's steps) last exactly as long as with motion.
+// The play scene's look modes. Reduced motion: keys and words appear in place with no flight, the
+// found-word pulse and the connectors' pop are left out, the colours change at the same moments, and the
+// waits play relies on (the entry, the completion step) last exactly as long as with motion. High
+// contrast: other colours, dark text on them, and found words struck through.
 #include "tests/game/play/PlayFixture.h"
 
 #include "game/dialogs/StageCompletedDialog.h"
@@ -97,6 +98,54 @@ TEST_P(GameSceneReducedMotion, TheSideMenuIsInPlaceAsSoonAsItOpens) {
 INSTANTIATE_TEST_SUITE_P(Motion, GameSceneReducedMotion, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Reduced" : "Full";
+                         });
+
+} // namespace
+
+namespace {
+
+// High contrast: found words and traced keys in the light Okabe-Ito colours with dark text, and a found
+// word struck through as well; without it the look is the usual one.
+class GameSceneHighContrast : public play_test::PlayFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    GameSceneHighContrast() { app.engine().setHighContrast(GetParam()); }
+};
+
+TEST_P(GameSceneHighContrast, AFoundWordIsMarkedByMoreThanColour) {
+    const bool high = GetParam();
+    writeLevel(1, {"CAT", "DOG"});
+    GameScene* scene = open(1);
+    finishEntry();
+    const std::vector<int> keys = pathOf("CAT");
+    press(keys[0]);
+    app.advance(0.1f);
+    EXPECT_EQ(scene->getKeySprite(keys[0])->getColor(),
+              high ? engine::Color3B(230, 159, 0) : game::VGame::COLORS_3B[0]);
+    EXPECT_EQ(scene->getKeyLabel(keys[0])->getColor(),
+              high ? engine::Color3B::BLACK : engine::Color3B::WHITE);
+    release();
+    trace("CAT");
+    ASSERT_EQ(scene->getWordBackgrounds().size(), 1u);
+    const int slot = scene->getWordBackgrounds()[0]->getTag();
+    EXPECT_EQ(scene->getWordBackgrounds()[0]->getColor(),
+              high ? engine::Color3B(230, 159, 0) : game::VGame::COLORS_3B[0]);
+    EXPECT_EQ(scene->getWordLabel(slot)->getColor(), high ? engine::Color3B::BLACK : engine::Color3B::WHITE);
+    const engine::Node* strike = scene->getWordsLayer()->getChildByName(GameScene::FOUND_STRIKE_NAME);
+    ASSERT_EQ(strike != nullptr, high);
+    if (strike) {
+        // Across the whole word, through its middle.
+        const engine::Rect word = scene->getWordLabel(slot)->getBoundingBox();
+        const engine::Rect line = strike->getBoundingBox();
+        EXPECT_LT(line.getMinX(), word.getMinX());
+        EXPECT_GT(line.getMaxX(), word.getMaxX());
+        EXPECT_GT(line.getMidY(), word.getMinY());
+        EXPECT_LT(line.getMidY(), word.getMaxY());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contrast, GameSceneHighContrast, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "High" : "Usual";
                          });
 
 } // namespace

@@ -63,6 +63,11 @@ constexpr float KEY_OFFSET = 80.0f;
 constexpr int KEYS = BoardModel::KEYS;
 constexpr int COLUMNS = BoardModel::SIZE;
 constexpr int COLOR_SLOTS = 5;
+// Larger text for the word list: its scale, the widest a word may grow to (a column is 275 points) and
+// the step between its rows (design points inside the words layer).
+constexpr float LARGE_TEXT_SCALE = 1.6f;
+constexpr float LARGE_COLUMN_WIDTH = 255.0f;
+constexpr float LARGE_ROW_STEP = 88.0f;
 constexpr int CORRECT_SOUNDS = 9;
 
 // Local z-orders.
@@ -346,6 +351,10 @@ void GameScene::buildWordList() {
     const std::string font = game && game->isHD() ? "bmfonts/font-56.fnt" : "bmfonts/font-28.fnt";
     constexpr float SLOT_X[3] = {125, 400, 675};
     constexpr float SLOT_Y[3] = {155, 100, 45};
+    // Larger text: the rows spread into the empty space below the list (the first row stays put).
+    constexpr float LARGE_SLOT_Y[3] = {155, 155 - LARGE_ROW_STEP, 155 - 2 * LARGE_ROW_STEP};
+    engine::SettingsStore* store = settingsStore();
+    largeText = store && keys::read(*store, keys::LARGE_TEXT);
     for (std::size_t n = 0; n < MAX_WORDS; ++n) {
         engine::Label* slot = engine::Label::createWithBMFont(font, "");
         if (!slot) slot = engine::Label::create();
@@ -353,7 +362,7 @@ void GameScene::buildWordList() {
             wordLabels.emplace_back(nullptr);
             continue;
         }
-        slot->setPosition(SLOT_X[n % 3], SLOT_Y[n / 3]);
+        slot->setPosition(SLOT_X[n % 3], (largeText ? LARGE_SLOT_Y : SLOT_Y)[n / 3]);
         slot->setAnchorPoint(engine::Vec2(0.5f, 0.55f));
         slot->setVisible(false);
         wordsLayer->addChild(slot);
@@ -421,6 +430,10 @@ void GameScene::populateGame() {
         if (engine::Label* slot = wordLabels[n].get()) {
             slot->setString(words[n]);
             slot->setName(compact);
+            // Larger text, as large as its column lets a long word be.
+            const float width = slot->getContentSize().width;
+            if (largeText && width > 0)
+                slot->setScale(std::min(LARGE_TEXT_SCALE, LARGE_COLUMN_WIDTH / width));
         }
     }
 }
@@ -546,7 +559,8 @@ void GameScene::highlightWord(int wordIndex, int colorSlot) {
     engine::NineSliceSprite* background =
         engine::NineSliceSprite::createWithSpriteFrameName("word-bg-white.png");
     if (!background) return;
-    background->setPreferredSize(engine::Size(slot->getContentSize().width + 56, 52));
+    const float textScale = slot->getScaleX();
+    background->setPreferredSize(engine::Size(slot->getContentSize().width * textScale + 56, 52 * textScale));
     background->setPosition(slot->getPosition());
     background->setColor(wordColour(colorSlot));
     background->setVisible(true);
@@ -557,7 +571,8 @@ void GameScene::highlightWord(int wordIndex, int colorSlot) {
         // Found is told by more than colour: dark text and a line struck through the word.
         slot->setColor(onWordColour());
         const engine::Size size = slot->getContentSize();
-        if (auto* strike = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 255), size.width + 16, 4)) {
+        if (auto* strike = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 255),
+                                                      size.width * slot->getScaleX() + 16, 4)) {
             strike->setName(FOUND_STRIKE_NAME);
             strike->setPosition(slot->getPositionX() - strike->getContentSize().width / 2,
                                 slot->getPositionY() - 2);

@@ -224,6 +224,7 @@ private:
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
     BoardCursor cursor;
     bool keyboardTracing = false;
+    bool largeText = false; // the word list in larger type (a stored setting)
     engine::RefPtr<FocusRing> focusRing;
 
     // Hint demonstration (first puzzle ever); its word and path are the puzzle's.

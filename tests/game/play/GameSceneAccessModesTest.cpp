@@ -4,6 +4,7 @@
 // contrast: other colours, dark text on them, and found words struck through.
 #include "tests/game/play/PlayFixture.h"
 
+#include "game/core/SettingsKeys.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/ui/SideMenu.h"
 
@@ -146,6 +147,37 @@ TEST_P(GameSceneHighContrast, AFoundWordIsMarkedByMoreThanColour) {
 INSTANTIATE_TEST_SUITE_P(Contrast, GameSceneHighContrast, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "High" : "Usual";
+                         });
+
+} // namespace
+
+namespace {
+
+// Larger text: the word list's words grow (a long one only as far as its column allows) and its rows
+// spread downwards; the first row stays where it is. Without the setting the list is as it always was.
+class GameSceneLargeText : public play_test::PlayFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GameSceneLargeText, TheWordListGrowsIntoTheSpaceBelowIt) {
+    const bool large = GetParam();
+    if (large) game::keys::write(settings(), game::keys::LARGE_TEXT, true);
+    writeLevel(1, {"CAT", "DOG", "BIRD", "FISH"}); // four words: the second row is used
+    GameScene* scene = open(1);
+    finishEntry();
+    for (int slot = 0; slot < 4; ++slot) {
+        const engine::Label* label = scene->getWordLabel(slot);
+        EXPECT_EQ(label->getScaleX() > 1.3f, large) << slot;
+        EXPECT_LE(label->getContentSize().width * label->getScaleX(), 275.0f) << slot;
+    }
+    EXPECT_FLOAT_EQ(scene->getWordLabel(0)->getPositionY(), 155.0f);
+    const float rowStep = scene->getWordLabel(0)->getPositionY() - scene->getWordLabel(3)->getPositionY();
+    EXPECT_FLOAT_EQ(rowStep, large ? 88.0f : 55.0f);
+    // The lowest row stays on screen.
+    EXPECT_GT(scene->getWordsLayer()->convertToWorldSpace(engine::Vec2(0, 155 - 2 * rowStep - 30)).y, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, GameSceneLargeText, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Large" : "Usual";
                          });
 
 } // namespace

@@ -163,6 +163,28 @@ public:
         drawSeconds += secondsSince(start);
     }
     bool skipsHiddenDraws() const override { return inner_.skipsHiddenDraws(); }
+    engine::TextureId createTargetTexture(const std::string& name) override {
+        const auto start = Clock::now();
+        const engine::TextureId id = inner_.createTargetTexture(name);
+        uploadSeconds += secondsSince(start);
+        return id;
+    }
+    void beginTarget(engine::TextureId target, const engine::Size& designSize, const engine::Color4B& clear,
+                     const engine::Rect* area) override {
+        const auto start = Clock::now();
+        inner_.beginTarget(target, designSize, clear, area);
+        drawSeconds += secondsSince(start);
+    }
+    void endTarget() override {
+        const auto start = Clock::now();
+        inner_.endTarget();
+        drawSeconds += secondsSince(start);
+    }
+    void drawTarget(engine::TextureId target) override {
+        const auto start = Clock::now();
+        inner_.drawTarget(target);
+        drawSeconds += secondsSince(start);
+    }
 
 private:
     engine::SdlRenderer& inner_;

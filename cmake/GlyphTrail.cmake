@@ -25,9 +25,13 @@ function(gt_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE GT_ASSET_DIR="${GT_ASSET_DIR}")
   include(GoogleTest)
+  # CTest names are GoogleTest's own: a parameterised case goes by the name its suite gives it.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;GT_ASSET_DIR=${GT_ASSET_DIR}")
+  # For the check that every parameterised case is named readably (tests/CMakeLists.txt).
+  set_property(GLOBAL APPEND PROPERTY GT_GTEST_PROGRAMS "$<TARGET_FILE:${name}>")
 endfunction()
 
 # gt_add_test_folders(PREFIX LIBS ...): one GoogleTest executable per direct sub-folder holding *.cpp files

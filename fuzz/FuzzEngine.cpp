@@ -4,6 +4,8 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/EngineSetup.h"
+#include "game/app/AppContext.h"
 #include "game/core/VGame.h"
 
 #include <cstdlib>
@@ -13,10 +15,11 @@
 
 namespace fuzzing {
 
-engine::Engine& sharedEngine() {
-    static engine::HeadlessPlatform platform;
-    static engine::HeadlessAudio audio;
-    static engine::Engine* instance = [] {
+namespace {
+
+// Set up once per process; returns the directory the players' files go to.
+const std::string& processSetup() {
+    static const std::string dir = [] {
         // Thousands of rejected inputs would each log a line: keep the output to real problems.
         engine::setLogLevel(engine::LogLevel::Error);
         engine::setLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
@@ -27,21 +30,49 @@ engine::Engine& sharedEngine() {
         setenv("ALL_PROXY", "http://127.0.0.1:9", 1);
         unsetenv("no_proxy");
         unsetenv("NO_PROXY");
-        auto* created = new engine::Engine();
-        std::string dir = std::filesystem::temp_directory_path().string() + "/glyphtrail-fuzz-" +
-                          std::to_string(getpid()) + "/";
-        std::filesystem::create_directories(dir);
-        created->fileUtils().setSearchPaths({GT_ASSET_DIR});
-        created->fileUtils().setWritablePath(dir);
-        created->settings().load(dir + "settings.json");
-        created->setPlatform(&platform);
-        created->audio().setBackend(&audio);
-        game::VGame::getInstance()->init(2, 0, 1.0f, false);
-        return created;
+        std::string made = std::filesystem::temp_directory_path().string() + "/glyphtrail-fuzz-" +
+                           std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(made);
+        return made;
     }();
-    return *instance;
+    return dir;
 }
 
-void tickOnce() { sharedEngine().tick(1.0f / 60.0f); }
+engine::HeadlessPlatform& platform() {
+    static engine::HeadlessPlatform shared;
+    return shared;
+}
+
+engine::HeadlessAudio& audio() {
+    static engine::HeadlessAudio shared;
+    return shared;
+}
+
+} // namespace
+
+FuzzGame::FuzzGame() {
+    const std::string& dir = processSetup();
+    // Each input starts from no saved settings.
+    std::error_code ignored;
+    std::filesystem::remove(dir + "settings.json", ignored);
+    engine::EngineSetup setup;
+    setup.platform = &platform();
+    setup.audio = &audio();
+    setup.searchPaths = {GT_ASSET_DIR};
+    setup.writablePath = dir;
+    setup.settingsFile = dir + "settings.json";
+    engine_ = engine::makeEngine(setup);
+    context_ = std::make_unique<game::AppContext>(*engine_);
+    game::VGame::getInstance()->init(2, 0, 1.0f, false);
+}
+
+FuzzGame::~FuzzGame() {
+    context_.reset();
+    engine_.reset();
+}
+
+void FuzzGame::tickOnce() {
+    engine_->tick(1.0f / 60.0f);
+}
 
 } // namespace fuzzing

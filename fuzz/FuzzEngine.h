@@ -1,14 +1,33 @@
 #pragma once
-// One headless engine and game context per fuzzing process, for targets that drive game handlers.
+// A fresh headless engine and game context for each fuzzing input, so no input sees what an earlier
+// one left behind (settings, the game context, scenes). What the whole process shares is set once:
+// quiet logging, a closed proxy for every request, and the directory the players' files go to.
+#include <memory>
+
 namespace engine {
 class Engine;
 }
 
+namespace game {
+class AppContext;
+}
+
 namespace fuzzing {
 
-// Created on first use; lives to the end of the process.
-engine::Engine& sharedEngine();
-// Runs one frame so queued work and scene changes happen.
-void tickOnce();
+class FuzzGame {
+public:
+    FuzzGame();
+    ~FuzzGame();
+    FuzzGame(const FuzzGame&) = delete;
+    FuzzGame& operator=(const FuzzGame&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    // Runs one frame so queued work and scene changes happen.
+    void tickOnce();
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<game::AppContext> context_;
+};
 
 } // namespace fuzzing

@@ -7,9 +7,9 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzing::sharedEngine();
+    fuzzing::FuzzGame game;
     std::string text(reinterpret_cast<const char*>(data), size);
     game::handleGameParameterChanged("fuzz", text.c_str());
-    fuzzing::tickOnce();
+    game.tickOnce();
     return 0;
 }

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::ValueMap values;
-    if (!engine::SettingsStore::parse(std::string(reinterpret_cast<const char*>(data), size), values)) return 0;
+    if (!engine::SettingsStore::parse(std::string(reinterpret_cast<const char*>(data), size), values))
+        return 0;
     engine::ValueMap again;
     if (!engine::SettingsStore::parse(engine::SettingsStore::serialize(values), again)) __builtin_trap();
     if (again.size() > values.size()) __builtin_trap();

@@ -4,6 +4,8 @@
 # CPU (scripts/idle-cpu.sh, when xvfb-run is there) and prints a short table.
 #
 # Usage: scripts/bench.sh              everything
+#        scripts/bench.sh --web        the browser build's loading figures only (bench/web/load.mjs:
+#                                      builds build/web first; the npm packages of tests/web)
 #        scripts/bench.sh --callgrind  the frame benchmarks for a fixed number of frames under
 #                                      valgrind's callgrind: instructions per frame (only the timed
 #                                      frames are instrumented)
@@ -17,9 +19,16 @@ mode=run
 case "${1:-}" in
   "") ;;
   --callgrind) mode=callgrind ;;
-  -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  --web) mode=web ;;
+  -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "bench.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
 esac
+
+if [ "$mode" = web ]; then
+  "$root/scripts/web.sh" --build-only
+  [ -d "$root/tests/web/node_modules/puppeteer-core" ] || (cd "$root/tests/web" && npm ci --no-audit --no-fund)
+  exec node "$root/bench/web/load.mjs" --site "$root/build/web/site" --out "$root/build/web/bench/load.json"
+fi
 
 build=${GT_BENCH_DIR:-$root/build/bench}
 jobs=${GT_BENCH_JOBS:-$(nproc)}

@@ -226,6 +226,7 @@ int DesktopApp::run() {
         if (!paceRealTime()) break;
     }
     handleTerminationSignal(); // one that arrived while the script ended
+    if (host_.running() && !host_.saveNow() && exitCode_ == 0) exitCode_ = 1;
     if (autoplay_ && !options_.screenshotsDir.empty())
         std::printf("glyphtrail: screenshots are in %s\n", options_.screenshotsDir.c_str());
     return exitCode_;

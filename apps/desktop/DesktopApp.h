@@ -33,7 +33,8 @@ public:
     explicit DesktopApp(Options options);
     ~DesktopApp() override;
 
-    // Runs until the player quits, the script or autoplay ends, or the game ends itself; the exit code.
+    // Runs until the player quits, the script or autoplay ends, or the game ends itself; the exit code
+    // (1 also when the last changes to the settings could not be saved).
     int run();
 
     // host::ScriptHost

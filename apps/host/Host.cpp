@@ -2,9 +2,11 @@
 
 #include "apps/host/LoggingPort.h"
 #include "apps/host/PlatformCallbacks.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/runtime/Engine.h"
-#include "game/app/AppDelegate.h"
+#include "engine/runtime/EngineSetup.h"
+#include "game/app/AppContext.h"
 #include "game/core/VGame.h"
 #include "game/platform/Handlers.h"
 #include "game/platform/Port.h"
@@ -19,10 +21,15 @@ Host::~Host() {
 
 bool Host::start(const Launch& launch, std::string& error) {
     if (launch.seed) engine::seedRandom(*launch.seed);
-    engine_ = std::make_unique<engine::Engine>();
-    engine_->fileUtils().setSearchPaths({launch.assetRoot});
-    engine_->fileUtils().setWritablePath(launch.dataDir);
-    engine_->settings().load(launch.dataDir + "/settings.json");
+    engine::EngineSetup setup;
+    setup.renderer = launch.renderer;
+    setup.platform = launch.platform;
+    setup.audio = launch.audio;
+    setup.frame = launch.frame;
+    setup.searchPaths = {launch.assetRoot};
+    setup.writablePath = launch.dataDir;
+    setup.settingsFile = launch.dataDir + "/settings.json";
+    engine_ = engine::makeEngine(setup);
     for (const auto& [key, value] : launch.settings)
         engine_->settings().setBoolForKey(key, value);
     engine_->setReducedMotion(launch.systemReducedMotion);
@@ -30,55 +37,54 @@ bool Host::start(const Launch& launch, std::string& error) {
     engine_->settings().setOnFlushed([this] {
         if (onSettingsFlushed) onSettingsFlushed();
     });
-    engine_->setRenderer(launch.renderer);
-    engine_->setPlatform(launch.platform);
-    engine_->setFrameSize(launch.frame);
-    engine_->audio().setBackend(launch.audio);
 
-    port_ = std::make_unique<LoggingPort>(*engine_, launch.dataDir + "/analytics.jsonl");
-    port_->onRecord = [this](const std::string& line) {
-        if (onAnalyticsLine) onAnalyticsLine(line);
+    game::AppContext::Options options;
+    const std::string analytics = launch.dataDir + "/analytics.jsonl";
+    options.makePort = [this, analytics](engine::Engine& engine) {
+        auto port = std::make_unique<LoggingPort>(engine, analytics);
+        port->onRecord = [this](const std::string& line) {
+            if (onAnalyticsLine) onAnalyticsLine(line);
+        };
+        port_ = port.get();
+        return std::unique_ptr<game::Port>(std::move(port));
     };
-    game::installPort(port_.get());
-
-    if (launch.clock) {
-        const int64_t startAt = *launch.clock;
-        engine::Engine* clockEngine = engine_.get();
-        game::VGame::setTimeSource([startAt, clockEngine] {
-            return static_cast<int>(startAt + static_cast<int64_t>(clockEngine->getTotalTime()));
-        });
-    }
-    app_ = std::make_unique<game::AppDelegate>();
-    app_->initGLContextAttrs();
-    if (!app_->applicationDidFinishLaunching()) {
+    if (launch.clock) options.clock = game::AppContext::clockFrom(*launch.clock, *engine_);
+    context_ = std::make_unique<game::AppContext>(*engine_, std::move(options));
+    if (!context_->launch()) {
         error = "the game did not start";
         return false;
     }
     return true;
 }
 
+bool Host::saveNow() {
+    if (!engine_) return true;
+    if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
+    engine::SettingsStore& store = engine_->settings();
+    // One more try of a save that failed during the run (flushNow's own may have been the first).
+    if (store.isDirty()) store.flush();
+    if (!store.isDirty()) return true;
+    GT_LOGE("host", "the last changes could not be saved to %s; they are lost", store.path().c_str());
+    return false;
+}
+
 void Host::stop() {
-    // The application object writes pending settings; the game context goes before the engine it uses.
-    app_.reset();
-    if (!engine_) return;
-    game::VGame::destroyInstance();
-    game::VGame::setTimeSource({});
-    game::installPort(nullptr);
-    port_.reset();
+    // The context writes pending settings and goes before the engine it uses.
+    context_.reset();
+    port_ = nullptr;
     engine_.reset();
-    inBackground_ = false;
 }
 
 void Host::enterBackground() {
-    if (inBackground_ || !app_) return;
-    inBackground_ = true;
-    app_->applicationDidEnterBackground();
+    if (context_) context_->enterBackground();
 }
 
 void Host::enterForeground() {
-    if (!inBackground_ || !app_) return;
-    inBackground_ = false;
-    app_->applicationWillEnterForeground();
+    if (context_) context_->enterForeground();
+}
+
+bool Host::inBackground() const {
+    return context_ && context_->inBackground();
 }
 
 bool Host::platformCallback(const std::vector<std::string>& args) {

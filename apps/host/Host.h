@@ -1,7 +1,7 @@
 #pragma once
 // The one place a front end starts and stops the game: it makes the engine on the front end's
-// backends, the logging port and the game's application object, launches the game, and takes it
-// down again in the reverse order. It also runs what a script asks of the game itself (platform
+// backends and the game's app context (with the logging port) over it, launches the game, and takes
+// them down again in the reverse order. It also runs what a script asks of the game itself (platform
 // callbacks, deep links) and tells the front end when settings were written or an analytics line
 // was logged, so a front end never polls files for them.
 #include "engine/base/Size.h"
@@ -22,7 +22,7 @@ class Renderer;
 } // namespace engine
 
 namespace game {
-class AppDelegate;
+class AppContext;
 }
 
 namespace host {
@@ -56,17 +56,21 @@ public:
 
     // Makes the engine, installs the port and launches the game; false with `error` filled.
     bool start(const Launch& launch, std::string& error);
-    // Writes pending settings, then takes the game, the port and the engine down (in that order).
+    // Writes pending settings, then takes the app context and the engine down (in that order).
     void stop();
+    // Writes pending settings now, trying once more when a save failed before; false, with one log
+    // line, when the changes could not be saved (a front end then exits non-zero).
+    bool saveNow();
 
     bool running() const { return engine_ != nullptr; }
     engine::Engine& engine() { return *engine_; }
     LoggingPort& port() { return *port_; }
+    game::AppContext& context() { return *context_; }
 
     // The app going to the background and coming back; each happens once per change.
     void enterBackground();
     void enterForeground();
-    bool inBackground() const { return inBackground_; }
+    bool inBackground() const;
 
     // A script's `platform ...` line (see PlatformCallbacks.h) and `deeplink LINK`.
     bool platformCallback(const std::vector<std::string>& args);
@@ -78,9 +82,8 @@ public:
 
 private:
     std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<LoggingPort> port_;
-    std::unique_ptr<game::AppDelegate> app_;
-    bool inBackground_ = false;
+    std::unique_ptr<game::AppContext> context_;
+    LoggingPort* port_ = nullptr; // owned by the context
 };
 
 } // namespace host

@@ -2,9 +2,10 @@
 
 #include "engine/base/Log.h"
 #include "game/platform/Handlers.h"
+#include "game/platform/RemoteParameters.h"
 
 #include <fstream>
-#include <sstream>
+#include <string>
 
 namespace host {
 
@@ -26,14 +27,21 @@ bool runPlatformCallback(const std::vector<std::string>& args) {
             GT_LOGE("script", "cannot read the parameters file %s", args[1].c_str());
             return false;
         }
-        std::stringstream text;
-        text << in.rdbuf();
+        // One byte past the handler's cap is enough for it to refuse the text: an endless file
+        // (/dev/zero, a pipe) is never read to its end.
+        std::string text(game::RemoteParameters::MAX_TEXT_BYTES + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) {
+            GT_LOGE("script", "cannot read the parameters file %s", args[1].c_str());
+            return false;
+        }
         // The handler takes C text: a NUL would silently cut off the rest of the parameters.
-        if (text.str().find('\0') != std::string::npos) {
+        if (text.find('\0') != std::string::npos) {
             GT_LOGE("script", "the parameters file %s holds a NUL byte", args[1].c_str());
             return false;
         }
-        game::handleGameParameterChanged("", text.str().c_str());
+        game::handleGameParameterChanged("", text.c_str());
     } else {
         GT_LOGE("script", "unknown platform callback: %s", what.c_str());
         return false;

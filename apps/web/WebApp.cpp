@@ -11,14 +11,8 @@
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Announcement.h"
-#include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
-#include "game/play/GameScene.h"
-#include "game/scenes/HomeScene.h"
-#include "game/scenes/PrivacyScene.h"
-#include "game/scenes/StageSelectScene.h"
-#include "game/scenes/StatsScene.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -26,20 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace web {
 
 namespace {
 
-WebApp* theApp = nullptr;
-
 // Work a fast script may do in one animation frame before the page gets its turn, in milliseconds.
 constexpr double FAST_SCRIPT_BUDGET_MS = 30.0;
-// How long the frame size must stay put before the screen is laid out again, in milliseconds: a
-// rotation or a window dragged wider sends several sizes in a row.
-constexpr double RESIZE_SETTLE_MS = 150.0;
 // Frames between two looks at the screen for the screen reader's copy.
 constexpr int MIRROR_EVERY_FRAMES = 10;
 
@@ -55,6 +43,9 @@ EM_JS(void, gt_js_analytics, (const char* line), {
 });
 EM_JS(void, gt_js_sync_storage, (void), {
     Module.storage.sync();
+});
+EM_JS(void, gt_js_design_size, (float width, float height), {
+    Module.designSize(width, height);
 });
 EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
     Module.frameDrawn(workMs, drawCalls);
@@ -73,18 +64,11 @@ enum PointerPhase { DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3 };
 
 } // namespace
 
-WebApp::WebApp() {
-    theApp = this;
-}
+WebApp::WebApp() = default;
 
 WebApp::~WebApp() {
     script_.reset();
     host_.stop();
-    theApp = nullptr;
-}
-
-WebApp* WebApp::instance() {
-    return theApp;
 }
 
 bool WebApp::start(const host::SessionOptions& session) {
@@ -146,6 +130,7 @@ bool WebApp::start(const host::SessionOptions& session) {
             [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
         1);
     GT_LOGI("web", "frame %dx%d pixels", width, height);
+    fitToDesign(context);
     if (!session.scriptFile.empty()) {
         std::ifstream in(session.scriptFile, std::ios::binary);
         std::stringstream text;
@@ -188,10 +173,6 @@ void WebApp::frame(double nowMs) {
         running.tick(dt);
     }
     lastFrameMs_ = nowMs;
-    if (refitPending_ && !host_.inBackground() && emscripten_get_now() - resizedAtMs_ >= RESIZE_SETTLE_MS &&
-        refitScreen()) {
-        refitPending_ = false;
-    }
     if (renderer_->framesDrawn() != drawnBefore) {
         gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
     }
@@ -214,74 +195,24 @@ void WebApp::persist() {
     gt_js_sync_storage();
 }
 
+void WebApp::fitToDesign(int context) {
+    // The page shapes the canvas to the design's aspect; the frame follows its new size.
+    const engine::Size design = host_.engine().getDesignResolutionSize();
+    gt_js_design_size(design.width, design.height);
+    int width = 0, height = 0;
+    emscripten_webgl_get_drawing_buffer_size(context, &width, &height);
+    resize(width, height);
+}
+
 void WebApp::resize(int pixelWidth, int pixelHeight) {
     if (!host_.running() || pixelWidth <= 0 || pixelHeight <= 0) return;
+    // The frame keeps the design's aspect (the page fits it), so the same screen is only drawn at another
+    // scale: nothing is laid out again and a finger that is tracing keeps tracing.
     const engine::Size frame(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
     renderer_->setOutputSize(pixelWidth, pixelHeight);
     platform_->setFrameSize(frame);
     host_.engine().setFrameSize(frame);
     host_.engine().setNeedsRedraw();
-    // A finger that was down when the frame turned is let go where it was.
-    if (activeTouch_ >= 0) {
-        host_.engine().eventDispatcher().dispatchTouchCancelled(0, engine::Vec2());
-        activeTouch_ = -1;
-    }
-    refitPending_ = true;
-    resizedAtMs_ = emscripten_get_now();
-}
-
-bool WebApp::refitScreen() {
-    engine::Engine* running = &host_.engine();
-    engine::Scene* scene = running->getRunningScene();
-    if (!scene || running->isInTransition() || running->sceneStackSize() != 1 || scene->getChildren().empty())
-        return false;
-    engine::Node* root = scene->getChildren().front().get();
-    const engine::Size frame = running->getFrameSize();
-    const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
-    const engine::Size design = running->getDesignResolutionSize();
-    game::VGame* game = game::VGame::getInstance();
-    if (design.width == profile.designWidth && design.height == profile.designHeight && game &&
-        game->getScreenType() == profile.screenType && game->getScale() == profile.scale) {
-        return true; // back to the shape the screen was laid out for
-    }
-    // The screens that can be made again from what they show; each factory is the game's own path to
-    // that screen. A puzzle starts its stage again (its board and countdown are not kept).
-    std::function<engine::Scene*()> remake;
-    if (dynamic_cast<game::HomeScene*>(root)) {
-        remake = [] { return game::HomeScene::createScene(); };
-    } else if (auto* stages = dynamic_cast<game::StageSelectScene*>(root)) {
-        remake = [category = stages->getCategoryName()] {
-            return game::StageSelectScene::createScene(category);
-        };
-    } else if (auto* play = dynamic_cast<game::GameScene*>(root)) {
-        if (play->isPuzzleCompleted() || play->isUnplayable()) return false;
-        remake = [category = play->getCategoryName(), stage = play->getStage()] {
-            return game::GameScene::createScene(category, stage);
-        };
-    } else if (dynamic_cast<game::StatsScene*>(root)) {
-        remake = [] { return game::StatsScene::createScene(); };
-    } else if (auto* privacy = dynamic_cast<game::PrivacyScene*>(root)) {
-        remake = [consent = privacy->getShowConsentPage()] {
-            return game::PrivacyScene::createScene(consent);
-        };
-    } else {
-        return false; // the splash: the board it hands over to is laid out instead
-    }
-    running->setDesignResolutionSize(profile.designWidth, profile.designHeight);
-    if (game) {
-        game->setScreenType(profile.screenType);
-        game->setScale(profile.scale);
-    }
-    GT_LOGI("web", "frame %gx%g pixels: screen type %d, design %gx%g", double(frame.width),
-            double(frame.height), profile.screenType, double(profile.designWidth),
-            double(profile.designHeight));
-    if (engine::Scene* again = remake()) {
-        running->replaceScene(again);
-    } else {
-        GT_LOGE("web", "the screen could not be laid out again for the new frame");
-    }
-    running->setNeedsRedraw();
-    return true;
 }
 
 void WebApp::pageHidden() {

@@ -37,7 +37,8 @@ public:
 
     WebApp();
     ~WebApp() override;
-    static WebApp* instance();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
 
     // Creates the WebGL context and launches the game; false with a logged reason. The session's
     // script (if any) runs from the first frame, as fast as the page allows.
@@ -45,8 +46,8 @@ public:
     // One animation frame.
     void frame(double nowMs);
 
-    // From the page. A new frame size (rotation, a resized window) resizes the canvas's picture at once;
-    // the screen profile is picked again once the size has settled (see refitScreen).
+    // From the page. A new frame size (rotation, a resized window): the page keeps the design's aspect,
+    // so the running screen is drawn at the new scale as it is (the profile picked at launch stays).
     void resize(int pixelWidth, int pixelHeight);
     void pageHidden();
     void pageShown();
@@ -82,12 +83,8 @@ public:
 private:
     // The page's and the script's pointer input, at a frame pixel (origin top-left).
     void pointerAt(int phase, int id, engine::Vec2 pixel);
-    // Picks the screen profile for the current frame (the art set chosen at launch stays for the
-    // session), sets the design resolution and VGame's screen type and scale, and re-creates the
-    // current screen through its own factory so it is laid out for the new design size. A screen on
-    // its way out (the splash, a finished or unplayable puzzle, a transition, a pushed scene) is left
-    // alone and the screen it hands over to is re-created instead. True when the refit was applied.
-    bool refitScreen();
+    // Has the page fit the canvas to the design's aspect picked at launch and takes its new size.
+    void fitToDesign(int context);
 
     std::unique_ptr<engine::GlesRenderer> renderer_;
     std::unique_ptr<WebPlatform> platform_;
@@ -98,10 +95,8 @@ private:
     bool scriptFailed_ = false;
     int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
     double lastFrameMs_ = 0;
-    bool refitPending_ = false; // the frame changed size and the screen is not laid out for it yet
     host::ScreenMirror mirror_;
     int mirrorFrames_ = 0;
-    double resizedAtMs_ = 0; // when the frame last changed size
     double scriptClockMs_ = 0;
 };
 

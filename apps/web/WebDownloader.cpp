@@ -3,7 +3,8 @@
 // totalTimeoutSeconds (connectTimeoutSeconds bounds the wait for the answer's headers); only http and
 // https are fetched, and a redirect must stay on them. A complete body is written to "<target>.part",
 // checked by acceptBody and renamed to the target; every failure removes the partial file. Callbacks
-// run on the main thread through the scheduler, as on desktop. Tasks with one target run in order.
+// run on the main thread through the scheduler, as on desktop. Tasks with one target run in order; one
+// still waiting is replaced by a newer one for its target.
 #include "engine/runtime/Downloader.h"
 
 #include "apps/web/WebLink.h"
@@ -137,6 +138,17 @@ Downloader::~Downloader() {
 void Downloader::createDownloadFileTask(const std::string& url, const std::string& storagePath,
                                         const std::string& identifier) {
     auto& queue = impl_->queues[storagePath];
+    // Tasks still waiting behind the running one are replaced by this newer one and never fetched.
+    while (queue.size() > 1) {
+        const DownloadTask replaced = queue.back();
+        queue.pop_back();
+        --impl_->pending;
+        Downloader* d = this;
+        impl_->scheduler.performFunctionInMainThread([d, replaced] {
+            if (d->onTaskError)
+                d->onTaskError(replaced, ERROR_REPLACED, 0, "replaced by a newer download to the same file");
+        });
+    }
     queue.push_back({url, storagePath, identifier});
     ++impl_->pending;
     if (queue.size() == 1) impl_->start(storagePath);

@@ -4,12 +4,20 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
 
+// The page's one game: made by main, it lives as long as the page (the frame loop outlives main).
+std::unique_ptr<web::WebApp> page;
+
+web::WebApp* pageApp() {
+    return page.get();
+}
+
 void animationFrame() {
-    if (web::WebApp* app = web::WebApp::instance()) app->frame(emscripten_get_now());
+    if (web::WebApp* app = pageApp()) app->frame(emscripten_get_now());
 }
 
 } // namespace
@@ -17,36 +25,35 @@ void animationFrame() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void gt_resize(int pixelWidth, int pixelHeight) {
-    if (web::WebApp* app = web::WebApp::instance()) app->resize(pixelWidth, pixelHeight);
+    if (web::WebApp* app = pageApp()) app->resize(pixelWidth, pixelHeight);
 }
 EMSCRIPTEN_KEEPALIVE void gt_page_hidden() {
-    if (web::WebApp* app = web::WebApp::instance()) app->pageHidden();
+    if (web::WebApp* app = pageApp()) app->pageHidden();
 }
 EMSCRIPTEN_KEEPALIVE void gt_page_shown() {
-    if (web::WebApp* app = web::WebApp::instance()) app->pageShown();
+    if (web::WebApp* app = pageApp()) app->pageShown();
 }
 // phase: 0 down, 1 move, 2 up, 3 cancel; coordinates in CSS pixels within the canvas.
 EMSCRIPTEN_KEEPALIVE void gt_pointer(int phase, int id, float x, float y, float width, float height) {
-    if (web::WebApp* app = web::WebApp::instance()) app->pointer(phase, id, x, y, width, height);
+    if (web::WebApp* app = pageApp()) app->pointer(phase, id, x, y, width, height);
 }
 EMSCRIPTEN_KEEPALIVE void gt_back_key() {
-    if (web::WebApp* app = web::WebApp::instance()) app->backKey();
+    if (web::WebApp* app = pageApp()) app->backKey();
 }
 // A button of the page's screen-reader copy: the control's index and label in the last description.
 EMSCRIPTEN_KEEPALIVE void gt_activate(int index, const char* label) {
-    if (web::WebApp* app = web::WebApp::instance()) app->activateControl(index, label ? label : "");
+    if (web::WebApp* app = pageApp()) app->activateControl(index, label ? label : "");
 }
 // 1 when the system asks for reduced motion, for more contrast.
 EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion, int highContrast) {
-    if (web::WebApp* app = web::WebApp::instance())
-        app->systemPreferences(reducedMotion != 0, highContrast != 0);
+    if (web::WebApp* app = pageApp()) app->systemPreferences(reducedMotion != 0, highContrast != 0);
 }
 // code: an engine key code; released: 0 pressed, 1 let go.
 EMSCRIPTEN_KEEPALIVE void gt_key(int code, int released) {
-    if (web::WebApp* app = web::WebApp::instance()) app->keyEvent(code, released != 0);
+    if (web::WebApp* app = pageApp()) app->keyEvent(code, released != 0);
 }
 EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int fast) {
-    if (web::WebApp* app = web::WebApp::instance()) app->runScript(text ? text : "", fast != 0);
+    if (web::WebApp* app = pageApp()) app->runScript(text ? text : "", fast != 0);
 }
 
 } // extern "C"
@@ -68,8 +75,8 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    static web::WebApp app;
-    if (!app.start(session)) return 1;
+    page = std::make_unique<web::WebApp>();
+    if (!page->start(session)) return 1;
     emscripten_set_main_loop(animationFrame, 0, false);
     return 0;
 }

@@ -2,7 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "game/app/SceneNavigator.h"
+#include "engine/runtime/EngineSetup.h"
+#include "game/app/AppContext.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -75,34 +76,37 @@ std::string BenchApp::assetDir() {
 BenchApp::BenchApp(engine::Size frame) : BenchApp(frame, nullptr, true) {}
 
 BenchApp::BenchApp(engine::Size frame, engine::Renderer* renderer, bool preload)
-    : platform_(frame), port_(std::make_unique<SilentPort>()), engine_(std::make_unique<engine::Engine>()),
-      writable_(makeWritableDir()) {
+    : platform_(frame), writable_(makeWritableDir()) {
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::seedRandom(20240601);
-    game::installPort(port_.get());
-    game::SceneNavigator::installShared(); // scenes open their next scene, as after the launch
     renderer_.setRecording(false);
+    engine::EngineSetup setup;
+    setup.renderer = renderer ? renderer : &renderer_;
+    setup.platform = &platform_;
+    setup.audio = &audio_;
+    setup.frame = frame;
+    setup.searchPaths = {assetDir()};
+    setup.writablePath = writable_;
+    setup.settingsFile = writable_ + "settings.json";
+    engine_ = engine::makeEngine(setup);
     engine::Engine& e = *engine_;
-    e.setRenderer(renderer ? renderer : &renderer_);
-    e.setPlatform(&platform_);
-    e.audio().setBackend(&audio_);
-    e.setFrameSize(frame);
     const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
     e.setContentScaleFactor(profile.contentScaleFactor);
     e.setDesignResolutionSize(profile.designWidth, profile.designHeight);
-    e.fileUtils().setSearchPaths({assetDir()});
     e.fileUtils().setSearchResolutionsOrder({profile.resolutionDirectory});
-    if (!writable_.empty()) e.fileUtils().setWritablePath(writable_);
-    e.settings().load(writable_ + "settings.json");
-    game::VGame::destroyInstance();
+    // Scenes open their next scene through the context's navigator, as after the launch.
+    game::AppContext::Options options;
+    options.makePort = [](engine::Engine&) {
+        return std::unique_ptr<game::Port>(std::make_unique<SilentPort>());
+    };
+    context_ = std::make_unique<game::AppContext>(e, std::move(options));
     game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
     if (preload) preloadLikeSplash();
 }
 
 BenchApp::~BenchApp() {
-    game::VGame::destroyInstance();
+    context_.reset();
     engine_.reset();
-    game::installPort(nullptr);
     if (!writable_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(writable_, ignored);

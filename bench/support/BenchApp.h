@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace game {
-class Port;
+class AppContext;
 }
 
 namespace bench {
@@ -64,9 +64,9 @@ private:
     engine::HeadlessRenderer renderer_;
     engine::HeadlessPlatform platform_;
     engine::HeadlessAudio audio_;
-    std::unique_ptr<game::Port> port_;
-    std::unique_ptr<engine::Engine> engine_;
     std::string writable_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<game::AppContext> context_; // the port, the navigator and a fresh VGame
 };
 
 // Points of a drag from `from` to `to` in steps of at most `stepPoints`, both ends included.

@@ -57,6 +57,7 @@ Engine::~Engine() {
 }
 
 void Engine::setRenderer(Renderer* renderer) {
+    if (renderer != renderer_) dropOverlayCache();
     renderer_ = renderer;
     redrawRequested_ = true;
     backendHasLastFrame_ = false;
@@ -274,6 +275,8 @@ void Engine::tick(float dt) {
         AutoreleasePool::instance().drain();
         return;
     }
+    // A save that failed is tried again (also in the background, where the app may be killed).
+    if (settings_.retryDue(dt < 0 ? 0 : dt)) settings_.flush();
     if (!animating_) {
         // In the background: no timers, actions or drawing, but work handed back by other threads
         // still arrives.
@@ -322,12 +325,23 @@ void Engine::renderFrame(bool fromFrameLoop) {
 
     const bool cull = renderer_->skipsHiddenDraws();
     const bool keeps = renderer_->keepsLastFrame();
+    // Under a dialog or menu the scene below is taken from its kept picture: one copy, then the overlay.
+    const std::size_t overlayStart = drawList_.overlayStart;
+    const bool cached = overlayStart != DrawList::NO_OVERLAY && overlayStart > 0 && updateOverlayCache(cull);
+    if (overlayStart == DrawList::NO_OVERLAY) dropOverlayCache();
+    const auto replayFrame = [&](const Rect* area) {
+        if (!cached) return drawList_.replay(*renderer_, area, cull);
+        renderer_->setClip(area);
+        renderer_->drawTarget(overlayCache_);
+        return 1 + drawList_.replay(*renderer_, area, cull, overlayStart);
+    };
     Rect changed;
     const bool known = backendHasLastFrame_ && DrawList::changedArea(previousDrawList_, drawList_, changed);
     const bool unchanged = known && (changed.size.width <= 0 || changed.size.height <= 0);
     const bool partial = known && keeps &&
                          changed.size.width * changed.size.height <=
                              PARTIAL_REDRAW_MAX_SHARE * designSize_.width * designSize_.height;
+    lastFrameUsedOverlayCache_ = false;
     // Something asked for a frame (a timer ran, an action stepped) but the picture is the same: a target
     // that keeps its pixels has it already, and a window still shows the last one it presented.
     if (unchanged && (keeps || fromFrameLoop)) {
@@ -339,20 +353,59 @@ void Engine::renderFrame(bool fromFrameLoop) {
         const Rect area(changed.getMinX() - margin, changed.getMinY() - margin,
                         changed.size.width + 2 * margin, changed.size.height + 2 * margin);
         renderer_->beginPartialFrame(designSize_, clearColor, area);
-        lastDrawsSent_ = drawList_.replay(*renderer_, &area, cull);
+        lastDrawsSent_ = replayFrame(&area);
         renderer_->endFrame();
         lastFrameUpdate_ = FrameUpdate::Part;
+        lastFrameUsedOverlayCache_ = cached;
     } else {
         renderer_->beginFrame(designSize_, clearColor);
-        lastDrawsSent_ = drawList_.replay(*renderer_, nullptr, cull);
+        lastDrawsSent_ = replayFrame(nullptr);
         renderer_->endFrame();
         lastFrameUpdate_ = FrameUpdate::Whole;
+        lastFrameUsedOverlayCache_ = cached;
     }
     backendHasLastFrame_ = true;
     lastDrawCalls_ = context.drawCalls;
     redrawRequested_ = false;
     Node::clearSceneChanged();
     inputSeenAtDraw_ = eventDispatcher_.inputEventCount();
+}
+
+bool Engine::updateOverlayCache(bool cull) {
+    if (!overlayCache_) {
+        overlayCache_ = renderer_->createTargetTexture("the scene below the overlay");
+        overlayCacheValid_ = false;
+        if (!overlayCache_) return false;
+    }
+    belowOverlay_.assignPrefix(drawList_, drawList_.overlayStart);
+    Rect changed;
+    const bool known = overlayCacheValid_ && DrawList::changedArea(overlayCacheList_, belowOverlay_, changed);
+    if (known && (changed.size.width <= 0 || changed.size.height <= 0)) return true;
+    const Color4B clearColor = drawList_.clearColor;
+    if (known) {
+        // Only the part that changed (a clock ticking below a dialog), with the frame's margin.
+        const float margin = PARTIAL_REDRAW_MARGIN * designSize_.width / std::max(1.0f, frameSize_.width);
+        const Rect area(changed.getMinX() - margin, changed.getMinY() - margin,
+                        changed.size.width + 2 * margin, changed.size.height + 2 * margin);
+        renderer_->beginTarget(overlayCache_, designSize_, clearColor, &area);
+        belowOverlay_.replay(*renderer_, &area, cull);
+    } else {
+        renderer_->beginTarget(overlayCache_, designSize_, clearColor, nullptr);
+        belowOverlay_.replay(*renderer_, nullptr, cull);
+    }
+    renderer_->endTarget();
+    std::swap(overlayCacheList_, belowOverlay_);
+    overlayCacheValid_ = true;
+    ++overlayCacheUpdates_;
+    return true;
+}
+
+void Engine::dropOverlayCache() {
+    if (overlayCache_ && renderer_) renderer_->destroyTexture(overlayCache_);
+    overlayCache_ = 0;
+    overlayCacheValid_ = false;
+    overlayCacheList_.ops.clear();
+    overlayCacheList_.vertices.clear();
 }
 
 } // namespace engine

@@ -101,7 +101,8 @@ public:
     bool isHighContrast() const { return highContrast_; }
 
     // --- frame loop -----------------------------------------------------------------------------------
-    // One frame of dt seconds (see the class comment). Does nothing after end().
+    // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
+    // flush is retried first, when due (also in the background).
     void tick(float dt);
     // Stopping the animation stops timers, actions and drawing in tick() (the app is in the background).
     void stopAnimation() { animating_ = false; }
@@ -120,6 +121,7 @@ public:
     void setNeedsRedraw() {
         redrawRequested_ = true;
         backendHasLastFrame_ = false;
+        overlayCacheValid_ = false;
     }
     // Statistics of the last drawn frame.
     int lastFrameDrawCalls() const { return lastDrawCalls_; }
@@ -130,6 +132,10 @@ public:
     enum class FrameUpdate { Whole, Part, None };
     FrameUpdate lastFrameUpdate() const { return lastFrameUpdate_; }
     int lastFrameDrawsSent() const { return lastDrawsSent_; }
+    // Whether the last drawn frame took what lies below an overlay from its kept picture, and how often
+    // that picture was drawn (whole or in part) since the engine started.
+    bool lastFrameUsedOverlayCache() const { return lastFrameUsedOverlayCache_; }
+    unsigned overlayCacheUpdates() const { return overlayCacheUpdates_; }
 
     // Draws the running scene now (outside tick), e.g. for a screenshot.
     void drawFrame();
@@ -138,6 +144,10 @@ private:
     // Walks the scenes into the draw list and sends the backend what changed. From the frame loop an
     // unchanged picture is not sent at all (the window keeps showing it).
     void renderFrame(bool fromFrameLoop);
+    // Brings the picture below the overlay up to date (drawList_.overlayStart ops); false when it cannot
+    // be kept (the backend has no off-screen pictures).
+    bool updateOverlayCache(bool cull);
+    void dropOverlayCache();
     void applyPendingSceneChange();
     void updateTransition(float dt);
     void finishTransition();
@@ -181,6 +191,13 @@ private:
     bool backendHasLastFrame_ = false; // the backend's target holds the picture of previousDrawList_
     FrameUpdate lastFrameUpdate_ = FrameUpdate::Whole;
     int lastDrawsSent_ = 0;
+    // The picture below an overlay: its texture in the backend, the draws it holds, and whether it holds
+    // them.
+    TextureId overlayCache_ = 0;
+    DrawList overlayCacheList_, belowOverlay_;
+    bool overlayCacheValid_ = false;
+    bool lastFrameUsedOverlayCache_ = false;
+    unsigned overlayCacheUpdates_ = 0;
     unsigned inputSeenAtDraw_ = 0;
     Engine* previous_ = nullptr;
 };

@@ -74,12 +74,15 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Makes a rename inside `dir` durable.
-void syncDirectory(const std::string& dir) {
+// Makes a rename inside `dir` durable; false (errno set) when the folder could not be synced.
+bool syncDirectory(const std::string& dir) {
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int savedErrno = errno;
     ::close(fd);
+    errno = savedErrno;
+    return synced;
 }
 
 } // namespace
@@ -173,18 +176,20 @@ bool FileUtils::setAsideObstacle(const std::string& fullPath) {
 }
 
 bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
-                                      bool setAsideDirectory, bool sync) {
-    if (fullPath.empty()) {
-        GT_LOGW(TAG, "cannot write a file without a name");
+                                      bool setAsideDirectory, bool sync, std::string* error) {
+    // The caller that asks for the reason logs it itself (once per run of failures); others get a line.
+    const auto fail = [error](const std::string& reason) {
+        if (error)
+            *error = reason;
+        else
+            GT_LOGW(TAG, "%s", reason.c_str());
         return false;
-    }
+    };
+    if (fullPath.empty()) return fail("cannot write a file without a name");
     // A fresh name, created exclusively: never an existing file or a planted link.
     const std::string tempPath = makeTempPath(fullPath);
     int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        GT_LOGW(TAG, "cannot write %s: %s", tempPath.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail("cannot write " + tempPath + ": " + std::strerror(errno));
     bool ok = writeAll(fd, data, size) && (!sync || ::fsync(fd) == 0);
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
@@ -201,27 +206,34 @@ bool FileUtils::replaceFileAtomically(const std::string& fullPath, const char* d
             ok = false;
     }
     if (!ok) {
-        GT_LOGW(TAG, "cannot write %s: %s", fullPath.c_str(), std::strerror(savedErrno));
         ::unlink(tempPath.c_str());
-        return false;
+        return fail("cannot write " + fullPath + ": " + std::strerror(savedErrno));
     }
-    if (sync) syncDirectory(fs::path(fullPath).parent_path().string());
+    // The new bytes are in place, but until the folder is synced the rename may not survive a crash.
+    if (sync && !syncDirectory(fs::path(fullPath).parent_path().string()))
+        return fail("cannot sync the folder of " + fullPath + " (" + std::strerror(errno) +
+                    "); the save may not survive a crash");
     return true;
 }
 
-void FileUtils::removeStaleTempFiles(const std::string& fullPath) {
+void FileUtils::removeStaleTempFiles(const std::string& fullPath, const char* suffix, bool untaggedAreStale) {
     const fs::path target(fullPath);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string prefix = target.filename().string() + TEMP_SUFFIX;
+    const std::string prefix = target.filename().string() + suffix;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        // "<name>.tmp.<pid>.<n>": left by a writer that died mid-write, unless that process still runs.
-        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid <= 0) continue;
+        // "<name><suffix><pid>.<rest>": left by a writer that died mid-write, unless that process still
+        // runs. Without a pid: a file of an earlier version (stale only when the caller says so).
+        const char* rest = name.c_str() + prefix.size();
+        char* afterPid = nullptr;
+        const long pid = std::strtol(rest, &afterPid, 10);
+        const bool tagged = afterPid != rest && *afterPid == '.' && rest[0] >= '0' && rest[0] <= '9';
+        if (tagged && pid <= 0) continue;
+        if (!tagged && !untaggedAreStale) continue;
 #ifndef __EMSCRIPTEN__
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (tagged && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
 #endif
         std::error_code typeError;
         if (it->is_regular_file(typeError)) ::unlink(it->path().c_str());

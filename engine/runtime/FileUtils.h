@@ -35,14 +35,21 @@ public:
     // never tear each other's files. With setAsideDirectory, a directory standing at fullPath is set
     // aside (renamed to "<fullPath>.blocked", one log line) so it cannot block saving for ever (the
     // settings file); otherwise it fails the write. The temp file is removed on failure. False (one log
-    // line) on failure.
+    // line, or the reason in `error` when given) on failure, also when the folder could not be synced
+    // after the rename: the new bytes are then in place but not yet durable, and the caller should write
+    // again later.
     // Without `sync` the file and the directory are not fsynced: for files made in a private folder
     // that the caller makes durable as a whole before publishing them.
     static bool replaceFileAtomically(const std::string& fullPath, const char* data, std::size_t size,
-                                      bool setAsideDirectory = false, bool sync = true);
-    // Removes temp files of replaceFileAtomically(fullPath) left by writers that died mid-write (their
-    // process no longer runs); files of running writers are kept.
-    static void removeStaleTempFiles(const std::string& fullPath);
+                                      bool setAsideDirectory = false, bool sync = true,
+                                      std::string* error = nullptr);
+    // Removes temp files of replaceFileAtomically(fullPath) ("<fullPath><suffix><pid>.<n>") left by
+    // writers that died mid-write (their process no longer runs); files of running writers are kept.
+    // Other writers' partial files follow the same pattern with their own suffix (the downloader's
+    // ".part."); with untaggedAreStale, names with no pid after the suffix (written by earlier versions)
+    // are removed too.
+    static void removeStaleTempFiles(const std::string& fullPath, const char* suffix = TEMP_SUFFIX,
+                                     bool untaggedAreStale = false);
     static constexpr const char* TEMP_SUFFIX = ".tmp.";
 
     // Whether writeStringToFile/writeDataToFile fsync (the default). A tool that writes a batch into a

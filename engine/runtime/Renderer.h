@@ -53,6 +53,26 @@ public:
     // Whether the engine should leave out draws that a later opaque rectangle hides completely (a backend
     // that records every draw for inspection says no).
     virtual bool skipsHiddenDraws() const { return false; }
+
+    // Off-screen pictures: a texture the size of the frame's own target (in pixels) that draws can go
+    // into and that can then be copied onto a frame pixel for pixel. 0 when the backend has none.
+    virtual TextureId createTargetTexture(const std::string& debugName) {
+        (void)debugName;
+        return 0;
+    }
+    // Sends the draws up to endTarget() into `target`: the whole of it cleared to `clearColor`, or, with
+    // `worldArea`, only that area (cleared, every draw clipped to it) while the rest keeps its pixels. A
+    // target whose size no longer matches the frame's is made again at the new size.
+    virtual void beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
+                             const Rect* worldArea) {
+        (void)target;
+        (void)designSize;
+        (void)clearColor;
+        (void)worldArea;
+    }
+    virtual void endTarget() {}
+    // Copies a target's pixels onto the frame as they are (no blending, no filtering), within the clip.
+    virtual void drawTarget(TextureId target) { (void)target; }
 };
 
 } // namespace engine

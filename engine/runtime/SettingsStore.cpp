@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
+#include "engine/base/Utf8.h"
 #include "engine/runtime/FileUtils.h"
 
 #include <rapidjson/document.h>
@@ -9,9 +10,12 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -58,26 +62,58 @@ template <class T> T clampToRange(double number) {
     return static_cast<T>(std::clamp(number, low, high));
 }
 
-enum class ReadResult { Missing, Read, Unreadable, TooLarge, Obstacle };
+enum class ReadResult { Missing, Read, Unreadable, NotAFile, TooLarge, Obstacle };
 
-ReadResult readSettingsFile(const std::string& path, std::string& out) {
+// Plain read() calls: a short read that is not the end of the file is retried, an error is an error.
+ReadResult readSettingsFile(const std::string& path, std::string& out, int& error) {
+    error = 0;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return ReadResult::Missing;
+    if (::stat(path.c_str(), &info) != 0) {
+        error = errno;
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    }
     if (S_ISDIR(info.st_mode)) return ReadResult::Obstacle;
-    if (!S_ISREG(info.st_mode)) return ReadResult::Unreadable;
+    if (!S_ISREG(info.st_mode)) return ReadResult::NotAFile;
     if (static_cast<unsigned long long>(info.st_size) > SettingsStore::MAX_FILE_BYTES)
         return ReadResult::TooLarge;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return ReadResult::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    }
     // Read one byte past the cap so a file that grew after stat() is still caught.
     std::vector<char> buffer(SettingsStore::MAX_FILE_BYTES + 1);
-    const std::size_t length = std::fread(buffer.data(), 1, buffer.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return ReadResult::Unreadable;
+    std::size_t length = 0;
+    while (length < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + length, buffer.size() - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        length += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (error != 0) return ReadResult::Unreadable;
     if (length > SettingsStore::MAX_FILE_BYTES) return ReadResult::TooLarge;
     out.assign(buffer.data(), length);
     return ReadResult::Read;
+}
+
+// Moves a damaged file out of the way. An earlier set-aside copy may hold the only record of the
+// player's progress: never replace it.
+void setAsideDamaged(const std::string& path) {
+    std::string damagedPath = path + ".damaged";
+    struct stat existing {};
+    for (int n = 1; ::stat(damagedPath.c_str(), &existing) == 0 && n <= MAX_DAMAGED_COPIES; ++n)
+        damagedPath = path + ".damaged." + std::to_string(n);
+    if (std::rename(path.c_str(), damagedPath.c_str()) == 0)
+        GT_LOGW(TAG, "damaged settings file moved to %s; using defaults", damagedPath.c_str());
+    else
+        GT_LOGW(TAG, "damaged settings file %s could not be moved aside; using defaults", path.c_str());
+}
+
+// The integer reading of a raise-only value; false when it is not a number.
+bool progressValue(const Value& value, double& out) {
+    return numericValue(value, out) && std::isfinite(out);
 }
 
 } // namespace
@@ -123,13 +159,22 @@ std::string SettingsStore::serialize(const ValueMap& values) {
         sorted.push_back(&entry);
     std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
 
+    // The file is UTF-8 only: a key or text that is not (bytes a caller stored unchecked) is written with
+    // U+FFFD in place of what is ill-formed, and said once.
+    int replaced = 0;
+    const auto validText = [&replaced](const std::string& text) {
+        if (isValidUtf8(text)) return text;
+        ++replaced;
+        return toValidUtf8(text);
+    };
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     for (const auto* entry : sorted) {
         const Value& value = entry->second;
         const auto writeKey = [&] {
-            writer.Key(entry->first.data(), static_cast<rapidjson::SizeType>(entry->first.size()));
+            const std::string key = validText(entry->first);
+            writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
         };
         switch (value.getType()) {
         case Value::Type::BOOLEAN:
@@ -155,7 +200,7 @@ std::string SettingsStore::serialize(const ValueMap& values) {
             if (std::isfinite(value.asDouble())) writeKey(), writer.Double(value.asDouble());
             break;
         case Value::Type::STRING: {
-            const std::string text = value.asString();
+            const std::string text = validText(value.asString());
             writeKey();
             writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
             break;
@@ -165,6 +210,9 @@ std::string SettingsStore::serialize(const ValueMap& values) {
         }
     }
     writer.EndObject();
+    if (replaced > 0)
+        GT_LOGW(TAG, "%d key(s) or text(s) not UTF-8; written with U+FFFD in place of the bad bytes",
+                replaced);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
@@ -172,6 +220,9 @@ void SettingsStore::load(const std::string& path) {
     path_ = path;
     values_.clear();
     dirty_ = false;
+    loadFailed_ = false;
+    saveFailing_ = false;
+    retryIn_ = 0;
     if (path.empty()) return;
 
     // Temp files left by flushes that never finished: the file itself still holds the last good state.
@@ -179,15 +230,22 @@ void SettingsStore::load(const std::string& path) {
     FileUtils::removeStaleTempFiles(path);
 
     std::string text;
-    switch (readSettingsFile(path, text)) {
+    int error = 0;
+    switch (readSettingsFile(path, text, error)) {
     case ReadResult::Missing:
         return;
     case ReadResult::Obstacle:
         // A directory under the settings file's name: nothing to read; the first flush sets it aside
         // (and logs that), so saving is not blocked for ever.
         return;
+    case ReadResult::NotAFile:
+        GT_LOGW(TAG, "%s is not a file; using defaults", path.c_str());
+        return;
     case ReadResult::Unreadable:
-        GT_LOGW(TAG, "cannot read %s; using defaults", path.c_str());
+        // The player's progress may be in there: keep the file as it is and try again at each save.
+        loadFailed_ = true;
+        GT_LOGW(TAG, "cannot read %s (%s); using defaults, and the file is kept as it is", path.c_str(),
+                std::strerror(error));
         return;
     case ReadResult::TooLarge:
         break;
@@ -195,15 +253,7 @@ void SettingsStore::load(const std::string& path) {
         if (parse(text, values_)) return;
         break;
     }
-    // An earlier set-aside copy may hold the only record of the player's progress: never replace it.
-    std::string damagedPath = path + ".damaged";
-    struct stat existing {};
-    for (int n = 1; ::stat(damagedPath.c_str(), &existing) == 0 && n <= MAX_DAMAGED_COPIES; ++n)
-        damagedPath = path + ".damaged." + std::to_string(n);
-    if (std::rename(path.c_str(), damagedPath.c_str()) == 0)
-        GT_LOGW(TAG, "damaged settings file moved to %s; using defaults", damagedPath.c_str());
-    else
-        GT_LOGW(TAG, "damaged settings file %s could not be moved aside; using defaults", path.c_str());
+    setAsideDamaged(path);
 }
 
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) const {
@@ -262,14 +312,118 @@ bool SettingsStore::hasKey(const std::string& key) const {
     return values_.count(key) > 0;
 }
 
+bool SettingsStore::mergeFromDisk(std::string& error) {
+    std::string text;
+    int readError = 0;
+    switch (readSettingsFile(path_, text, readError)) {
+    case ReadResult::Missing:
+    case ReadResult::Obstacle:
+    case ReadResult::NotAFile:
+        return true;
+    case ReadResult::Unreadable:
+        error = "cannot read " + path_ + " (" + std::strerror(readError) + "), so it is not written over";
+        return false;
+    case ReadResult::TooLarge:
+        setAsideDamaged(path_);
+        loadFailed_ = false; // what could not be read is set aside now, and the path is free
+        return true;
+    case ReadResult::Read:
+        break;
+    }
+    ValueMap disk;
+    if (!parse(text, disk)) {
+        setAsideDamaged(path_);
+        loadFailed_ = false;
+        return true;
+    }
+    if (loadFailed_) {
+        // The file that could not be read at load reads now: it is the base, this session's own
+        // values go on top (raise-only keys keep the larger below).
+        GT_LOGI(TAG, "%s can be read again; its values are kept", path_.c_str());
+        loadFailed_ = false;
+        for (auto& [key, value] : disk)
+            if (!values_.count(key)) values_.emplace(key, value);
+    }
+    if (!raiseOnly_) return true;
+    for (const auto& [key, value] : disk) {
+        double stored = 0, current = 0;
+        if (!raiseOnly_(key) || !progressValue(value, stored)) continue;
+        auto it = values_.find(key);
+        if (it == values_.end() || !progressValue(it->second, current) || current < stored)
+            values_[key] = value;
+    }
+    return true;
+}
+
+bool SettingsStore::fitToCap(std::string& text, std::string& error) {
+    if (text.size() <= MAX_FILE_BYTES) return true;
+    // Each value's share of the text, the largest first; raise-only keys are never left out.
+    std::vector<std::pair<std::size_t, std::string>> shares;
+    for (const auto& entry : values_) {
+        if (raiseOnly_ && raiseOnly_(entry.first)) continue;
+        shares.emplace_back(serialize(ValueMap{entry}).size() - 1, entry.first); // "{...}" less one comma
+    }
+    std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::size_t size = text.size(), left = 0;
+    for (const auto& [share, key] : shares) {
+        if (size <= MAX_FILE_BYTES) break;
+        values_.erase(key);
+        size -= std::min(size, share);
+        ++left;
+    }
+    text = serialize(values_);
+    if (text.size() > MAX_FILE_BYTES) {
+        error = "settings of " + std::to_string(text.size()) + " bytes do not fit the " +
+                std::to_string(MAX_FILE_BYTES) + "-byte file limit, so they are not written";
+        return false;
+    }
+    GT_LOGW(TAG, "settings too large for the %zu-byte file limit: %zu values left out", MAX_FILE_BYTES, left);
+    return true;
+}
+
+void SettingsStore::setProblemHandler(ProblemHandler handler) {
+    onProblem_ = std::move(handler);
+    if (loadFailed_) report(Problem::CannotLoad);
+}
+
+void SettingsStore::report(Problem problem) {
+    // A copy: the handler may replace itself.
+    if (ProblemHandler handler = onProblem_) handler(problem);
+}
+
+bool SettingsStore::retryDue(float elapsed) {
+    if (!saveFailing()) return false;
+    retryIn_ -= elapsed;
+    if (retryIn_ > 0) return false;
+    retryIn_ = RETRY_SECONDS;
+    return true;
+}
+
 bool SettingsStore::flush() {
     if (!dirty_) return true;
     if (path_.empty()) {
         GT_LOGW(TAG, "flush without a settings file; nothing written");
         return false;
     }
-    const std::string text = serialize(values_);
-    if (!FileUtils::replaceFileAtomically(path_, text.data(), text.size(), true)) return false;
+    std::string error;
+    bool written = mergeFromDisk(error);
+    if (written) {
+        std::string text = serialize(values_);
+        written = fitToCap(text, error) &&
+                  FileUtils::replaceFileAtomically(path_, text.data(), text.size(), true, true, &error);
+    }
+    if (!written) {
+        // One line and one report per run of failures; the retries that follow fail quietly.
+        if (!saveFailing_) {
+            GT_LOGW(TAG, "%s; will try again", error.c_str());
+            if (!loadFailed_) report(Problem::CannotSave);
+        }
+        saveFailing_ = true;
+        return false;
+    }
+    if (saveFailing_) GT_LOGI(TAG, "%s saved again", path_.c_str());
+    saveFailing_ = false;
+    retryIn_ = 0;
     dirty_ = false;
     ++flushCount_;
     if (onFlushed_) onFlushed_();

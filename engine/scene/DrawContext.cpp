@@ -85,6 +85,20 @@ void DrawList::clear(const Size& size, const Color4B& clear) {
     clearColor = clear;
     ops.clear();
     vertices.clear();
+    overlayStart = NO_OVERLAY;
+}
+
+void DrawList::assignPrefix(const DrawList& from, std::size_t end) {
+    designSize = from.designSize;
+    clearColor = from.clearColor;
+    end = std::min(end, from.ops.size());
+    ops.assign(from.ops.begin(), from.ops.begin() + static_cast<long>(end));
+    // Ops add their vertices in order, so the prefix's vertices are the first ones.
+    std::size_t vertexEnd = 0;
+    for (const DrawOp& op : ops)
+        if (isDraw(op)) vertexEnd = std::max<std::size_t>(vertexEnd, op.firstVertex + op.vertexCount);
+    vertices.assign(from.vertices.begin(), from.vertices.begin() + static_cast<long>(vertexEnd));
+    overlayStart = NO_OVERLAY;
 }
 
 bool DrawList::changedArea(const DrawList& previous, const DrawList& next, Rect& area) {
@@ -113,7 +127,7 @@ bool DrawList::changedArea(const DrawList& previous, const DrawList& next, Rect&
     return true;
 }
 
-int DrawList::replay(Renderer& renderer, const Rect* area, bool cullHidden) const {
+int DrawList::replay(Renderer& renderer, const Rect* area, bool cullHidden, std::size_t firstOp) const {
     // Walking back from the top, a draw whose area lies inside an opaque rectangle drawn later is hidden.
     std::vector<bool> hidden;
     if (cullHidden) {
@@ -150,7 +164,7 @@ int DrawList::replay(Renderer& renderer, const Rect* area, bool cullHidden) cons
     };
     if (area) applyClip(nullptr);
     int sent = 0;
-    for (std::size_t i = 0; i < ops.size(); ++i) {
+    for (std::size_t i = firstOp; i < ops.size(); ++i) {
         const DrawOp& op = ops[i];
         switch (op.kind) {
         case DrawOp::Kind::Clip:
@@ -183,6 +197,10 @@ void DrawContext::bindTexture(Texture& texture) {
                                         texture.getPixels().data(), texture.getPath()));
     // The backend keeps its own copy: holding the decoded image twice would double texture memory.
     if (texture.getId() != 0) texture.releasePixels();
+}
+
+void DrawContext::markOverlayStart() {
+    if (list_.overlayStart == DrawList::NO_OVERLAY && clips_.empty()) list_.overlayStart = list_.ops.size();
 }
 
 void DrawContext::pushClip(const Rect& worldRect) {

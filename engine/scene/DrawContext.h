@@ -30,10 +30,14 @@ struct DrawOp {
 // Everything one frame drew, in order: what the engine hands to the backend, and what it compares with
 // the last frame to find the area that changed.
 struct DrawList {
+    static constexpr std::size_t NO_OVERLAY = static_cast<std::size_t>(-1);
+
     Size designSize;
     Color4B clearColor;
     std::vector<DrawOp> ops;
     std::vector<Vertex> vertices;
+    // The first op of an overlay (see Node::setOverlayRoot), or NO_OVERLAY; no clip is active there.
+    std::size_t overlayStart = NO_OVERLAY;
 
     void clear(const Size& size, const Color4B& clear);
     const Vertex* verticesOf(const DrawOp& op) const { return vertices.data() + op.firstVertex; }
@@ -41,9 +45,11 @@ struct DrawList {
     // false when no area says it (another design size or clear colour, or a clip that changed).
     static bool changedArea(const DrawList& previous, const DrawList& next, Rect& area);
     // Sends the list to a renderer: only what meets `area` when given (the renderer's clip stays within
-    // it), and without the draws that a later opaque rectangle hides when `cullHidden` is set. Returns
-    // the number of draws sent.
-    int replay(Renderer& renderer, const Rect* area, bool cullHidden) const;
+    // it), and without the draws that a later opaque rectangle hides when `cullHidden` is set; ops before
+    // `firstOp` are left out. Returns the number of draws sent.
+    int replay(Renderer& renderer, const Rect* area, bool cullHidden, std::size_t firstOp = 0) const;
+    // Makes this list the ops before `end` of `from` (with their vertices).
+    void assignPrefix(const DrawList& from, std::size_t end);
 };
 
 class DrawContext {
@@ -57,6 +63,9 @@ public:
     void bindTexture(Texture& texture);
 
     // Clip rectangles in world (design) points; nested clips intersect.
+    // Marks where an overlay begins: the first mark of the frame counts, and none while a clip is active.
+    void markOverlayStart();
+
     void pushClip(const Rect& worldRect);
     void popClip();
     const Rect* currentClip() const { return clips_.empty() ? nullptr : &clips_.back(); }

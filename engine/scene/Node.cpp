@@ -397,6 +397,9 @@ void Node::visit(DrawContext& context, const AffineTransform& parentToWorld, uin
     const uint8_t forChildren = cascadeOpacity_ ? displayed : 255;
 
     sortChildrenIfNeeded();
+    if (overlayRoot_ && (displayed > 0 || std::any_of(children_.begin(), children_.end(),
+                                                      [](const RefPtr<Node>& c) { return c->visible_; })))
+        context.markOverlayStart();
     std::size_t i = 0;
     // Indexes, not iterators: a draw must not change the list, but stay safe if it grows.
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)

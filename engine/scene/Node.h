@@ -154,6 +154,12 @@ public:
     // Draws this node alone (nothing for a plain node). `displayedOpacity` includes cascading.
     virtual void draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8_t displayedOpacity);
 
+    // An overlay root (a dim layer that holds dialogs and menus): while it shows anything (its own colour
+    // or a visible child), the engine may keep everything drawn before it as one picture and draw only
+    // the overlay over that picture, until what lies below changes.
+    void setOverlayRoot(bool overlayRoot) { overlayRoot_ = overlayRoot; }
+    bool isOverlayRoot() const { return overlayRoot_; }
+
     // Any change to what a node draws marks the scene changed; the engine redraws only then (or while
     // something animates), so a still screen costs no drawing.
     static void markSceneChanged() { sceneChanged_ = true; }
@@ -191,6 +197,7 @@ private:
     bool running_ = false;
     bool transitionFinished_ = false;
     bool cascadeOpacity_ = false;
+    bool overlayRoot_ = false;
     Color3B color_;
     uint8_t opacity_ = 255;
     void* userData_ = nullptr;

@@ -3,7 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
-#include "game/app/SceneNavigator.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -26,18 +25,6 @@ AppDelegate::~AppDelegate() {
     if (!running) return;
     if (VGame::hasInstance()) VGame::getInstance()->flushNow();
     running->audio().end();
-}
-
-void AppDelegate::initGLContextAttrs() {
-    engine::SurfaceAttributes attributes;
-    attributes.red = 8;
-    attributes.green = 8;
-    attributes.blue = 8;
-    attributes.alpha = 8;
-    attributes.depth = 24;
-    attributes.stencil = 8;
-    attributes.multisamplingCount = 0;
-    setSurfaceAttributes(attributes);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -68,7 +55,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The system's preference (set by the front end) or the player's stored choice.
     if (keys::read(running->settings(), keys::REDUCED_MOTION)) running->setReducedMotion(true);
     if (keys::read(running->settings(), keys::HIGH_CONTRAST)) running->setHighContrast(true);
-    SceneNavigator::installShared();
     focus.install(running->eventDispatcher());
     engine::Scene* splash = SplashScene::createScene();
     if (!splash) {

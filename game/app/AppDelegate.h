@@ -14,8 +14,6 @@ public:
     // Writes pending settings and shuts the audio down.
     ~AppDelegate() override;
 
-    // Surface attributes: RGBA 8-8-8-8, depth 24, stencil 8, no multisampling.
-    void initGLContextAttrs() override;
     // The launch steps; false only when there is no engine or no first scene.
     bool applicationDidFinishLaunching() override;
     // Stops the frame loop, pauses all audio and writes pending settings at once (the app may be

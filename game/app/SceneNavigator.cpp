@@ -28,10 +28,4 @@ bool SceneNavigator::showTerms(bool showConsentPage, SceneChange change) {
     return changeScene(PrivacyScene::createScene(showConsentPage), change, "the terms page");
 }
 
-SceneNavigator& SceneNavigator::installShared() {
-    static SceneNavigator shared;
-    installNavigator(&shared);
-    return shared;
-}
-
 } // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The navigator of the running game: it makes the real scenes (board, stage selection, play, statistics,
-// terms). The launch installs it; tests that drive real scenes from one to the next install it too.
+// terms). The app context owns and installs it; tests that drive real scenes from one to the next
+// install one too.
 #include "game/core/Navigator.h"
 
 namespace game {
@@ -12,9 +13,6 @@ public:
     bool playStage(const std::string& categoryName, int stage, SceneChange change) override;
     bool showStatistics(SceneChange change) override;
     bool showTerms(bool showConsentPage, SceneChange change) override;
-
-    // The one instance, installed as the game's navigator.
-    static SceneNavigator& installShared();
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/content/BoardModel.h"
 #include "game/content/MatrixLevelMaker.h"
+#include "game/content/WordPathSearch.h"
 #include "game/core/VGame.h"
 
 #include "engine/base/Log.h"
@@ -55,33 +56,17 @@ bool GameUtils::isBondValid(int a, int b) {
 
 std::vector<int> GameUtils::findKeyIndexesFromMatrix(const std::string& word,
                                                      const std::vector<std::string>& keyTexts) {
-    std::vector<int> path(word.size(), -1);
-    if (word.empty()) return path;
-    const std::string first(1, word[0]);
-    const int keys = std::min<int>(BoardModel::KEYS, static_cast<int>(keyTexts.size()));
-    for (int start = 0; start < keys; ++start) {
-        if (keyTexts[start] != first) continue;
-        path[0] = start;
-        if (findNextKey(word, 0, start, keyTexts, path)) return path;
-        path[0] = -1;
-    }
+    WordPathSearch search(keyTexts);
+    std::vector<int> path = search.find(word);
+    if (search.gaveUp())
+        GT_LOGW(TAG, "a word of %zu letters: no path found within %ld steps; read as not on the board",
+                word.size(), WordPathSearch::STEP_BUDGET);
     return path;
 }
 
 bool GameUtils::findNextKey(const std::string& word, int depth, int currentKey,
                             const std::vector<std::string>& keyTexts, std::vector<int>& path) {
-    if (depth >= static_cast<int>(word.size()) - 1) return true;
-    const std::string wanted(1, word[depth + 1]);
-    const int keys = std::min<int>(BoardModel::KEYS, static_cast<int>(keyTexts.size()));
-    for (int i = 0; i < keys; ++i) {
-        if (std::find(path.begin(), path.end(), i) != path.end()) continue;
-        if (keyTexts[i] != wanted) continue;
-        if (!isBondValid(currentKey, i)) continue;
-        path[depth + 1] = i;
-        if (findNextKey(word, depth + 1, i, keyTexts, path)) return true;
-        path[depth + 1] = -1;
-    }
-    return false;
+    return WordPathSearch(keyTexts).extend(word, depth, currentKey, path);
 }
 
 std::mt19937& GameUtils::shuffleEngine() {

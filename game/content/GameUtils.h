@@ -34,6 +34,7 @@ public:
 
     // The path of `word` over the 25 key texts (key-index order): one key index per character, the
     // first placement in depth-first ascending-index order, or all -1 when the word is not on the board.
+    // Bounded on any board (see WordPathSearch).
     static std::vector<int> findKeyIndexesFromMatrix(const std::string& word,
                                                      const std::vector<std::string>& keyTexts);
     // The same over the play scene's key labels (anything with getString()), read as displayed.
@@ -55,13 +56,15 @@ public:
     static std::mt19937& shuffleEngine();
     // Uniform permutation: walks from the first element to the one before the last, swapping each with
     // one drawn uniformly from itself and the elements after it.
-    template <class T> static void shuffle(std::vector<T>& items, std::mt19937& generator) {
-        if (items.size() < 2) return;
-        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
-            const std::size_t j =
-                i + engine::uniformBelow(generator, static_cast<uint32_t>(items.size() - i));
+    template <class T> static void shuffle(T* items, std::size_t count, std::mt19937& generator) {
+        if (count < 2) return;
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            const std::size_t j = i + engine::uniformBelow(generator, static_cast<uint32_t>(count - i));
             if (j != i) std::swap(items[i], items[j]);
         }
+    }
+    template <class T> static void shuffle(std::vector<T>& items, std::mt19937& generator) {
+        shuffle(items.data(), items.size(), generator);
     }
     template <class T> static void shuffle(std::vector<T>& items) { shuffle(items, shuffleEngine()); }
 

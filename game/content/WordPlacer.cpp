@@ -10,10 +10,34 @@ namespace game {
 namespace {
 constexpr int SIDE = 5;
 constexpr int CELLS = 25;
+
+// Each cell's neighbours in the order the search lists them (rows -1, 0, +1, each column -1, 0, +1).
+struct Neighbours {
+    std::array<int8_t, 8> cells{};
+    int count = 0;
+};
+constexpr std::array<Neighbours, CELLS> makeNeighbours() {
+    std::array<Neighbours, CELLS> table{};
+    for (int cell = 0; cell < CELLS; ++cell) {
+        const int row = cell / SIDE, column = cell % SIDE;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int r = row + dr, c = column + dc;
+                if ((dr == 0 && dc == 0) || r < 0 || r >= SIDE || c < 0 || c >= SIDE) continue;
+                table[cell].cells[table[cell].count++] = static_cast<int8_t>(r * SIDE + c);
+            }
+    }
+    return table;
+}
+constexpr std::array<Neighbours, CELLS> NEIGHBOURS = makeNeighbours();
 } // namespace
 
 void WordPlacer::clear() {
     matrix_.assign(CELLS, EMPTY_CELL);
+    cells_.fill(EMPTY_CELL[0]);
+    held_.fill(0);
+    held_[static_cast<unsigned char>(EMPTY_CELL[0])] = CELLS;
+    inPath_.fill(0);
     placedWords_.clear();
     path_.clear();
     letterCount_ = 0;
@@ -31,23 +55,31 @@ bool WordPlacer::plotWord(const std::string& word) {
     // nearly full matrix fail this count, and then need no search (lists of long words try thousands).
     if (!enoughRoom(letters)) return false;
 
-    const std::string first(1, letters[0]);
-    std::vector<int> candidates;
+    const char first = letters[0];
+    std::array<int, CELLS> candidates{};
+    std::size_t candidateCount = 0;
     for (int k = 0; k < CELLS; ++k) {
-        if (matrix_[k] == EMPTY_CELL || matrix_[k] == first) candidates.push_back(k);
+        if (cells_[k] == EMPTY_CELL[0] || cells_[k] == first) candidates[candidateCount++] = k;
     }
-    if (candidates.empty()) return false;
+    if (candidateCount == 0) return false;
 
     wordText_ = word;
     letters_ = letters;
     letterCount_ = static_cast<int64_t>(letters_.size());
-    GameUtils::shuffle(candidates);
-    for (int start : candidates) {
+    GameUtils::shuffle(candidates.data(), candidateCount, GameUtils::shuffleEngine());
+    for (std::size_t c = 0; c < candidateCount; ++c) {
+        const int start = candidates[c];
         path_.assign(static_cast<std::size_t>(letterCount_), 0);
-        path_[0] = start;
+        inPath_.fill(0);
+        inPath_[0] = static_cast<uint8_t>(letterCount_);
+        setPathEntry(0, start);
         if (tryPlotWordFromIndex(start / SIDE, start % SIDE, 1)) {
-            for (int64_t j = 0; j < letterCount_; ++j)
+            for (int64_t j = 0; j < letterCount_; ++j) {
                 matrix_[path_[j]] = std::string(1, letters_[j]);
+                --held_[static_cast<unsigned char>(cells_[path_[j]])];
+                cells_[path_[j]] = letters_[j];
+                ++held_[static_cast<unsigned char>(letters_[j])];
+            }
             placedWords_.push_back(wordText_);
             return true;
         }
@@ -57,39 +89,44 @@ bool WordPlacer::plotWord(const std::string& word) {
 
 bool WordPlacer::enoughRoom(const std::string& letters) const {
     // Cells counted by their one character; the empty cell's is EMPTY_CELL[0].
-    int empty = 0;
-    int held[256] = {};
-    for (const std::string& cell : matrix_) {
-        if (cell.size() != 1) continue;
-        const unsigned char c = static_cast<unsigned char>(cell[0]);
-        if (c == static_cast<unsigned char>(EMPTY_CELL[0]))
-            ++empty;
-        else
-            ++held[c];
-    }
+    const unsigned char emptyMark = static_cast<unsigned char>(EMPTY_CELL[0]);
+    const int empty = held_[emptyMark];
     int fromEmpty = 0;
     int needed[256] = {};
-    for (unsigned char c : letters)
-        if (++needed[c] > held[c]) ++fromEmpty;
+    for (unsigned char c : letters) {
+        if (c == emptyMark) {
+            ++fromEmpty; // the empty cell's own character is never held as a letter
+            continue;
+        }
+        if (++needed[c] > held_[c]) ++fromEmpty;
+    }
     return fromEmpty <= empty;
 }
 
 bool WordPlacer::tryPlotWordFromIndex(int row, int column, int pos) {
     if (pos >= letterCount_) return true;
-    const std::string wanted(1, letters_[pos]);
-    std::vector<int> neighbours;
-    neighbours.reserve(8);
-    for (int dr = -1; dr <= 1; ++dr) {
-        for (int dc = -1; dc <= 1; ++dc) {
-            if (dr == 0 && dc == 0) continue;
-            int n = getValidPosition(row + dr, column + dc);
-            if (n != -1) neighbours.push_back(n);
+    const char wanted = letters_[static_cast<std::size_t>(pos)];
+    std::array<int, 8> neighbours{};
+    std::size_t count = 0;
+    if (row >= 0 && row < SIDE && column >= 0 && column < SIDE) {
+        const Neighbours& around = NEIGHBOURS[static_cast<std::size_t>(row * SIDE + column)];
+        for (int i = 0; i < around.count; ++i) {
+            const int n = around.cells[static_cast<std::size_t>(i)];
+            if (inPath_[static_cast<std::size_t>(n)] == 0) neighbours[count++] = n;
         }
+    } else {
+        // A start off the matrix (only a direct caller gives one): its neighbours that lie on it.
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int n = (dr == 0 && dc == 0) ? -1 : getValidPosition(row + dr, column + dc);
+                if (n != -1) neighbours[count++] = n;
+            }
     }
-    GameUtils::shuffle(neighbours);
-    for (int n : neighbours) {
-        if (matrix_[n] != wanted && matrix_[n] != EMPTY_CELL) continue;
-        path_[pos] = n;
+    GameUtils::shuffle(neighbours.data(), count, GameUtils::shuffleEngine());
+    for (std::size_t i = 0; i < count; ++i) {
+        const int n = neighbours[i];
+        if (cells_[n] != wanted && cells_[n] != EMPTY_CELL[0]) continue;
+        setPathEntry(static_cast<std::size_t>(pos), n);
         if (tryPlotWordFromIndex(n / SIDE, n % SIDE, pos + 1)) return true;
     }
     return false;
@@ -98,8 +135,14 @@ bool WordPlacer::tryPlotWordFromIndex(int row, int column, int pos) {
 int WordPlacer::getValidPosition(int row, int column) const {
     if (row < 0 || row >= SIDE || column < 0 || column >= SIDE) return -1;
     const int index = row * SIDE + column;
-    if (std::find(path_.begin(), path_.end(), index) != path_.end()) return -1;
+    if (inPath_[index] != 0) return -1;
     return index;
+}
+
+void WordPlacer::setPathEntry(std::size_t pos, int32_t cell) {
+    --inPath_[path_[pos]];
+    path_[pos] = cell;
+    ++inPath_[cell];
 }
 
 } // namespace game

@@ -8,6 +8,7 @@
 // letter being placed (the initial 0s and cells left by abandoned branches). So the top-left cell
 // (key 0) only ever holds a first letter, and an abandoned deeper cell stays blocked until that
 // position is chosen anew. Every path found is still made of distinct neighbouring cells.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,9 +36,15 @@ public:
     const std::vector<std::string>& placedWords() const { return placedWords_; }
 
 private:
+    // path_[pos] = cell, keeping inPath_ (how often each cell appears anywhere in path_) in step.
+    void setPathEntry(std::size_t pos, int32_t cell);
+
     std::vector<std::string> placedWords_;
     std::vector<std::string> matrix_;
+    std::array<char, 25> cells_{};    // matrix_ as one character per cell, for the search
+    std::array<uint8_t, 256> held_{}; // cells holding each character (the empty cell's included)
     std::vector<int32_t> path_;
+    std::array<uint8_t, 25> inPath_{};
     int64_t letterCount_ = 0;
     std::string letters_;
     std::string wordText_;

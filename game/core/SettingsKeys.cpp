@@ -9,4 +9,9 @@ std::string positionKey(std::string_view categoryNamespace) {
     return key;
 }
 
+bool isPositionKey(std::string_view key) {
+    constexpr std::string_view suffix = "_pos";
+    return key.size() > suffix.size() && key.substr(key.size() - suffix.size()) == suffix;
+}
+
 } // namespace game::keys

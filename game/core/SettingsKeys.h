@@ -80,6 +80,8 @@ inline constexpr int POSITION_DEFAULT = 0;
 inline constexpr int POSITION_MAX = 25;
 // "animals" -> "animals_pos".
 std::string positionKey(std::string_view categoryNamespace);
+// A key made by positionKey (ends with "_pos" after a namespace).
+bool isPositionKey(std::string_view key);
 
 inline bool read(const engine::SettingsStore& store, const BoolKey& key) {
     return store.getBoolForKey(key.name, key.defaultValue);

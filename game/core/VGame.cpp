@@ -6,6 +6,7 @@
 #include "game/core/CustomEvents.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
+#include "game/core/StorageNotice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -116,9 +117,11 @@ void VGame::createDownloader(const engine::DownloaderOptions& options) {
     downloader->onFileTaskSuccess = [](const engine::DownloadTask&) {
         if (VGame* game = VGame::getInstance()) game->sendCustomEvent(events::EVENT_SHOW_MESSAGE_POPUP);
     };
-    // A failed image download shows nothing and is not retried.
+    // A failed image download shows nothing and is not retried; one a newer message replaced is no
+    // failure at all.
     downloader->onTaskError = [](const engine::DownloadTask& task, int code, int status,
                                  const std::string& message) {
+        if (code == engine::Downloader::ERROR_REPLACED) return;
         GT_LOGW(LOG_TAG, "message image from %s not used: %s (code %d, status %d)", task.requestURL.c_str(),
                 message.c_str(), code, status);
     };
@@ -155,7 +158,12 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     mediumFont = fonts.medium;
     largeFont = fonts.large;
 
+    // Partial pictures of downloads that died with an earlier run (up to 2 MiB each) go at start.
+    if (engine::Engine* running = engine::Engine::current();
+        running && !running->fileUtils().getWritablePath().empty())
+        engine::FileUtils::removeStaleTempFiles(messageImagePath(), engine::Downloader::PART_SUFFIX, true);
     if (engine::SettingsStore* store = settings()) {
+        watchSettingsStore(*store);
         keys::increment(*store, keys::SESSION_COUNT);
         helped = keys::read(*store, keys::HELPED);
         soundEnabled = keys::read(*store, keys::SOUND);

@@ -1,6 +1,7 @@
 #include "game/platform/Handlers.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
@@ -68,7 +69,14 @@ void handleDDNATextMessage(const char* title, const char* message) {
         GT_LOGE(LOG_TAG, "text message: no platform to show it");
         return;
     }
-    running->platform()->messageBox(text(message), text(title));
+    // The platform hands over bytes; the message box shows them as UTF-8, so anything else is replaced.
+    std::string shownTitle = text(title), shownMessage = text(message);
+    if (!engine::isValidUtf8(shownTitle) || !engine::isValidUtf8(shownMessage)) {
+        GT_LOGW(LOG_TAG, "text message: text that is not UTF-8 shown with U+FFFD in its place");
+        shownTitle = engine::toValidUtf8(shownTitle);
+        shownMessage = engine::toValidUtf8(shownMessage);
+    }
+    running->platform()->messageBox(shownMessage, shownTitle);
 }
 
 void handleDDNAImageMessageAction(const char* /*action*/) {}

@@ -1,6 +1,7 @@
 #include "game/platform/RemoteParameters.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/runtime/Engine.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
@@ -98,7 +99,15 @@ private:
             slot = &out_.progressionWordCountChange;
         if (!slot) return;
         if (stringValue) {
-            *slot = *stringValue;
+            // An escaped lone surrogate ("\udc00") is valid JSON but no character: rapidjson decodes it
+            // to three bytes that are not UTF-8. Such text is kept with U+FFFD in its place.
+            if (!engine::isValidUtf8(*stringValue)) {
+                GT_LOGW(LOG_TAG, "member \"%s\" holds an escaped lone surrogate; replaced with U+FFFD",
+                        key_.c_str());
+                *slot = engine::toValidUtf8(*stringValue);
+            } else {
+                *slot = *stringValue;
+            }
         } else {
             GT_LOGW(LOG_TAG, "member \"%s\" is not a string; ignored", key_.c_str());
         }
@@ -111,43 +120,6 @@ private:
     std::string key_;
     std::set<std::string> seen_;
 };
-
-// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequence.
-// Checked here rather than by rapidjson's own validation, which reads past the end of the text when the
-// text ends inside a multi-byte sequence.
-bool isValidUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int tail = 0;
-        unsigned char low = 0x80, high = 0xBF; // the allowed range of the first continuation byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            tail = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            tail = 2;
-            if (lead == 0xE0) low = 0xA0;  // overlong
-            if (lead == 0xED) high = 0x9F; // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            tail = 3;
-            if (lead == 0xF0) low = 0x90;  // overlong
-            if (lead == 0xF4) high = 0x8F; // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (size - i <= static_cast<std::size_t>(tail)) return false;
-        if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
-        for (int k = 2; k <= tail; ++k)
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-        i += static_cast<std::size_t>(tail) + 1;
-    }
-    return true;
-}
 
 std::string text(const char* value) {
     return value ? std::string(value) : std::string();
@@ -165,7 +137,9 @@ bool RemoteParameters::parse(std::string_view text, RemoteParameters& out) {
         GT_LOGE(LOG_TAG, "parameters refused: NUL byte in the text");
         return false;
     }
-    if (!isValidUtf8(text)) {
+    // Checked here rather than by rapidjson's own validation, which reads past the end of the text when
+    // the text ends inside a multi-byte sequence.
+    if (!engine::isValidUtf8(text)) {
         GT_LOGE(LOG_TAG, "parameters refused: the text is not UTF-8");
         return false;
     }

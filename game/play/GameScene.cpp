@@ -13,6 +13,7 @@
 #include "game/dialogs/SharedEvents.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/TimesUpDialog.h"
+#include "game/dialogs/UnplayableStageDialog.h"
 #include "game/platform/PC.h"
 #include "game/platform/PuzzlePayload.h"
 #include "game/ui/FocusRing.h"
@@ -91,7 +92,6 @@ constexpr float EXTEND_TINT = 0.1f;
 const char* const TIMER_KEY = "scheduleTimerUpdate";
 const char* const THREE_MINUTES_KEY = "solve-in-3-mins";
 const char* const COMPLETE_KEY = "checkGameComplete";
-const char* const UNPLAYABLE_KEY = "leaveUnplayableStage";
 const char* const ENTRY_DONE_KEY = "disable-animate-flag";
 const char* const SIDE_MENU_KEY = "show-side-menu";
 
@@ -226,8 +226,11 @@ bool GameScene::init() {
         if (videoOffers && stage > 4) pictures.emplace_back("extra_time.png");
         running->textureCache().addImagesAsync(pictures);
     }
-    PCTrackEventDDNA("puzzleStarted", puzzlePayloadA(categoryName, stage));
-    PCEngagementWithDecisionPoint("PuzzleStarted", puzzlePayloadB(categoryName, stage));
+    // A stage that cannot be played never starts, so it reports no start that nothing would end.
+    if (!unplayable) {
+        PCTrackEventDDNA("puzzleStarted", puzzlePayloadA(categoryName, stage));
+        PCEngagementWithDecisionPoint("PuzzleStarted", puzzlePayloadB(categoryName, stage));
+    }
     return true;
 }
 
@@ -378,10 +381,6 @@ void GameScene::populateGame() {
 
     scheduleOnce([this](float) { withinThreeMinutes = false; }, THREE_MINUTES, THREE_MINUTES_KEY);
 
-    engine::ValueMap levelStart;
-    levelStart["CATEGORY"] = engine::Value(categoryName);
-    PCTrackEvent("Level Start", GameUtils::valueMapToJSONString(levelStart));
-
     // The level reader refuses a damaged matrix (not exactly 25 strings) and leaves out non-string
     // words and words past the nine slots; each refusal is logged here once. A missing file was
     // already reported by the file lookup and simply loads nothing.
@@ -390,7 +389,7 @@ void GameScene::populateGame() {
         for (const std::string& fault : level.faults)
             GT_LOGW(TAG, "%s: %s", levelPath.c_str(), fault.c_str());
     if (!level.hasMatrix()) {
-        leaveUnplayableStage("no usable board");
+        passUnplayableStage("no usable board");
         return;
     }
 
@@ -420,9 +419,14 @@ void GameScene::populateGame() {
         words.push_back(word);
     }
     if (words.empty()) {
-        leaveUnplayableStage("no word to find");
+        passUnplayableStage("no word to find");
         return;
     }
+    // Reported once the stage is known to be playable (nothing else is reported in between).
+    engine::ValueMap levelStart;
+    levelStart["CATEGORY"] = engine::Value(categoryName);
+    PCTrackEvent("Level Start", GameUtils::valueMapToJSONString(levelStart));
+
     if (words.size() > MAX_WORDS) words.resize(MAX_WORDS);
     GameUtils::shuffle(words);
     for (std::size_t n = 0; n < words.size(); ++n) {
@@ -438,13 +442,13 @@ void GameScene::populateGame() {
     }
 }
 
-void GameScene::leaveUnplayableStage(const char* reason) {
-    GT_LOGW(TAG, "category %s stage %d cannot be played (%s); back to the stage selection",
-            categoryName.c_str(), stage, reason);
+void GameScene::passUnplayableStage(const char* reason) {
+    GT_LOGW(TAG, "category %s stage %d cannot be played (%s); it counts as passed", categoryName.c_str(),
+            stage, reason);
     unplayable = true;
-    // Once the scene runs: replacing it while it is still being made would drop it mid-creation.
-    scheduleOnce([this](float) { navigator().showStages(categoryName, SceneChange::replace()); }, 0.0f,
-                 UNPLAYABLE_KEY);
+    // Progress is the highest stage passed and stages open in order: counting this one as passed opens
+    // the next, and a damaged file can never lock the rest of the category.
+    if (VGame* game = VGame::getInstance()) game->setPosition(categoryName, stage);
 }
 
 // --- tracing -------------------------------------------------------------------------------------------
@@ -1000,6 +1004,12 @@ void GameScene::finishHelp() {
 void GameScene::onEnter() {
     ColorLayer::onEnter();
     addEvents();
+    if (unplayable) {
+        // No board to reveal and nothing to time: the player is told, and goes on from the stage list.
+        if (auto* dialog = UnplayableStageDialog::createDialog(dimLayer.get(), categoryName, stage))
+            dialog->show();
+        return;
+    }
     showWaitingMessage(dimLayer.get());
     animateSinglePlayerEnter();
 }

@@ -71,9 +71,11 @@ public:
     // --- loading ------------------------------------------------------------------------------------
     // Reads data/<category>/level<stage>.json onto the board (called once, by the creation step).
     void populateGame();
-    // A stage whose file gives no board or no word on its board: one log line, and the player goes back
-    // to the stage selection instead of facing a board that can never be finished.
-    void leaveUnplayableStage(const char* reason);
+    // A stage whose file gives no board or no word on its board: one log line, the stage counts as
+    // passed (so the next one opens), nothing is reported as started, and on entering the screen the
+    // scene says so in a dialog that leads back to the stage selection, instead of a board that can never
+    // be finished.
+    void passUnplayableStage(const char* reason);
 
     // --- tracing ------------------------------------------------------------------------------------
     // 1 extend, -1 step back, 0 ignore, for the finger over `key`; the trace must not be empty.

@@ -17,6 +17,8 @@ engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visible
     dimLayer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     dimLayer->setPosition(visibleSize.width / 2, visibleSize.height / 2);
     dimLayer->setName(name);
+    // While it holds a dialog or menu, the scene below is kept as one picture (redrawn when it changes).
+    dimLayer->setOverlayRoot(true);
     scene->addChild(dimLayer, z);
     return dimLayer;
 }

@@ -64,6 +64,11 @@ def main():
                                 env=env, capture_output=True, text=True, timeout=60)
         check(second.returncode != 0, "a second copy on the same data directory exits non-zero")
         check("already running" in second.stderr, "the second copy says another one is running")
+        os.remove(os.path.join(data, ".lock"))
+        third = subprocess.run([binary, "--data-dir", data, "--headless", "--script", "/dev/null"],
+                               env=env, capture_output=True, text=True, timeout=60)
+        check(third.returncode != 0 and "already running" in third.stderr,
+              "with .lock deleted, a second copy is still refused")
 
         solve_stage1(first)
         first.dump()  # every line so far has run: the stage is solved, its deferred save still pending

@@ -8,8 +8,10 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
+#include "engine/runtime/EngineSetup.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "game/app/AppContext.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
 #include "game/core/VGame.h"
@@ -33,6 +35,7 @@ struct TestGame {
     engine::HeadlessPlatform platform;
     engine::HeadlessAudio audio;
     std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<game::AppContext> context;
     engine::RefPtr<engine::Scene> home;
     std::vector<std::string> events;
     std::vector<std::string> errors;
@@ -212,12 +215,17 @@ JNIEXPORT jboolean JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHook
         std::fprintf(stderr, "[native %d] %s: %s\n", static_cast<int>(level), tag.c_str(), message.c_str());
         if (level == engine::LogLevel::Error && testGame) testGame->errors.push_back(tag + ": " + message);
     });
-    t.engine = std::make_unique<engine::Engine>();
-    t.engine->setPlatform(&t.platform);
-    t.engine->audio().setBackend(&t.audio);
+    engine::EngineSetup setup;
+    setup.platform = &t.platform;
+    setup.audio = &t.audio;
+    setup.writablePath = writable;
+    setup.settingsFile = writable + "settings.json";
+    t.engine = engine::makeEngine(setup);
     t.engine->setDesignResolutionSize(800, 1200);
-    t.engine->fileUtils().setWritablePath(writable);
-    t.engine->settings().load(writable + "settings.json");
+    // The bridge's port stays as its library installed it; scene requests go to the stand-ins.
+    game::AppContext::Options options;
+    options.navigator = &standInNavigator;
+    t.context = std::make_unique<game::AppContext>(*t.engine, std::move(options));
 
     t.home = standInScene("home");
     t.engine->runWithScene(t.home.get());
@@ -228,7 +236,6 @@ JNIEXPORT jboolean JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHook
         if (testGame) testGame->events.push_back(name);
     });
 
-    game::installNavigator(&standInNavigator);
     game::VGame* vgame = game::VGame::getInstance();
     if (!vgame || !vgame->init(0, 2, 1.0f, false)) return JNI_FALSE;
     advanceGame(2.5f); // the start's own deferred flush
@@ -237,8 +244,7 @@ JNIEXPORT jboolean JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHook
 
 JNIEXPORT void JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHooks_stopGame(JNIEnv*, jclass) {
     if (!testGame) return;
-    game::VGame::destroyInstance();
-    game::installNavigator(nullptr);
+    testGame->context.reset();
     testGame->home.reset();
     testGame->engine.reset();
     testGame.reset();

@@ -1,4 +1,5 @@
 #include "apps/android/Utf16.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,7 @@ namespace {
 using android::utf16FromUtf8;
 using android::utf8FromUtf16;
 
-struct Utf8Case {
-    const char* name;
+struct Utf8Case : testing_support::NamedCase {
     std::string utf8;
     std::u16string utf16;
     int replaced;
@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                              u"\uFFFDa", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct Utf16Case {
-    const char* name;
+struct Utf16Case : testing_support::NamedCase {
     std::u16string utf16;
     std::string utf8;
     int replaced;

@@ -1,5 +1,6 @@
 #include "tests/support/HeadlessApp.h"
 
+#include "engine/runtime/EngineSetup.h"
 #include "engine/scene/NodeQueries.h"
 #include "engine/scene/Scene.h"
 
@@ -37,21 +38,23 @@ void collectInDrawingOrder(Node* node, std::vector<Node*>& out) {
 } // namespace
 
 HeadlessApp::HeadlessApp(engine::Size frame, bool loadSettings)
-    : platform_(frame), engine_(std::make_unique<engine::Engine>()), writable_(makeWritableDir()) {
+    : platform_(frame), writable_(makeWritableDir()) {
+    engine::EngineSetup setup;
+    setup.renderer = &renderer_;
+    setup.platform = &platform_;
+    setup.audio = &audio_;
+    setup.frame = frame;
+    setup.searchPaths = {GT_ASSET_DIR};
+    setup.writablePath = writable_;
+    if (loadSettings) setup.settingsFile = writable_ + "settings.json";
+    engine_ = engine::makeEngine(setup);
     engine::Engine& e = *engine_;
-    e.setRenderer(&renderer_);
-    e.setPlatform(&platform_);
-    e.audio().setBackend(&audio_);
-    e.setFrameSize(frame);
     const float width = 800.0f;
     const float height = frame.width > 0 ? width * frame.height / frame.width : width * 1.5f;
     e.setDesignResolutionSize(width, height);
     const bool hd = frame.width > HD_FRAME_WIDTH;
     e.setContentScaleFactor(hd ? 2.0f : 1.0f);
-    e.fileUtils().setSearchPaths({GT_ASSET_DIR});
     e.fileUtils().setSearchResolutionsOrder({hd ? "w1600" : "w800"});
-    if (!writable_.empty()) e.fileUtils().setWritablePath(writable_);
-    if (loadSettings) e.settings().load(writable_ + "settings.json");
 }
 
 HeadlessApp::~HeadlessApp() {

@@ -2,7 +2,8 @@
 // ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
 // guided demonstration runs, tracing every word with touch drags completes the stage, a reload keeps
 // the progress, the side menu's sound switch silences and restores sound, turning the phone to
-// landscape and back lays the screen out again, the back gesture opens "Exit Puzzle?", a rewarded
+// landscape and back mid-puzzle keeps the puzzle, drawn in the design's aspect, a round badge is round on
+// a landscape phone and a tablet, the back gesture opens "Exit Puzzle?", a rewarded
 // video counts down (paused while the page is hidden) and grants time, links open in a new tab (http
 // and https only), the page links its manifest, a fresh profile that asks for reduced motion plays stage
 // 1 by keyboard alone with the screen reader's copy in the accessibility tree, and nothing logs a
@@ -50,16 +51,31 @@ const browserFrames = (page, count) =>
     }),
     count);
 const figures = {};
+// Bytes the test server has written (headers and bodies), for the repeat visit's count.
+let sent = null;
+function countBytes(server) {
+  const counter = {bytes: 0};
+  server.on('request', (request, response) => {
+    const before = request.socket.bytesWritten;
+    response.on('finish', () => { counter.bytes += request.socket.bytesWritten - before; });
+  });
+  return counter;
+}
 const consoleErrors = [];
 let step = 0;
 
 async function main() {
   mkdirSync(out, {recursive: true});
+  // A body over the downloader's 2 MB cap.
+  const big = join(out, 'big.bin');
+  writeFileSync(big, Buffer.alloc(3 * 1024 * 1024, 0x47));
   const server = await serve(site, 0, '127.0.0.1', {
     '/canvas-only.html': join(here, 'canvas-only.html'),
     '/session.txt': join(here, 'session.txt'),
     '/picture.png': join(root, 'assets/w800/dialog.png'),
+    '/big.bin': big,
   });
+  sent = countBytes(server);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = mkdtempSync(join(tmpdir(), 'glyphtrail-chromium-'));
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -89,9 +105,13 @@ async function phonePage(browser) {
 
 // The running scene as the desktop's dump gives it, with helpers to find nodes and tap them.
 async function dump(page) {
-  const result = await page.evaluate(() => window.glyphtrail.run(['dump']));
+  const {result, rect} = await page.evaluate(async () => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return {result: await window.glyphtrail.run(['dump']), rect: {left: box.left, top: box.top, width: box.width, height: box.height}};
+  });
   assert.equal(result.failed, false, 'the dump script failed');
   const scene = JSON.parse(result.dumps[0]);
+  scene.rect = rect; // the canvas's box on the page, CSS pixels
   const byId = new Map(scene.nodes.map((n) => [n.id, n]));
   scene.design = {width: scene.nodes[0].w, height: scene.nodes[0].h};
   scene.find = (match) => scene.nodes.find((n) => n.visible && match(n));
@@ -111,9 +131,10 @@ async function turn(page, landscape) {
   await page.setViewport({...PHONE, ...viewport, isLandscape: landscape});
 }
 
-// Design points (origin bottom-left) to CSS pixels (origin top-left) on the full-viewport canvas.
+// Design points (origin bottom-left) to CSS pixels (origin top-left) through the canvas's box.
 function toCss(scene, x, y) {
-  return {x: (x / scene.design.width) * viewport.width, y: (1 - y / scene.design.height) * viewport.height};
+  const box = scene.rect;
+  return {x: box.left + (x / scene.design.width) * box.width, y: box.top + (1 - y / scene.design.height) * box.height};
 }
 const centre = (scene, node) => toCss(scene, node.x + node.w / 2, node.y + node.h / 2);
 
@@ -249,7 +270,7 @@ async function checkMessagePicture(page, base) {
   };
   const exists = (path) => page.evaluate((p) => window.Module.FS.analyzePath(p).exists, path);
   const refusals = () => page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('message image from')).length);
-  for (const [url, why] of [[base + 'w1600.data', 'over the size cap'], [base + 'index.html', 'not an image']]) {
+  for (const [url, why] of [[base + 'big.bin', 'over the size cap'], [base + 'index.html', 'not an image']]) {
     const before = await refusals();
     await offer(url);
     await page.waitForFunction((n) => window.glyphtrail.log.filter((l) => l.includes('message image from')).length > n, {timeout: 15000}, before);
@@ -334,32 +355,216 @@ async function checkSoundSwitch(page) {
   assert.ok(after.includes('sound /assets/sounds/SideBar_Close.mp3'), `with the sound on again the menu plays (${after})`);
 }
 
-// Rotation: the canvas follows in device pixels and the screen is laid out again for the landscape
-// frame's profile (800 x 1064 design points), stays playable there, and comes back to the portrait
-// profile when the phone turns back.
+// The puzzle as the dump shows it: its 5 x 5 keys and their letters, its words, which are found, and the
+// countdown.
+function puzzleOf(scene) {
+  const board = scene.find((n) => n.name === 'boardLayer');
+  const wordsLayer = scene.find((n) => n.name === 'wordsLayer');
+  const keys = [], letters = [];
+  for (const key of board ? scene.children(board) : []) {
+    if (key.class !== 'Sprite' || key.tag < 0 || key.tag >= 25) continue;
+    keys[key.tag] = key;
+    const label = scene.children(key).find((n) => typeof n.text === 'string');
+    letters[key.tag] = label ? label.text : '';
+  }
+  const words = wordsLayer ? scene.children(wordsLayer).filter((n) => typeof n.text === 'string' && n.visible && n.name) : [];
+  const clock = scene.find((n) => typeof n.text === 'string' && /^\d+:\d\d$/.test(n.text));
+  const [minutes, seconds] = clock ? clock.text.split(':').map(Number) : [0, NaN];
+  // A found word gets a coloured background behind its label.
+  const backgrounds = wordsLayer ? scene.children(wordsLayer).filter((n) => n.visible && typeof n.text !== 'string') : [];
+  const middle = (n) => [n.x + n.w / 2, n.y + n.h / 2];
+  const behind = (word) => backgrounds.some((b) => Math.hypot(middle(b)[0] - middle(word)[0], middle(b)[1] - middle(word)[1]) < 2);
+  return {keys, letters, words, found: words.filter(behind).map((w) => w.name).sort(),
+    secondsLeft: minutes * 60 + seconds};
+}
+
+async function traceWord(page, scene, word) {
+  const {keys, letters} = puzzleOf(scene);
+  const path = findPath(word, letters);
+  assert.ok(path, `${word} is on the board`);
+  await drag(page, path.map((key) => centre(scene, keys[key])));
+  await gameWait(page, 0.5);
+}
+
+// On screen, the canvas's box has the design's aspect and lies inside the viewport.
+function assertDesignAspect(scene, what) {
+  const box = scene.rect;
+  const ratio = (box.width / box.height) / (scene.design.width / scene.design.height);
+  assert.ok(Math.abs(ratio - 1) < 0.01, `${what}: the canvas keeps the design's aspect (${box.width}x${box.height} CSS px)`);
+  assert.ok(box.left >= -0.5 && box.top >= -0.5 && box.left + box.width <= viewport.width + 0.5 &&
+    box.top + box.height <= viewport.height + 0.5, `${what}: the canvas lies inside the viewport`);
+}
+
+// Rotation mid-puzzle: the canvas takes the landscape frame keeping the design's aspect, and the running
+// puzzle stays as it was (the same board and design, its found words, the time left), playable in
+// landscape and again in portrait.
 async function checkRotation(page) {
-  const portrait = (await dump(page)).design;
-  await turn(page, true);
-  let {scene} = await waitFor(page, 'the stages laid out in landscape', (s) =>
-    s.scene === 'StageSelectScene' && s.design.height === 1064, 4);
-  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [PHONE.height * 3, PHONE.width * 3],
-    'the canvas takes the landscape frame in device pixels');
-  await gameWait(page, 1.5);
-  ({scene} = await waitFor(page, 'stage 2 open in landscape', (s) =>
-    s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 4));
-  await shot(page, 'landscape-stages');
+  let scene = await dump(page);
   await tap(page, scene, scene.find((n) => n.name === 'stage' && n.tag === 2));
-  await waitFor(page, 'stage 2 in landscape', (s) => s.scene === 'GameScene', 5);
-  await gameWait(page, 1.2);
-  await shot(page, 'landscape-puzzle');
-  await turn(page, false);
-  ({scene} = await waitFor(page, 'the puzzle laid out in portrait again', (s) =>
-    s.scene === 'GameScene' && s.design.height === portrait.height, 4));
-  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [PHONE.width * 3, PHONE.height * 3]);
-  await gameWait(page, 1.5);
-  await shot(page, 'portrait-puzzle-again');
-  const log = await page.evaluate(() => window.glyphtrail.log);
-  assert.ok(log.some((l) => l.includes('screen type 4, design 800x1064')), 'landscape gets the squarest profile');
+  ({scene} = await waitFor(page, 'stage 2', (s) => s.scene === 'GameScene' && puzzleOf(s).words.length > 1 &&
+    !Number.isNaN(puzzleOf(s).secondsLeft), 5));
+  const startedAt = puzzleOf(scene).secondsLeft;
+  ({scene} = await waitFor(page, 'the countdown of stage 2', (s) => puzzleOf(s).secondsLeft < startedAt, 10));
+  const words = puzzleOf(scene).words.map((w) => w.name);
+  await traceWord(page, scene, words[0]);
+  let before = puzzleOf(scene = await dump(page));
+  assert.deepEqual(before.found, [words[0]], 'the first word is found before the turn');
+  const design = scene.design;
+  for (const [landscape, word] of [[true, words[1]], [false, null]]) {
+    const name = landscape ? 'landscape' : 'portrait again';
+    await turn(page, landscape);
+    await gameWait(page, 0.3);
+    scene = await dump(page);
+    const after = puzzleOf(scene);
+    assert.equal(scene.scene, 'GameScene', `${name}: the puzzle is still running`);
+    assert.deepEqual(scene.design, design, `${name}: the design size stays`);
+    assert.deepEqual(after.letters, before.letters, `${name}: the board is not dealt again`);
+    assert.deepEqual(after.found, before.found, `${name}: the found words stay found`);
+    assert.ok(after.secondsLeft <= before.secondsLeft && after.secondsLeft >= before.secondsLeft - 3,
+      `${name}: the time left goes on (${before.secondsLeft} s, then ${after.secondsLeft} s)`);
+    assertDesignAspect(scene, name);
+    const backing = await page.evaluate(() => [canvas.width, canvas.height]);
+    assert.ok(Math.abs(backing[0] - scene.rect.width * PHONE.deviceScaleFactor) <= 1 &&
+      Math.abs(backing[1] - scene.rect.height * PHONE.deviceScaleFactor) <= 1, `${name}: the canvas is in device pixels (${backing})`);
+    await shot(page, landscape ? 'landscape-puzzle' : 'portrait-puzzle-again');
+    if (word) {
+      await traceWord(page, scene, word);
+      before = puzzleOf(await dump(page));
+      assert.deepEqual(before.found, [words[0], word].sort(), `${name}: a word traced through the fitted box is found`);
+    }
+  }
+}
+
+// The page a phone keeps: a new player's first visit shows a loading bar until the first frame and has the
+// service worker keep this version; a second
+// visit downloads almost nothing (at most REPEAT_VISIT_BYTES from the server) and a reload with the network
+// gone still plays, with the stored progress (the badge of a category in progress, its stages open); a
+// cache missing a file or holding a damaged one falls back to the network.
+const REPEAT_VISIT_BYTES = 50 * 1024;
+async function checkRepeatAndOffline(browser, base) {
+  const context = await browser.createBrowserContext();
+  try {
+    const seed = await context.newPage();
+    await seed.goto(base + 'canvas-only.html');
+    await seed.evaluate(() => localStorage.setItem('glyphtrail:settings.json',
+      JSON.stringify({tut1_shown: true, tut2_shown: true, animals_pos: 5, consent_dialog_shown: true})));
+    await seed.close();
+    const open = async () => {
+      const page = await context.newPage();
+      page.on('pageerror', (error) => consoleErrors.push(String(error)));
+      await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+      return page;
+    };
+    const first = await open();
+    const firstFrom = sent.bytes;
+    await first.goto(base, {waitUntil: 'domcontentloaded'});
+    assert.deepEqual(await first.evaluate(() => [window.glyphtrail.firstFrameAt, !!document.getElementById('loading')]),
+      [null, true], 'the loading bar shows before the first frame');
+    await waitFor(first, 'the board on the first visit', (s) => s.scene === 'HomeScene', 20);
+    const bar = await first.evaluate(() => [window.glyphtrail.loadingPercent, !!document.getElementById('loading')]);
+    assert.ok(bar[0] > 0 && bar[0] <= 100 && !bar[1], `the loading bar filled (${bar[0]} %) and left with the first frame`);
+    await first.waitForFunction(() => window.glyphtrail.kept, {timeout: 20000});
+    assert.equal(await first.evaluate(() => window.glyphtrail.kept), true, 'the service worker keeps this version');
+    figures.firstVisitBytes = sent.bytes - firstFrom;
+    await first.close();
+
+    const again = await open();
+    const againFrom = sent.bytes;
+    await again.goto(base);
+    await waitFor(again, 'the board on the second visit', (s) => s.scene === 'HomeScene', 20);
+    figures.repeatVisitBytes = sent.bytes - againFrom;
+    assert.ok(figures.repeatVisitBytes <= REPEAT_VISIT_BYTES,
+      `a repeat visit downloads at most ${REPEAT_VISIT_BYTES} bytes (${figures.repeatVisitBytes})`);
+
+    await again.setOfflineMode(true);
+    await again.reload();
+    let {scene} = await waitFor(again, 'the board offline', (s) => s.scene === 'HomeScene', 20);
+    await gameWait(again, 1);
+    scene = await dump(again);
+    assert.ok(scene.nodes.some((n) => n.visible && n.name === 'badge'), 'offline, the stored progress shows on the board');
+    await tap(again, scene, scene.find((n) => n.name === 'animals'));
+    await waitFor(again, 'the stages offline', (s) => s.scene === 'StageSelectScene' &&
+      s.find((n) => n.name === 'stage' && n.tag === 6 && n.frame === 'key-green.png'), 6);
+    await shot(again, 'offline-stages');
+    await again.setOfflineMode(false);
+
+    // A partial or damaged cache: one kept file gone, another kept as an error. The network answers
+    // for both and the game starts as before.
+    await again.evaluate(async (files) => {
+      const cache = await caches.open('glyphtrail-' + window.glyphtrail.version);
+      await cache.delete(new URL(files['glyphtrail.wasm'], location.href).href);
+      await cache.put(new URL(files['common.data.js'], location.href).href, new Response('', {status: 500}));
+    }, JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files);
+    await again.reload();
+    await waitFor(again, 'the board from a damaged cache', (s) => s.scene === 'HomeScene', 20);
+    await again.close();
+  } finally {
+    await context.close();
+  }
+}
+
+// A round sprite is drawn round in frames whose shape no screen profile matches: the badge on a category
+// with progress, on a landscape phone and on a tablet. Each page is a new player in its own browser
+// context with some progress stored; its width and height are measured in the canvas's own pixels.
+async function checkRoundSprite(browser, base) {
+  const settings = JSON.stringify({tut1_shown: true, tut2_shown: true, animals_pos: 5, consent_dialog_shown: true});
+  for (const frame of [{name: 'landscape', width: 844, height: 390}, {name: 'tablet', width: 820, height: 1180}]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const seed = await context.newPage();
+      await seed.goto(base + 'canvas-only.html');
+      await seed.evaluate((text) => localStorage.setItem('glyphtrail:settings.json', text), settings);
+      await seed.close();
+      const page = await context.newPage();
+      page.on('pageerror', (error) => consoleErrors.push(String(error)));
+      await page.emulate({viewport: {...PHONE, width: frame.width, height: frame.height, deviceScaleFactor: 2}, userAgent: PHONE_AGENT});
+      viewport.width = frame.width;
+      viewport.height = frame.height;
+      await page.goto(base);
+      let {scene} = await waitFor(page, `the board on the ${frame.name}`, (s) => s.scene === 'HomeScene', 20);
+      await gameWait(page, 1);
+      scene = await dump(page);
+      assertDesignAspect(scene, frame.name);
+      const badge = scene.nodes.find((n) => n.visible && n.name === 'badge');
+      assert.ok(badge, `${frame.name}: the badge of a category with progress shows`);
+      await shot(page, `round-badge-${frame.name}`);
+      // The badge's blue disc, measured where the dump places it (with a margin), in canvas pixels.
+      const at = centre(scene, badge);
+      const reach = Math.max(badge.w / scene.design.width * scene.rect.width, badge.h / scene.design.height * scene.rect.height);
+      const size = await page.evaluate((cx, cy, r) => {
+        const gl = document.getElementById('canvas');
+        const box = gl.getBoundingClientRect();
+        const sx = gl.width / box.width, sy = gl.height / box.height;
+        const x0 = Math.max(0, Math.floor((cx - box.left - r) * sx)), y0 = Math.max(0, Math.floor((cy - box.top - r) * sy));
+        const w = Math.min(gl.width - x0, Math.ceil(2 * r * sx)), h = Math.min(gl.height - y0, Math.ceil(2 * r * sy));
+        const copy = document.createElement('canvas');
+        copy.width = gl.width;
+        copy.height = gl.height;
+        const context2d = copy.getContext('2d');
+        context2d.drawImage(gl, 0, 0);
+        const pixels = context2d.getImageData(x0, y0, w, h).data;
+        let left = Infinity, right = -Infinity, top = Infinity, bottom = -Infinity;
+        for (let y = 0; y < h; ++y) {
+          for (let x = 0; x < w; ++x) {
+            const i = (y * w + x) * 4;
+            if (pixels[i + 2] < 150 || pixels[i + 2] - pixels[i] < 80) continue; // not the disc's blue
+            left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+          }
+        }
+        // Back to CSS pixels, as the player sees them.
+        return {width: (right - left + 1) / sx, height: (bottom - top + 1) / sy};
+      }, at.x, at.y, reach);
+      const ratio = size.width / size.height;
+      figures[`badgeAspect_${frame.name}`] = Number(ratio.toFixed(3));
+      assert.ok(size.width > 8 && Math.abs(ratio - 1) < 0.02,
+        `${frame.name}: the round badge is round (${size.width.toFixed(1)} x ${size.height.toFixed(1)} CSS px)`);
+      await page.close();
+    } finally {
+      await context.close();
+      viewport.width = PHONE.width;
+      viewport.height = PHONE.height;
+    }
+  }
 }
 
 // The rewarded video on the web is the desktop's countdown overlay, then success: a stage whose remote
@@ -684,7 +889,7 @@ async function run(browser, base) {
   figures.idleFramesDrawnPerSecond = ((await page.evaluate(() => window.glyphtrail.frames.length)) - idleFrom) / 2;
 
   await checkSoundSwitch(page);
-  // Stage 2 opens in landscape and is laid out again in portrait.
+  // Stage 2 keeps its found words and time when the phone turns to landscape and back.
   await checkRotation(page);
 
   // The browser's back gesture in a puzzle asks "Exit Puzzle?".
@@ -701,6 +906,8 @@ async function run(browser, base) {
   await checkLinks(browser, page, base);
   await page.close();
   await checkDamagedSettings(browser, base);
+  await checkRoundSprite(browser, base);
+  await checkRepeatAndOffline(browser, base);
   await checkPlayableByEveryone(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }

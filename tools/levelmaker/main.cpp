@@ -3,6 +3,7 @@
 //   levelmaker puzzle NAMESPACE [options]  one nine-word puzzle as JSON on standard output
 //   levelmaker check [ASSET_ROOT]          validates the list, every word list and every level file
 #include "ContentChecker.h"
+#include "StagedFolder.h"
 
 #include "game/content/GameUtils.h"
 #include "game/content/MatrixGenerator.h"
@@ -46,9 +47,12 @@ const char* const USAGE =
     "        --raise-after levels (default 15) are written. Output goes to --out DIR (default the\n"
     "        category's folder ASSETS/data/NAMESPACE/). --max-attempts bounds the generations tried\n"
     "        per level (default 2000); when a level cannot be made the batch stops and exits 1.\n"
+    "        The 25 files are made beside the folder and swapped in with it at once: the folder\n"
+    "        holds all old or all new levels, whatever happens.\n"
     "puzzle  prints one puzzle of nine words with blank-letter puzzles, as one line of JSON.\n"
-    "check   validates all content under ASSET_ROOT (default the --assets tree); one line per\n"
-    "        fault on standard error and exit status 1 when there is any.\n"
+    "check   validates all content under ASSET_ROOT (default the --assets tree), and reports staging\n"
+    "        folders left by batches that died; one line per fault on standard error and exit\n"
+    "        status 1 when there is any.\n"
     "\n"
     "--assets DIR  the asset root (default $GT_ASSET_DIR, else the source tree's assets/)\n"
     "--seed N      seeds the shared generator (shuffles, fill letters), so the same seed gives the same "
@@ -123,9 +127,10 @@ std::string parseOptions(int argc, char** argv, Options& options) {
     return {};
 }
 
-// The batch is made in a hidden folder inside the output folder and published (its data synced once,
-// each file renamed into place, then one sync of the folder) only when all 25 levels were made: a batch
-// that fails part-way leaves the category's old level files as they were, never a mix of old and new.
+// The batch is made in a staging folder beside the output folder, which receives the folder's other
+// files too, and is published only when all 25 levels were made, by one rename that swaps it with the
+// output folder: a batch that fails or is killed at any point leaves the category as it was or wholly
+// new, never a mix of old and new.
 int runBatch(const Options& options) {
     const std::string& nameSpace = options.positional[0];
     const std::string assets = withSlash(options.assets);
@@ -138,20 +143,15 @@ int runBatch(const Options& options) {
         std::fprintf(stderr, "levelmaker: cannot create the output directory %s\n", out.c_str());
         return EXIT_FAULT;
     }
-    std::string stagingPattern = out + ".levelmaker-XXXXXX";
-    if (!mkdtemp(stagingPattern.data())) {
-        std::fprintf(stderr, "levelmaker: cannot make a temporary folder in %s: %s\n", out.c_str(),
-                     std::strerror(errno));
+    levelmaker::StagedFolder staging;
+    std::string error;
+    if (!staging.create(out, error)) {
+        std::fprintf(stderr, "levelmaker: %s\n", error.c_str());
         return EXIT_FAULT;
     }
-    const std::string staging = stagingPattern + "/";
-    engine.fileUtils().setWritablePath(staging);
+    engine.fileUtils().setWritablePath(staging.path());
     // The staged files are made durable together, once, just before they are published.
     engine.fileUtils().setSyncWrites(false);
-    auto removeStaging = [&staging] {
-        std::error_code ignored;
-        std::filesystem::remove_all(staging, ignored);
-    };
 
     const bool terminal = isatty(STDOUT_FILENO);
     game::GameUtils::LevelProgress progress;
@@ -165,38 +165,13 @@ int runBatch(const Options& options) {
         nameSpace, options.reuseLimit, options.raiseAfter, progress, options.maxAttempts);
     game::MatrixLevelMaker::destoryInstance();
     if (!result.ok) {
-        removeStaging();
         std::fprintf(stderr, "levelmaker: %s; %d of 25 levels made, none written: %s is untouched\n",
                      result.message.c_str(), result.levelsWritten, out.c_str());
         return EXIT_FAULT;
     }
-    // One sync writes the 25 staged files' data to disk (syncfs: the file system holding the folder), so
-    // no rename below can publish a file whose bytes a crash could still lose.
-    const int stagingFolder = open(staging.c_str(), O_RDONLY | O_DIRECTORY);
-    const bool synced = stagingFolder >= 0 && syncfs(stagingFolder) == 0;
-    const int syncErrno = errno;
-    if (stagingFolder >= 0) close(stagingFolder);
-    if (!synced) {
-        std::fprintf(stderr, "levelmaker: cannot sync the new levels in %s: %s; %s is untouched\n",
-                     staging.c_str(), std::strerror(syncErrno), out.c_str());
-        removeStaging();
+    if (!staging.publish(error)) {
+        std::fprintf(stderr, "levelmaker: %s; %s is untouched\n", error.c_str(), out.c_str());
         return EXIT_FAULT;
-    }
-    for (int stage = 1; stage <= 25; ++stage) {
-        const std::string name = "level" + std::to_string(stage) + ".json";
-        if (std::rename((staging + name).c_str(), (out + name).c_str()) != 0) {
-            std::fprintf(stderr, "levelmaker: cannot move %s into %s: %s\n", name.c_str(), out.c_str(),
-                         std::strerror(errno));
-            removeStaging();
-            return EXIT_FAULT;
-        }
-    }
-    removeStaging();
-    // One sync of the folder makes the 25 renames durable.
-    const int directory = open(out.c_str(), O_RDONLY | O_DIRECTORY);
-    if (directory >= 0) {
-        fsync(directory);
-        close(directory);
     }
     std::printf("levelmaker: wrote 25 levels of %s into %s (%lld generations)\n", nameSpace.c_str(),
                 out.c_str(), result.attempts);
@@ -231,6 +206,17 @@ int runCheck(const Options& options) {
             std::fflush(stdout);
         }
     });
+    // Staging folders of batches that died: beside the category folders, or (earlier versions) inside.
+    std::vector<std::string> dirs{root + "data"};
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(root + "data", ec), end; !ec && it != end; it.increment(ec))
+        if (std::error_code typeError; it->is_directory(typeError)) dirs.push_back(it->path().string());
+    for (const std::string& dir : dirs)
+        for (const std::string& stale : levelmaker::StagedFolder::findStale(dir))
+            report.faults.push_back(
+                stale.substr(root.size()) +
+                ": staging folder of a levelmaker batch that did not finish (remove it, or "
+                "run the batch again)");
     for (const std::string& fault : report.faults)
         std::fprintf(stderr, "%s%s\n", root.c_str(), fault.c_str());
     auto plural = [](std::size_t n) { return n == 1 ? "" : "s"; };

@@ -1,10 +1,13 @@
-// The page around the game: sizes the canvas in device pixels, loads the code and the one art set the
-// frame needs, turns touches, the mouse, Escape and the browser's back gesture into the game's input,
-// plays sound through Web Audio after the first touch, keeps the player's files in localStorage, fetches
+// The page around the game: sizes the canvas in device pixels to the design's aspect inside the visible
+// viewport's safe area, loads the code and the one art set the frame needs, turns touches, the mouse,
+// Escape and the browser's back gesture into the game's input, plays sound through Web Audio after the first touch, keeps the player's files in localStorage, fetches
 // the custom-message picture, and offers the script language to tests as window.glyphtrail.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
+  // The build's version and the content-hashed names of the code and the packages (apps/web/site.mjs).
+  const BUILD = {/* written by site.mjs */};
+  const named = (name) => (BUILD.files && BUILD.files[name]) || name;
   const canvas = document.getElementById('canvas');
   const STORAGE_PREFIX = 'glyphtrail:';
   const DATA_DIR = '/data';
@@ -19,6 +22,8 @@
     frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls}
     firstFrameAt: null, // ms since navigation when the first frame was drawn
     ready: null,
+    loadingPercent: null, // the loading bar's last value (null: never known)
+    kept: null,     // settles true once the service worker keeps this version for the next visits
     scriptResult: null,
   };
   window.glyphtrail = api;
@@ -26,14 +31,50 @@
     api.log.push(line);
   }
 
+  // --- the canvas's box: the design's aspect fitted into the visible viewport's safe area -------------
+  // The visible viewport (it shrinks under a phone's address bar and keyboard) less the safe-area insets
+  // (a notch, rounded corners), in CSS pixels from the layout viewport's top-left.
+  const safeProbe = document.createElement('div');
+  safeProbe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;left:0;top:0;width:0;height:0;' +
+    'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(safeProbe);
+  function visibleBox() {
+    const view = window.visualViewport;
+    const style = getComputedStyle(safeProbe);
+    const inset = (side) => parseFloat(style['padding' + side]) || 0;
+    const left = (view ? view.offsetLeft : 0) + inset('Left');
+    const top = (view ? view.offsetTop : 0) + inset('Top');
+    const width = (view ? view.width : window.innerWidth) - inset('Left') - inset('Right');
+    const height = (view ? view.height : window.innerHeight) - inset('Top') - inset('Bottom');
+    return {left, top, width: Math.max(1, width), height: Math.max(1, height)};
+  }
+  // The design's width / height once the game has picked its screen profile (null until then: the
+  // launch frame is the whole box, from which the profile is picked).
+  let designAspect = null;
   function frameSize() {
     const scale = Math.min(window.devicePixelRatio || 1, maxScale);
-    const cssWidth = window.innerWidth, cssHeight = window.innerHeight;
-    return {scale, cssWidth, cssHeight, width: Math.round(cssWidth * scale), height: Math.round(cssHeight * scale)};
+    const box = visibleBox();
+    let width = Math.max(1, Math.round(box.width * scale)), height = Math.max(1, Math.round(box.height * scale));
+    if (designAspect) {
+      // The largest frame of the design's aspect inside the box, in whole device pixels.
+      if (width / height > designAspect) width = Math.max(1, Math.round(height * designAspect));
+      else height = Math.max(1, Math.round(width / designAspect));
+    }
+    const cssWidth = width / scale, cssHeight = height / scale;
+    return {scale, width, height, cssWidth, cssHeight,
+      left: box.left + (box.width - cssWidth) / 2, top: box.top + (box.height - cssHeight) / 2};
+  }
+  // Places the canvas on its box; the page's background fills the rest of the viewport.
+  function placeCanvas(next) {
+    canvas.style.left = next.left + 'px';
+    canvas.style.top = next.top + 'px';
+    canvas.style.width = next.cssWidth + 'px';
+    canvas.style.height = next.cssHeight + 'px';
+    if (canvas.width !== next.width) canvas.width = next.width;
+    if (canvas.height !== next.height) canvas.height = next.height;
   }
   const frame = frameSize();
-  canvas.width = frame.width;
-  canvas.height = frame.height;
+  placeCanvas(frame);
   const artSet = frame.width > HD_FRAME_WIDTH ? 'w1600' : 'w800';
   pageLog('frame ' + frame.width + 'x' + frame.height + ' art ' + artSet);
 
@@ -191,6 +232,7 @@
     const failure = document.getElementById('failure');
     failure.textContent = message;
     failure.style.display = 'flex';
+    hideProgress();
   }
 
   // --- the module -----------------------------------------------------------------------------------
@@ -234,9 +276,27 @@
       scriptResolve = null;
       if (resolve) resolve(result);
     },
+    // The game's design size, known once it has picked its screen profile at launch: the canvas takes
+    // that aspect from now on (the game reads the canvas's new size right after).
+    designSize(width, height) {
+      if (!(width > 0 && height > 0)) return;
+      designAspect = width / height;
+      const next = frameSize();
+      placeCanvas(next);
+      pageLog('design ' + width + 'x' + height + ', frame ' + next.width + 'x' + next.height);
+    },
+    // The packages' download progress, as the packager reports it: "... (loaded/total)".
+    setStatus(text) {
+      const match = /\((\d+)\/(\d+)\)/.exec(String(text));
+      if (match) showProgress(Number(match[1]), Number(match[2]));
+    },
     frameDrawn(work, calls) {
       const at = performance.now();
-      if (api.firstFrameAt === null) api.firstFrameAt = at;
+      if (api.firstFrameAt === null) {
+        api.firstFrameAt = at;
+        hideProgress();
+        loadLaterPictures();
+      }
       if (api.frames.length < 20000) api.frames.push({at, work, calls});
     },
     analytics(line) {
@@ -254,10 +314,15 @@
       if (reducedMotion.matches) Module.ENV.GT_REDUCED_MOTION = '1';
       if (moreContrast.matches || forcedColors.matches) Module.ENV.GT_HIGH_CONTRAST = '1';
       storage.restore(Module.FS);
+      linkPictures(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
+    locateFile(path, prefix) {
+      return prefix + named(path);
+    },
     onRuntimeInitialized() {
       resolveReady();
+      keepForNextVisits();
     },
     onAbort(what) {
       fail('The game stopped: ' + what);
@@ -336,18 +401,51 @@
     if (document.visibilityState === 'hidden') Module._gt_page_hidden(); else Module._gt_page_shown();
   });
   window.addEventListener('pagehide', () => { if (Module.calledRun) Module._gt_page_hidden(); });
-  // Rotation and resizing: the canvas takes the new size in device pixels at once, and the game lays
-  // its screen out again for the new frame once the size has settled (the art set stays as loaded).
+  // Rotation and resizing: the canvas takes its new box at once and the game draws the same design
+  // into it, only scaled (the screen profile, the art set and the running screen stay).
   function resized() {
     const next = frameSize();
-    if (next.width === canvas.width && next.height === canvas.height) return; // a new size clears it
-    canvas.width = next.width;
-    canvas.height = next.height;
+    const changed = next.width !== canvas.width || next.height !== canvas.height;
+    placeCanvas(next);
+    if (!changed) return;
     pageLog('frame ' + next.width + 'x' + next.height);
     if (Module.calledRun) Module._gt_resize(next.width, next.height);
   }
   window.addEventListener('resize', resized);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', resized);
   if (screen.orientation) screen.orientation.addEventListener('change', resized);
+
+  // --- the loading bar (index.html): the packages' bytes as they arrive, gone with the first frame -----
+  const loading = document.getElementById('loading');
+  function showProgress(loaded, total) {
+    if (!loading || !(total > 0)) return;
+    const percent = Math.max(0, Math.min(100, Math.round((loaded / total) * 100)));
+    loading.classList.add('known');
+    loading.firstElementChild.style.width = percent + '%';
+    loading.setAttribute('aria-valuenow', String(percent));
+    api.loadingPercent = percent;
+  }
+  function hideProgress() {
+    if (loading && loading.parentNode) loading.parentNode.removeChild(loading);
+  }
+
+  // --- the service worker (sw.js): this version's page, code and art set kept for the next visits -------
+  // Registered once everything has arrived, so it takes no bandwidth from the first visit's downloads
+  // (what it stores comes from the browser's cache). api.kept settles when this version is stored.
+  function keepForNextVisits() {
+    if (!('serviceWorker' in navigator) || !BUILD.version) {
+      api.kept = Promise.resolve(false);
+      return;
+    }
+    api.kept = navigator.serviceWorker.register('sw.js?art=' + artSet)
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => caches.has('glyphtrail-' + BUILD.version))
+      .catch((e) => {
+        pageLog('no service worker: ' + (e && e.message ? e.message : e));
+        return false;
+      });
+  }
+  api.version = BUILD.version || null;
 
   // --- loading: the code, the shared assets and one art set --------------------------------------------
   function load(src) {
@@ -361,7 +459,19 @@
   }
   let sessionScriptText = '';
   let sessionDone = null; // settles when the ?script= session has ended
-  Promise.all([load('common.data.js'), load(artSet + '.data.js'), sessionScript && sessionScript.then((text) => {
+  // The category pictures are one copy for both art sets, mounted as the art set's data/ folder. Those a
+  // puzzle or a selected statistics row shows come after the first frame, so the board is not kept
+  // waiting for them (on a fast line they are in long before the splash ends).
+  function linkPictures(FS) {
+    FS.mkdirTree('/assets/pictures');
+    FS.mkdirTree('/assets/' + artSet);
+    if (!FS.analyzePath('/assets/' + artSet + '/data').exists) FS.symlink('/assets/pictures', '/assets/' + artSet + '/data');
+  }
+  let laterPictures = null;
+  function loadLaterPictures() {
+    if (!laterPictures) laterPictures = load(named('later.data.js')).catch((e) => pageLog(String(e.message)));
+  }
+  Promise.all([load(named('common.data.js')), load(named(artSet + '.data.js')), load(named('pictures.data.js')), sessionScript && sessionScript.then((text) => {
     sessionScriptText = text;
     sessionDone = new Promise((resolve) => {
       scriptResolve = (result) => {
@@ -370,6 +480,6 @@
       };
     });
   })])
-    .then(() => load('glyphtrail.js'))
+    .then(() => load(named('glyphtrail.js')))
     .catch((e) => fail(String(e.message)));
 })();

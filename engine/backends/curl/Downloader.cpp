@@ -1,5 +1,6 @@
-// The downloader over libcurl: one worker thread per task, each driving its own multi handle so that
-// the destructor can wake it at once (curl_multi_wakeup) instead of waiting for the next progress call.
+// The downloader over libcurl: tasks wait in one queue for a small pool of worker threads (started as
+// work arrives, at most DownloaderOptions::workers), each driving its own multi handle so that the
+// destructor can wake it at once (curl_multi_wakeup) instead of waiting for the next progress call.
 #include "engine/runtime/Downloader.h"
 
 #include "engine/base/Log.h"
@@ -7,15 +8,17 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <list>
-#include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -66,7 +69,6 @@ struct Delivery {
 
 struct TaskState {
     DownloadTask task;
-    uint64_t ticket = 0;
     std::atomic<int64_t> received{0};
     std::atomic<int64_t> expected{0};
     std::atomic<bool> progressQueued{false};
@@ -78,13 +80,6 @@ struct Downloader::Impl {
     struct Worker {
         std::thread thread;
         CURLM* multi = nullptr; // set while a transfer runs, for wake-ups
-        bool done = false;
-    };
-    // Tasks writing the same target run one after another, in the order they were created, so that
-    // two of them never share one ".part" file and the newest request decides the final file.
-    struct TargetTurn {
-        uint64_t next = 0;
-        uint64_t serving = 0;
     };
     struct Transfer {
         Impl* impl;
@@ -99,14 +94,13 @@ struct Downloader::Impl {
     Impl(Scheduler& s, DownloaderOptions o)
         : scheduler(s), options(o), delivery(std::make_shared<Delivery>()) {}
 
-    void run(Worker& worker, const std::shared_ptr<TaskState>& state);
+    void work(Worker& worker);
+    // The first queued task whose target no running task writes; queue.end() when none. Under the lock.
+    std::deque<std::shared_ptr<TaskState>>::iterator nextReady();
     Outcome download(Worker& worker, const std::shared_ptr<TaskState>& state);
     Outcome transfer(Worker& worker, const std::shared_ptr<TaskState>& state, std::FILE* file);
     void deliver(const std::shared_ptr<TaskState>& state, Outcome outcome);
     void queueProgress(const std::shared_ptr<TaskState>& state);
-    bool waitForTurn(const std::string& target, uint64_t ticket);
-    void endTurn(const std::string& target);
-    void reapFinishedWorkers();
 
     static size_t onWrite(char* data, size_t size, size_t count, void* user);
     static int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t);
@@ -118,9 +112,13 @@ struct Downloader::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<bool> cancelled{false};
+    // Tasks not yet taken by a worker, oldest first; at most one per target (a newer one replaces it).
+    std::deque<std::shared_ptr<TaskState>> queue;
+    // Targets a worker is writing: two tasks never share one ".part" file, and a target's tasks run in
+    // the order they were created.
+    std::set<std::string> busyTargets;
     int running = 0;
     std::list<Worker> workers;
-    std::map<std::string, TargetTurn> turns;
 };
 
 Downloader::Downloader(Scheduler& scheduler, DownloaderOptions options)
@@ -147,21 +145,42 @@ void Downloader::createDownloadFileTask(const std::string& url, const std::strin
     auto state = std::make_shared<TaskState>();
     state->task = {url, storagePath, identifier};
     impl_->delivery->pending.fetch_add(1);
-    impl_->reapFinishedWorkers();
 
-    std::lock_guard lock(impl_->mutex);
-    state->ticket = impl_->turns[storagePath].next++;
-    ++impl_->running;
-    Impl::Worker& worker = impl_->workers.emplace_back();
-    try {
-        worker.thread = std::thread([impl = impl_.get(), &worker, state] { impl->run(worker, state); });
-    } catch (const std::system_error& error) {
-        impl_->workers.pop_back();
-        --impl_->running;
-        impl_->turns[storagePath].serving++;
-        GT_LOGE(TAG, "cannot start a download thread: %s", error.what());
-        impl_->deliver(state, Outcome::refused("cannot start a download thread"));
+    std::vector<std::shared_ptr<TaskState>> replaced;
+    bool noWorker = false;
+    {
+        std::lock_guard lock(impl_->mutex);
+        auto& queue = impl_->queue;
+        for (auto it = queue.begin(); it != queue.end();) {
+            if ((*it)->task.storagePath == storagePath) {
+                replaced.push_back(*it);
+                it = queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        queue.push_back(state);
+        const std::size_t limit = static_cast<std::size_t>(std::max(1, impl_->options.workers));
+        if (impl_->workers.size() < limit &&
+            impl_->workers.size() < queue.size() + static_cast<std::size_t>(impl_->running)) {
+            Impl::Worker& worker = impl_->workers.emplace_back();
+            try {
+                worker.thread = std::thread([impl = impl_.get(), &worker] { impl->work(worker); });
+            } catch (const std::system_error& error) {
+                impl_->workers.pop_back();
+                GT_LOGE(TAG, "cannot start a download thread: %s", error.what());
+                // Without any worker the task would wait for ever; with one it waits its turn.
+                if (impl_->workers.empty()) {
+                    queue.pop_back();
+                    noWorker = true;
+                }
+            }
+        }
     }
+    impl_->changed.notify_all();
+    for (const auto& old : replaced)
+        impl_->deliver(old, {false, ERROR_REPLACED, 0, "replaced by a newer download to the same file"});
+    if (noWorker) impl_->deliver(state, Outcome::refused("cannot start a download thread"));
 }
 
 int Downloader::pendingTasks() const {
@@ -170,53 +189,39 @@ int Downloader::pendingTasks() const {
 
 void Downloader::waitForIdle() {
     std::unique_lock lock(impl_->mutex);
-    impl_->changed.wait(lock, [this] { return impl_->running == 0; });
+    impl_->changed.wait(lock, [this] { return impl_->running == 0 && impl_->queue.empty(); });
 }
 
-void Downloader::Impl::reapFinishedWorkers() {
-    std::list<Worker> finished;
-    {
-        std::lock_guard lock(mutex);
-        for (auto it = workers.begin(); it != workers.end();) {
-            auto next = std::next(it);
-            if (it->done) finished.splice(finished.end(), workers, it);
-            it = next;
-        }
-    }
-    for (auto& worker : finished)
-        worker.thread.join();
+std::deque<std::shared_ptr<TaskState>>::iterator Downloader::Impl::nextReady() {
+    return std::find_if(queue.begin(), queue.end(),
+                        [this](const auto& state) { return !busyTargets.count(state->task.storagePath); });
 }
 
-void Downloader::Impl::run(Worker& worker, const std::shared_ptr<TaskState>& state) {
-    Outcome outcome;
-    if (waitForTurn(state->task.storagePath, state->ticket)) {
-        outcome = download(worker, state);
-        endTurn(state->task.storagePath);
-    } else {
-        outcome = Outcome::refused("cancelled");
-    }
-    if (!outcome.success)
-        GT_LOGW(TAG, "download of %s failed: %s", state->task.requestURL.c_str(), outcome.message.c_str());
-    // The completion is queued before the task counts as finished, so that after waitForIdle() the
-    // next scheduler update delivers it.
-    if (!cancelled) deliver(state, std::move(outcome));
-    std::lock_guard lock(mutex);
-    --running;
-    worker.done = true;
-    changed.notify_all();
-}
-
-bool Downloader::Impl::waitForTurn(const std::string& target, uint64_t ticket) {
+void Downloader::Impl::work(Worker& worker) {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return cancelled || turns[target].serving == ticket; });
-    return !cancelled;
-}
+    while (true) {
+        changed.wait(lock, [&] { return cancelled || nextReady() != queue.end(); });
+        if (cancelled) return;
+        const auto it = nextReady();
+        std::shared_ptr<TaskState> state = *it;
+        queue.erase(it);
+        busyTargets.insert(state->task.storagePath);
+        ++running;
+        lock.unlock();
 
-void Downloader::Impl::endTurn(const std::string& target) {
-    std::lock_guard lock(mutex);
-    TargetTurn& turn = turns[target];
-    if (++turn.serving == turn.next) turns.erase(target);
-    changed.notify_all();
+        Outcome outcome = download(worker, state);
+        if (!outcome.success)
+            GT_LOGW(TAG, "download of %s failed: %s", state->task.requestURL.c_str(),
+                    outcome.message.c_str());
+        // The completion is queued before the task counts as finished, so that after waitForIdle() the
+        // next scheduler update delivers it.
+        if (!cancelled) deliver(state, std::move(outcome));
+
+        lock.lock();
+        busyTargets.erase(state->task.storagePath);
+        --running;
+        changed.notify_all();
+    }
 }
 
 Outcome Downloader::Impl::download(Worker& worker, const std::shared_ptr<TaskState>& state) {
@@ -228,7 +233,10 @@ Outcome Downloader::Impl::download(Worker& worker, const std::shared_ptr<TaskSta
 
     // A fresh name created exclusively (mkostemp: O_CREAT | O_EXCL), so whatever is planted next to the
     // target, a link included, is never followed or overwritten.
-    std::string partPath = task.storagePath + ".part.XXXXXX";
+    // The process id in the name tells a partial file of a download that died with its program (removed
+    // at the next start) from one still being written.
+    std::string partPath =
+        task.storagePath + PART_SUFFIX + std::to_string(static_cast<long>(::getpid())) + ".XXXXXX";
     const int fd = ::mkostemp(partPath.data(), O_CLOEXEC);
     if (fd < 0) return Outcome::refused("cannot create a partial file next to " + task.storagePath);
     ::fchmod(fd, 0644);

@@ -107,6 +107,7 @@ GlesRenderer::GlesRenderer() {
     scaleUniform_ = glGetUniformLocation(program_, "u_scale");
     glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
     glGenBuffers(1, &buffer_);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide_);
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture_ = makeTexture(1, 1, white);
     batch_.reserve(MAX_BATCH_VERTICES);
@@ -140,11 +141,9 @@ void GlesRenderer::beginFrame(const Size& designSize, const Color4B& clearColor)
 TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba,
                                       const std::string& debugName) {
     if (!program_ || width <= 0 || height <= 0 || !rgba) return 0;
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    if (width > maxSide || height > maxSide) {
+    if (width > maxTextureSide_ || height > maxTextureSide_) {
         GT_LOGE("gles", "texture %s (%dx%d) is larger than this GPU allows (%d)", debugName.c_str(), width,
-                height, maxSide);
+                height, maxTextureSide_);
         return 0;
     }
     std::vector<uint8_t> premultiplied(static_cast<std::size_t>(width) * height * 4);
@@ -157,11 +156,15 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
         premultiplied[i + 3] = static_cast<uint8_t>(a);
     }
     const unsigned texture = makeTexture(width, height, premultiplied.data());
+#ifndef NDEBUG
+    // Asking for the error waits on the GPU (in a browser, a round trip to its GPU process): only debug
+    // builds check each upload; the size, the one failure a caller can cause, is checked above.
     if (glGetError() != GL_NO_ERROR) {
         GT_LOGE("gles", "cannot create texture %s (%dx%d)", debugName.c_str(), width, height);
         glDeleteTextures(1, &texture);
         return 0;
     }
+#endif
     const TextureId id = nextId_++;
     textures_[id] = texture;
     return id;
@@ -366,12 +369,16 @@ void GlesRenderer::setClip(const Rect* worldRect) {
     command.isClip = true;
     command.hasClip = worldRect != nullptr;
     if (worldRect) {
-        // The same pixel rounding as the SDL backend (outward), in GL's bottom-up window coordinates.
+        // The same pixels as the SDL backend's clip: its rows are counted from the top edge (the top
+        // rounded up, the height rounded up from there), then turned into GL's bottom-up window rows.
+        // Rounding the bottom edge on its own would move a clip on a half pixel by one row.
         const int left = static_cast<int>(std::floor(worldRect->getMinX() * scaleX_));
-        const int bottom = static_cast<int>(std::floor(worldRect->getMinY() * scaleY_));
         const int width = static_cast<int>(std::ceil(worldRect->size.width * scaleX_));
-        const int height = static_cast<int>(std::ceil(worldRect->size.height * scaleY_));
-        command.clip = {left, bottom, left + std::max(0, width), bottom + std::max(0, height)};
+        const int fromTop =
+            static_cast<int>(std::floor((current_.designSize.height - worldRect->getMaxY()) * scaleY_));
+        const int height = std::max(0, static_cast<int>(std::ceil(worldRect->size.height * scaleY_)));
+        const int top = outputHeight_ - fromTop;
+        command.clip = {left, top - height, left + std::max(0, width), top};
     }
     current_.commands.push_back(command);
 }

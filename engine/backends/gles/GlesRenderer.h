@@ -92,6 +92,7 @@ private:
     unsigned program_ = 0;
     unsigned buffer_ = 0;
     unsigned whiteTexture_ = 0; // bound for texture 0, so solid colours share the one program
+    int maxTextureSide_ = 0;    // GL_MAX_TEXTURE_SIZE, asked once
     int scaleUniform_ = -1;
     std::unordered_map<TextureId, unsigned> textures_;
     TextureId nextId_ = 1;

@@ -18,7 +18,8 @@ Rect boundsOf(const Vertex* vertices, int count) {
 }
 } // namespace
 
-void HeadlessRenderer::beginFrame(const Size&, const Color4B&) {
+void HeadlessRenderer::beginFrame(const Size& designSize, const Color4B&) {
+    designSize_ = designSize;
     current_.clear();
     count_ = 0;
     clipped_ = false;
@@ -45,7 +46,7 @@ void HeadlessRenderer::destroyTexture(TextureId id) {
 void HeadlessRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) {
     ++count_;
     if (recording_)
-        current_.push_back({texture, debugName, boundsOf(corners, 4), corners[0].color, 4, clipped_, clip_});
+        records().push_back({texture, debugName, boundsOf(corners, 4), corners[0].color, 4, clipped_, clip_});
 }
 
 void HeadlessRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int count,
@@ -53,8 +54,38 @@ void HeadlessRenderer::drawTriangles(TextureId texture, const Vertex* vertices, 
     if (!vertices || count <= 0) return;
     ++count_;
     if (recording_)
-        current_.push_back(
+        records().push_back(
             {texture, debugName, boundsOf(vertices, count), vertices[0].color, count, clipped_, clip_});
+}
+
+TextureId HeadlessRenderer::createTargetTexture(const std::string&) {
+    if (!targetsEnabled_) return 0;
+    ++liveTextures_;
+    return nextId_++;
+}
+
+void HeadlessRenderer::beginTarget(TextureId, const Size& designSize, const Color4B&, const Rect* worldArea) {
+    designSize_ = designSize;
+    inTarget_ = true;
+    target_.clear();
+    lastTargetWhole_ = worldArea == nullptr;
+    setClip(worldArea);
+}
+
+void HeadlessRenderer::endTarget() {
+    if (!inTarget_) return;
+    inTarget_ = false;
+    lastTarget_.swap(target_);
+    target_.clear();
+    ++targetsDrawn_;
+    setClip(nullptr);
+}
+
+void HeadlessRenderer::drawTarget(TextureId target) {
+    ++count_;
+    const Rect whole(0, 0, designSize_.width, designSize_.height);
+    if (recording_)
+        current_.push_back({target, TARGET_NAME, whole, Color4B(255, 255, 255, 255), 4, clipped_, clip_});
 }
 
 void HeadlessRenderer::setClip(const Rect* worldRect) {

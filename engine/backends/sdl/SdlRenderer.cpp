@@ -446,6 +446,77 @@ void SdlRenderer::setClip(const Rect* worldRect) {
     SDL_RenderSetClipRect(renderer_, &clip);
 }
 
+SDL_Texture* SdlRenderer::makeTarget(const std::string& debugName) {
+    if (!targetsEnabled_ || !SDL_RenderTargetSupported(renderer_)) return nullptr;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    if (width <= 0 || height <= 0) return nullptr;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!texture) {
+        GT_LOGW("sdl", "cannot create the target %s (%dx%d): %s", debugName.c_str(), width, height,
+                SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    return texture;
+}
+
+TextureId SdlRenderer::createTargetTexture(const std::string& debugName) {
+    SDL_Texture* texture = makeTarget(debugName);
+    if (!texture) return 0;
+    const TextureId id = nextId_++;
+    textures_[id] = texture;
+    return id;
+}
+
+void SdlRenderer::beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
+                              const Rect* worldArea) {
+    auto it = textures_.find(target);
+    if (it == textures_.end()) return;
+    int outputW = 0, outputH = 0, targetW = 0, targetH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+    if (SDL_QueryTexture(it->second, nullptr, nullptr, &targetW, &targetH) != 0 || targetW != outputW ||
+        targetH != outputH) {
+        // The output was resized: the picture is made again at its size (and drawn whole).
+        SDL_Texture* remade = makeTarget("target");
+        if (!remade) return;
+        SDL_DestroyTexture(it->second);
+        it->second = remade;
+        worldArea = nullptr;
+    }
+    setOutputScale(designSize);
+    if (SDL_SetRenderTarget(renderer_, it->second) != 0) return;
+    inTarget_ = true;
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    if (worldArea) {
+        setClip(worldArea);
+        // SDL_RenderClear ignores the clip rectangle; a fill without blending respects it.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, nullptr);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+    }
+}
+
+void SdlRenderer::endTarget() {
+    if (!inTarget_) return;
+    inTarget_ = false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::drawTarget(TextureId target) {
+    SDL_Texture* texture = lookup(target);
+    if (!texture) return;
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+    ++drawCalls_;
+}
+
 bool SdlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     rgba.resize(static_cast<std::size_t>(width) * height * 4);

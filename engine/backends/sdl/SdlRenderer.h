@@ -37,6 +37,11 @@ public:
     bool keepsLastFrame() const override;
     void beginPartialFrame(const Size& designSize, const Color4B& clearColor, const Rect& worldArea) override;
     bool skipsHiddenDraws() const override { return true; }
+    TextureId createTargetTexture(const std::string& debugName) override;
+    void beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
+                     const Rect* worldArea) override;
+    void endTarget() override;
+    void drawTarget(TextureId target) override;
 
     // Reads the output as straight RGBA8 (row 0 at the top); call after drawing, before presenting.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
@@ -47,6 +52,8 @@ public:
     // Shows what was drawn (windows only).
     void present();
     int drawCallsLastFrame() const { return lastDrawCalls_; }
+    // Off-screen pictures for the engine (on by default where SDL has render targets).
+    void setTargetsEnabled(bool enabled) { targetsEnabled_ = enabled; }
 
 private:
     // A texture's part scaled once to the size it is drawn at (software renderer): SDL's scaled blits
@@ -74,6 +81,8 @@ private:
     void trimScaledCopies();
 
     SDL_Texture* lookup(TextureId id) const;
+    // A target texture at the output size (ARGB8888, copied without blending or filtering), or null.
+    SDL_Texture* makeTarget(const std::string& debugName);
     // Draws an upright, evenly coloured textured quad with a blit; false when the quad is not one.
     bool copyUpright(SDL_Texture* texture, const Vertex corners[4], const float* xy);
     // Fills an upright rectangle of one colour; false when the quad is not one.
@@ -109,6 +118,8 @@ private:
     SDL_Texture* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;
     unsigned frame_ = 0;
+    bool inTarget_ = false; // between beginTarget and endTarget
+    bool targetsEnabled_ = true;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 // The session options every front end reads alike: which words are taken, what a bad value says, and
 // what is left to the front end's own parser.
 #include "apps/host/SessionOptions.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--data-dir", "/tmp/x"}, OptionResult::Taken, 2, ""},
                       OptionCase{{"--assets"}, OptionResult::Bad, 1, "needs a value"},
                       OptionCase{{"--window", "540x960"}, OptionResult::NotMine, 1, ""},
-                      OptionCase{{"--seeds", "1"}, OptionResult::NotMine, 1, ""}));
+                      OptionCase{{"--seeds", "1"}, OptionResult::NotMine, 1, ""}),
+    [](const auto& info) {
+        std::string words;
+        for (const std::string& word : info.param.words)
+            words += word + " ";
+        return testing_support::indexedName(info.index, words);
+    });
 
 TEST(SessionOptions, EachOptionLandsInItsField) {
     std::vector<std::string> words{"program", "--data-dir", "/d",      "--assets", "/a",   "--seed",

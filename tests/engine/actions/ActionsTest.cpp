@@ -15,6 +15,7 @@
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <cmath>
@@ -89,8 +90,7 @@ TEST_F(ActionsTest, RelativeMoveStartsWhereTheNodeIsWhenItStarts) {
     EXPECT_FLOAT_EQ(node->getPositionY(), -10);
 }
 
-struct IntervalCase {
-    const char* name;
+struct IntervalCase : testing_support::NamedCase {
     std::function<void(Node*)> prepare;
     std::function<Action*()> make;
     std::function<std::vector<float>(Node*)> read;

@@ -1,4 +1,5 @@
 #include "engine/base/Value.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,7 @@ namespace {
 
 using engine::Value;
 
-struct ScalarCase {
-    const char* name;
+struct ScalarCase : testing_support::NamedCase {
     Value value;
     int asInt;
     double asDouble;

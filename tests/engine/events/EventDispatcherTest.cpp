@@ -5,6 +5,7 @@
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,7 @@ TEST_F(EventDispatcherTest, TouchesFollowTheSameOrder) {
     EXPECT_EQ(heard, (Heard{"-11 began", "over began", "under began", "+15 began"}));
 }
 
-struct ClaimCase {
-    const char* name;
+struct ClaimCase : testing_support::NamedCase {
     bool firstClaims, firstSwallows, secondClaims;
     Heard expected;
 };

@@ -10,7 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
-#include "game/app/AppDelegate.h"
+#include "game/app/AppContext.h"
 #include "game/content/GameUtils.h"
 #include "game/core/Navigator.h"
 #include "game/core/VGame.h"
@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -69,11 +70,12 @@ public:
     }
     bool ready() const { return sdl && gles && gles->isReady(); }
 
-    // Runs `draw` on each renderer (design points = pixels) and reads both frames back.
-    void draw(const std::function<void(engine::Renderer&)>& paint) {
+    // Runs `draw` on each renderer (design points = pixels unless `design` says otherwise) and reads both
+    // frames back.
+    void draw(const std::function<void(engine::Renderer&)>& paint, engine::Size design = {OUT_W, OUT_H}) {
         for (engine::Renderer* r :
              {static_cast<engine::Renderer*>(sdl.get()), static_cast<engine::Renderer*>(gles.get())}) {
-            r->beginFrame(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
+            r->beginFrame(design, Color4B(255, 255, 255, 255));
             paint(*r);
             r->endFrame();
         }
@@ -141,6 +143,76 @@ TEST(GlesRendererTest, PrimitivesMatchTheSoftwareRenderer) {
         EXPECT_TRUE(close(s, g)) << "at (" << p.x << ", " << p.y << "): software (" << int(s[0]) << ", "
                                  << int(s[1]) << ", " << int(s[2]) << "), gles (" << int(g[0]) << ", "
                                  << int(g[1]) << ", " << int(g[2]) << ")";
+    }
+}
+
+// A clip keeps drawing inside its box on every edge, exactly where the software renderer keeps it: the
+// pixel rows and columns just inside and just outside each of the four edges, at both ends and the
+// middle of the edge. Clips on whole pixels, on fractions of a pixel (rounded outwards, as the software
+// renderer does), at the frame's corners and with design points scaled to the output.
+struct ClipCase {
+    const char* name;
+    engine::Size design;
+    engine::Rect clip; // design points, origin bottom-left
+};
+
+TEST(GlesRendererTest, EveryEdgeOfAClipMatchesTheSoftwareRenderer) {
+    Pair pair;
+    if (!pair.ready()) GTEST_SKIP() << "no ES 2 context here: " << pair.egl.error();
+    const ClipCase cases[] = {
+        {"whole pixels", {OUT_W, OUT_H}, {40, 600, 100, 80}},
+        {"fractions of a pixel", {OUT_W, OUT_H}, {60.5f, 300.25f, 120.5f, 90.6f}},
+        {"half-pixel offsets", {OUT_W, OUT_H}, {60.5f, 300.5f, 120, 80}},
+        {"bottom-left corner", {OUT_W, OUT_H}, {0, 0, 70, 50}},
+        {"top-right corner", {OUT_W, OUT_H}, {OUT_W - 70, OUT_H - 50, 70, 50}},
+        {"scaled design", {OUT_W * 2, OUT_H * 2}, {301, 501, 199, 151}},
+    };
+    const Color4B inside(0, 160, 0, 255);
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pair.draw(
+            [&](engine::Renderer& r) {
+                r.setClip(&c.clip);
+                quad(r, 0, 0, 0, c.design.width, c.design.height, inside);
+                r.setClip(nullptr);
+            },
+            c.design);
+        // The clip in output pixels, rows counted from the top, rounded outwards: [left, right) x [top,
+        // bottom).
+        const float sx = OUT_W / c.design.width, sy = OUT_H / c.design.height;
+        const int left = static_cast<int>(std::floor(c.clip.getMinX() * sx));
+        const int right = left + static_cast<int>(std::ceil(c.clip.size.width * sx));
+        const int top = static_cast<int>(std::floor((c.design.height - c.clip.getMaxY()) * sy));
+        const int bottom = top + static_cast<int>(std::ceil(c.clip.size.height * sy));
+        struct Sample {
+            int x, y;
+            bool in;
+        };
+        std::vector<Sample> samples;
+        for (const int x : {left, (left + right) / 2, right - 1}) {
+            samples.push_back({x, top, true});
+            samples.push_back({x, top - 1, false});
+            samples.push_back({x, bottom - 1, true});
+            samples.push_back({x, bottom, false});
+        }
+        for (const int y : {top, (top + bottom) / 2, bottom - 1}) {
+            samples.push_back({left, y, true});
+            samples.push_back({left - 1, y, false});
+            samples.push_back({right - 1, y, true});
+            samples.push_back({right, y, false});
+        }
+        for (const Sample& p : samples) {
+            if (p.x < 0 || p.y < 0 || p.x >= OUT_W || p.y >= OUT_H) continue; // beyond the frame's edge
+            const uint8_t* s = pair.soft.at(p.x, p.y);
+            const uint8_t* g = pair.hard.at(p.x, p.y);
+            const uint8_t expected[3] = {p.in ? inside.r : uint8_t(255), p.in ? inside.g : uint8_t(255),
+                                         p.in ? inside.b : uint8_t(255)};
+            EXPECT_TRUE(close(s, expected)) << "software at pixel (" << p.x << ", " << p.y << ")";
+            EXPECT_TRUE(close(g, s)) << "at pixel (" << p.x << ", " << p.y << ") "
+                                     << (p.in ? "inside" : "outside") << ": software (" << int(s[0]) << ", "
+                                     << int(s[1]) << ", " << int(s[2]) << "), gles (" << int(g[0]) << ", "
+                                     << int(g[1]) << ", " << int(g[2]) << ")";
+        }
     }
 }
 
@@ -220,8 +292,7 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
     testing_support::RecordingPort port{true};
     testing_support::HeadlessApp app{engine::Size{OUT_W, OUT_H}};
     app.engine().setRenderer(&renderer);
-    auto delegate = std::make_unique<game::AppDelegate>();
-    game::VGame::destroyInstance();
+    auto context = std::make_unique<game::AppContext>(app.engine());
     auto capture = [&] {
         app.engine().drawFrame();
         screens.push_back(read());
@@ -230,7 +301,7 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
         engine::Scene* scene = app.engine().getRunningScene();
         return scene && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
     };
-    if (delegate->applicationDidFinishLaunching()) {
+    if (context->launch()) {
         app.advance(1.0f);
         capture();
         app.advance(3.5f);
@@ -246,10 +317,7 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
             }
         }
     }
-    delegate.reset();
-    game::installNavigator(nullptr); // the launch installed the game's navigator
-    game::installPort(nullptr);
-    game::VGame::destroyInstance();
+    context.reset();
     return screens;
 }
 

@@ -1,12 +1,15 @@
 #include "engine/runtime/Downloader.h"
 #include "TempDir.h"
 #include "engine/runtime/Scheduler.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, DownloaderSuccessTest,
                                            SuccessCase{"/to-ok", "hello, glyph trail"},
                                            SuccessCase{"/empty", ""},
                                            SuccessCase{"/exactly-max", std::string(MAX_BYTES, 'z')},
-                                           SuccessCase{"/long", "four"}));
+                                           SuccessCase{"/long", "four"}),
+                         [](const auto& info) { return testing_support::testNameOf(info.param.path); });
 
 struct FailureCase {
     const char* path;
@@ -206,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, DownloaderFailureTest,
                                            FailureCase{"/big-unannounced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/one-over-unannounced", -1, "larger than 1024 bytes"},
                                            FailureCase{"/short", -1, ""}, FailureCase{"/loop", -1, ""},
-                                           FailureCase{"/to-file", -1, ""}));
+                                           FailureCase{"/to-file", -1, ""}),
+                         [](const auto& info) { return testing_support::testNameOf(info.param.path); });
 
 TEST_F(DownloaderTest, ARedirectLoopStopsAtTheRedirectLimit) {
     EXPECT_FALSE(download(server.url("/loop")).success);
@@ -255,7 +260,8 @@ TEST_P(DownloaderSchemeTest, OnlyHttpAndHttpsAreFetched) {
 
 INSTANTIATE_TEST_SUITE_P(Urls, DownloaderSchemeTest,
                          ::testing::Values("file", "ftp", "gopher://127.0.0.1/", "", "message.png",
-                                           "javascript:alert(1)"));
+                                           "javascript:alert(1)"),
+                         testing_support::ValueName());
 
 TEST_F(DownloaderTest, PlainHttpCanBeRefused) {
     DownloaderOptions options = testOptions();
@@ -271,13 +277,57 @@ TEST_F(DownloaderTest, AnUnwritableTargetIsAnError) {
     EXPECT_FALSE(TempDir::exists(target));
 }
 
+// Holds each worker that reaches it (in acceptBody, with a complete body) until released.
+class Gate {
+public:
+    bool pass() {
+        std::unique_lock lock(mutex_);
+        ++arrivals_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        return true;
+    }
+    void waitForArrivals(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return arrivals_ >= count; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int arrivals_ = 0;
+    bool open_ = false;
+};
+
+DownloaderOptions gatedOptions(Gate& gate, int workers) {
+    DownloaderOptions options = testOptions();
+    options.workers = workers;
+    options.acceptBody = [&gate](const std::string&) { return gate.pass(); };
+    return options;
+}
+
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
 TEST_F(DownloaderTest, DownloadsToOneTargetRunInOrderAndTheLastOneWins) {
     server.addRoute("/first", LoopbackHttpServer::reply(200, "first picture"));
     server.addRoute("/second", LoopbackHttpServer::reply(200, "second picture"));
-    start();
+    Gate gate;
+    start(gatedOptions(gate, 2));
     downloader->createDownloadFileTask(server.url("/first"), target, "first");
+    gate.waitForArrivals(1); // the first is under way: the second waits for it, a worker being free
     downloader->createDownloadFileTask(server.url("/second"), target, "second");
     EXPECT_EQ(downloader->pendingTasks(), 2);
+    gate.release();
     downloader->waitForIdle();
     scheduler.update(0);
     ASSERT_EQ(completions.size(), 2u);
@@ -285,6 +335,56 @@ TEST_F(DownloaderTest, DownloadsToOneTargetRunInOrderAndTheLastOneWins) {
     EXPECT_EQ(completions[1].task.identifier, "second");
     EXPECT_TRUE(completions[0].success && completions[1].success);
     EXPECT_EQ(TempDir::read(target), "second picture");
+}
+
+// Messages that arrive faster than their pictures download: only the newest waiting one is fetched.
+TEST_F(DownloaderTest, AWaitingDownloadIsReplacedByANewerOneForTheSameTarget) {
+    server.addRoute("/busy", LoopbackHttpServer::reply(200, "elsewhere"));
+    for (const char* name : {"/old1", "/old2", "/new"})
+        server.addRoute(name, LoopbackHttpServer::reply(200, std::string("picture ") + name));
+    Gate gate;
+    start(gatedOptions(gate, 1));
+    downloader->createDownloadFileTask(server.url("/busy"), dir / "other.png", "busy");
+    gate.waitForArrivals(1); // the one worker is taken
+    for (const char* name : {"/old1", "/old2", "/new"})
+        downloader->createDownloadFileTask(server.url(name), target, name);
+    gate.release();
+    downloader->waitForIdle();
+    scheduler.update(0);
+    EXPECT_EQ(downloader->pendingTasks(), 0);
+    ASSERT_EQ(completions.size(), 4u);
+    int replaced = 0;
+    for (const Completion& done : completions) {
+        const bool old = done.task.identifier.compare(0, 4, "/old") == 0;
+        EXPECT_EQ(done.success, !old) << done.task.identifier;
+        if (old) {
+            EXPECT_EQ(done.errorCode, engine::Downloader::ERROR_REPLACED);
+        }
+        replaced += old ? 1 : 0;
+    }
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(server.requestCount("/old1") + server.requestCount("/old2"), 0);
+    EXPECT_EQ(TempDir::read(target), "picture /new");
+}
+
+// However many downloads are queued, they share the pool's few threads.
+TEST_F(DownloaderTest, ManyQueuedDownloadsShareASmallPoolOfThreads) {
+    constexpr int tasks = 200, workers = 2;
+    Gate gate;
+    const int before = threadCount();
+    start(gatedOptions(gate, workers));
+    for (int i = 0; i < tasks; ++i)
+        downloader->createDownloadFileTask(server.url("/ok"), dir / ("picture" + std::to_string(i)), "");
+    gate.waitForArrivals(workers); // every worker holds a finished body
+    const int during = threadCount();
+    gate.release();
+    downloader->waitForIdle();
+    scheduler.update(0);
+    // The pool, plus the loopback server's threads of the connections still closing.
+    EXPECT_LE(during - before, 3 * workers);
+    EXPECT_EQ(static_cast<int>(completions.size()), tasks);
+    for (const Completion& done : completions)
+        EXPECT_TRUE(done.success) << done.message;
 }
 
 TEST_F(DownloaderTest, DestroyingTheDownloaderCancelsRunningTasks) {

@@ -1,11 +1,17 @@
 #include "engine/runtime/FileUtils.h"
 #include "TempDir.h"
 #include "engine/runtime/DataDirLock.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 using engine::FileUtils;
@@ -33,8 +39,7 @@ protected:
     FileUtils files;
 };
 
-struct LookupCase {
-    const char* name;
+struct LookupCase : testing_support::NamedCase {
     const char* expected; // below the temp dir, "" when not found
 };
 
@@ -57,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"w800/sd.png", "second/w800/sd.png"}, LookupCase{"missing.png", ""},
                       LookupCase{"", ""}, LookupCase{"w1600", ""}, // a directory is not a file
                       LookupCase{"../outside.txt", ""},            // names never climb out of a search path
-                      LookupCase{"w1600/../../outside.txt", ""}));
+                      LookupCase{"w1600/../../outside.txt", ""}),
+    [](const auto& info) { return testing_support::indexedName(info.index, info.param.name); });
 
 TEST_F(FileLookupTest, APathAddedInFrontIsSearchedFirst) {
     dir.write("patch/rootonly.png", "patched");
@@ -126,6 +132,38 @@ TEST(DataDirLockTest, OneHolderAtATime) {
     engine::DataDirLock missing;
     EXPECT_EQ(missing.acquire(dir / "none", &error), engine::DataDirLock::Result::Failed);
     EXPECT_NE(error.find("none"), std::string::npos);
+}
+
+// Whoever holds the directory keeps it: deleting or replacing ".lock" under a running holder does not
+// let a second one in, and a holder of only ".lock" (an earlier version) still keeps a new one out.
+TEST(DataDirLockTest, TheLockFileCannotBeDeletedFromUnderTheHolder) {
+    const std::string lockName = engine::DataDirLock::LOCK_FILE;
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> meddle;
+    } cases[] = {
+        {"deleted", [&](const TempDir& dir) { std::filesystem::remove(dir / lockName); }},
+        {"replaced",
+         [&](const TempDir& dir) {
+             std::filesystem::remove(dir / lockName);
+             dir.write(lockName, "");
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        engine::DataDirLock first, second;
+        ASSERT_EQ(first.acquire(dir.path()), engine::DataDirLock::Result::Acquired);
+        c.meddle(dir);
+        EXPECT_EQ(second.acquire(dir.path()), engine::DataDirLock::Result::Busy) << c.name;
+    }
+    TempDir dir;
+    const int earlier = ::open((dir / lockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(earlier, 0);
+    ASSERT_EQ(::flock(earlier, LOCK_EX | LOCK_NB), 0);
+    engine::DataDirLock lock;
+    EXPECT_EQ(lock.acquire(dir.path()), engine::DataDirLock::Result::Busy);
+    ::close(earlier);
+    EXPECT_EQ(lock.acquire(dir.path()), engine::DataDirLock::Result::Acquired);
 }
 
 TEST(FileWrite, WritingIntoAMissingDirectoryFails) {

@@ -1,5 +1,7 @@
 #include "engine/runtime/SettingsStore.h"
 #include "TempDir.h"
+#include "engine/base/Utf8.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -110,19 +112,20 @@ TEST_P(SettingsConversionTest, TypedGettersConvertScalarsButNotStrings) {
     EXPECT_EQ(store.getStringForKey("k", "dflt"), c.asString) << c.fileText;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SettingsConversionTest,
-                         ::testing::Values(ConversionCase{R"({"k": 7})", true, 7, 7.0f, "dflt"},
-                                           ConversionCase{R"({"k": 0})", false, 0, 0.0f, "dflt"},
-                                           ConversionCase{R"({"k": 2.75})", true, 2, 2.75f, "dflt"},
-                                           ConversionCase{R"({"k": -2.75})", true, -2, -2.75f, "dflt"},
-                                           ConversionCase{R"({"k": true})", true, 1, 1.0f, "dflt"},
-                                           ConversionCase{R"({"k": false})", false, 0, 0.0f, "dflt"},
-                                           ConversionCase{R"({"k": "12"})", false, -1, -1.5f, "12"},
-                                           ConversionCase{R"({"k": ""})", false, -1, -1.5f, ""},
-                                           // Beyond the int and float ranges: clamped, never undefined.
-                                           ConversionCase{R"({"k": 1e300})", true, INT_MAX, FLT_MAX, "dflt"},
-                                           ConversionCase{R"({"k": -5000000000})", true, INT_MIN, -5e9f,
-                                                          "dflt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SettingsConversionTest,
+    ::testing::Values(ConversionCase{R"({"k": 7})", true, 7, 7.0f, "dflt"},
+                      ConversionCase{R"({"k": 0})", false, 0, 0.0f, "dflt"},
+                      ConversionCase{R"({"k": 2.75})", true, 2, 2.75f, "dflt"},
+                      ConversionCase{R"({"k": -2.75})", true, -2, -2.75f, "dflt"},
+                      ConversionCase{R"({"k": true})", true, 1, 1.0f, "dflt"},
+                      ConversionCase{R"({"k": false})", false, 0, 0.0f, "dflt"},
+                      ConversionCase{R"({"k": "12"})", false, -1, -1.5f, "12"},
+                      ConversionCase{R"({"k": ""})", false, -1, -1.5f, ""},
+                      // Beyond the int and float ranges: clamped, never undefined.
+                      ConversionCase{R"({"k": 1e300})", true, INT_MAX, FLT_MAX, "dflt"},
+                      ConversionCase{R"({"k": -5000000000})", true, INT_MIN, -5e9f, "dflt"}),
+    [](const auto& info) { return testing_support::indexedName(info.index, info.param.fileText); });
 
 TEST(SettingsStoreFile, FlushWithNothingChangedWritesNothing) {
     TempDir dir;
@@ -260,7 +263,8 @@ TEST_P(SettingsObstacleTest, ADirectoryInTheWayDoesNotBlockSaving) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, SettingsObstacleTest,
-                         ::testing::Values("settings.json", "settings.json/inside", "settings.json.tmp"));
+                         ::testing::Values("settings.json", "settings.json/inside", "settings.json.tmp"),
+                         testing_support::ValueName());
 
 TEST(SettingsStoreFile, ADirectoryAtTheFileIsSetAsideWithOneLogLine) {
     TempDir dir;
@@ -305,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(R"({"sound": {"on": true}})"), std::string(R"({"sound": true} trailing)"),
                       std::string(R"({"sound": true,})"), "{\"sound\": true}\0{\"x\": ["s,
                       std::string("\xEF\xBB{}"), std::string("\xEF{}"),
-                      std::string(SettingsStore::MAX_FILE_BYTES + 1, ' ') + "{}"));
+                      std::string(SettingsStore::MAX_FILE_BYTES + 1, ' ') + "{}"),
+    testing_support::ValueName());
 
 TEST(SettingsStoreParse, DeeplyNestedTextIsRefusedWithoutRecursion) {
     const int depth = 1000000;
@@ -334,8 +339,10 @@ TEST(SettingsStoreParse, SerializedTextParsesBackToTheSameValues) {
     EXPECT_EQ(parsed.size(), values.size());
     for (const auto& [key, value] : values) {
         ASSERT_TRUE(parsed.count(key)) << key;
-        EXPECT_EQ(parsed.at(key).asString(), value.asString()) << key;
+        // Text comes back as written: a byte that is not UTF-8 as U+FFFD.
+        EXPECT_EQ(parsed.at(key).asString(), engine::toValidUtf8(value.asString())) << key;
     }
+    EXPECT_EQ(parsed.at("s").asString(), "nul\0 and \xEF\xBF\xBD bytes"s);
 }
 
 TEST(SettingsStoreParse, SerializeSortsKeysAndLeavesOutWhatJsonCannotHold) {
@@ -350,6 +357,136 @@ TEST(SettingsStoreParse, ARepeatedKeyKeepsItsLastValue) {
     ValueMap values;
     ASSERT_TRUE(SettingsStore::parse(R"({"k": 1, "k": 2})", values));
     EXPECT_EQ(values.at("k").asInt(), 2);
+}
+
+// The file is always UTF-8: bytes that are not (a lone surrogate's three bytes, a cut-off character) in a
+// key or a text are written as U+FFFD, said in one log line, and the file reads back.
+TEST(SettingsStoreParse, TheWriterWritesOnlyUtf8) {
+    const ValueMap values{{"title", Value("\xED\xB0\x80"s)},
+                          {"cut", Value("ab\xE2\x82"s)},
+                          {"k\xFF", Value(1)},
+                          {"fine", Value("Caf\xC3\xA9"s)}};
+    LogCapture log;
+    const std::string text = SettingsStore::serialize(values);
+    EXPECT_EQ(text, "{\"cut\":\"ab\xEF\xBF\xBD\",\"fine\":\"Caf\xC3\xA9\",\"k\xEF\xBF\xBD\":1,\"title\":"
+                    "\"\xEF\xBF\xBD\"}");
+    EXPECT_EQ(log.warningsAndErrors(), 1);
+    ValueMap parsed;
+    EXPECT_TRUE(SettingsStore::parse(text, parsed));
+    EXPECT_EQ(parsed.size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+bool isProgressKey(const std::string& key) {
+    return key.size() > 4 && key.compare(key.size() - 4, 4, "_pos") == 0;
+}
+
+struct MergeCase {
+    const char* key;
+    int onDisk;   // written by another program after this store loaded
+    int inMemory; // this store's own value
+    int saved;    // what the file holds after this store's flush
+};
+
+class SettingsMergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+// Another writer raised the progress after this store loaded: this store's save keeps the higher value.
+TEST_P(SettingsMergeTest, ASaveNeverLowersARaiseOnlyValueOnDisk) {
+    const MergeCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.write("settings.json", R"({"animals_pos": 1, "session_count": 1})");
+    SettingsStore mine, other;
+    mine.load(path);
+    mine.setRaiseOnlyKeys(isProgressKey);
+    other.load(path);
+    other.setIntegerForKey(c.key, c.onDisk);
+    ASSERT_TRUE(other.flush());
+
+    mine.setIntegerForKey(c.key, c.inMemory);
+    mine.setBoolForKey("sound", false);
+    ASSERT_TRUE(mine.flush());
+    SettingsStore reread;
+    reread.load(path);
+    EXPECT_EQ(reread.getIntegerForKey(c.key), c.saved);
+    EXPECT_EQ(mine.getIntegerForKey(c.key), c.saved);
+    EXPECT_FALSE(reread.getBoolForKey("sound", true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SettingsMergeTest,
+                         ::testing::Values(MergeCase{"animals_pos", 5, 3, 5},
+                                           MergeCase{"animals_pos", 2, 3, 3},
+                                           MergeCase{"fruits_pos", 4, 0, 4},
+                                           // Not raise-only: the last writer's value stands.
+                                           MergeCase{"session_count", 9, 3, 3}));
+
+// A file just under the reader's limit that grows when written back (numbers the writer spells
+// longer): the save leaves values out rather than write what the next start would set aside.
+TEST(SettingsStoreFile, TheFileNeverGrowsPastTheReadersLimit) {
+    TempDir dir;
+    std::string text = R"({"animals_pos":4,"cmTitleText":")";
+    std::string numbers;
+    for (int i = 0; i < 2000; ++i)
+        numbers += ",\"n" + std::to_string(i) + "\":1E2"; // written back as 100.0
+    const std::size_t padding = SettingsStore::MAX_FILE_BYTES - text.size() - numbers.size() - 3;
+    text += std::string(padding, 'x') + "\"" + numbers + "}";
+    ASSERT_LE(text.size(), SettingsStore::MAX_FILE_BYTES);
+    const std::string path = dir.write("settings.json", text);
+
+    LogCapture log;
+    SettingsStore store;
+    store.load(path);
+    store.setRaiseOnlyKeys(isProgressKey);
+    ASSERT_EQ(store.getIntegerForKey("n7"), 100);
+    ASSERT_GT(SettingsStore::serialize(ValueMap{{"x", Value(std::string(padding, 'x'))}}).size() +
+                  numbers.size() * 5 / 3,
+              SettingsStore::MAX_FILE_BYTES); // the same values written out do not fit
+    store.setIntegerForKey("animals_pos", 5);
+    ASSERT_TRUE(store.flush());
+    EXPECT_LE(std::filesystem::file_size(path), SettingsStore::MAX_FILE_BYTES);
+    EXPECT_EQ(log.warningsAndErrors(), 1);
+
+    SettingsStore reread;
+    reread.load(path);
+    EXPECT_FALSE(TempDir::exists(path + ".damaged"));
+    EXPECT_EQ(reread.getIntegerForKey("animals_pos"), 5);
+    EXPECT_FALSE(reread.hasKey("cmTitleText")); // the largest value went first
+    EXPECT_EQ(reread.getIntegerForKey("n7"), 100);
+}
+
+TEST(SettingsStoreFile, RaiseOnlyValuesThatDoNotFitAreNotWrittenAtAll) {
+    TempDir dir;
+    const std::string path = dir.write("settings.json", R"({"animals_pos":4})");
+    SettingsStore store;
+    store.load(path);
+    store.setRaiseOnlyKeys([](const std::string&) { return true; });
+    store.setStringForKey("huge", std::string(SettingsStore::MAX_FILE_BYTES, 'x'));
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(TempDir::read(path), R"({"animals_pos":4})");
+}
+
+// A failed save waits for the engine's next tick, then for RETRY_SECONDS between tries.
+TEST(SettingsStoreFile, AFailedFlushIsDueForARetryAtOnceThenAfterTheRetryInterval) {
+    TempDir dir;
+    SettingsStore store;
+    store.load(dir / "later/settings.json");
+    std::vector<SettingsStore::Problem> problems;
+    store.setProblemHandler([&](SettingsStore::Problem problem) { problems.push_back(problem); });
+    store.setIntegerForKey("animals_pos", 2);
+    EXPECT_FALSE(store.retryDue(0)); // nothing failed yet
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.saveFailing());
+    EXPECT_TRUE(store.retryDue(0));
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.retryDue(SettingsStore::RETRY_SECONDS / 2));
+    EXPECT_TRUE(store.retryDue(SettingsStore::RETRY_SECONDS / 2));
+    std::filesystem::create_directories(dir / "later");
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(store.saveFailing());
+    EXPECT_FALSE(store.retryDue(SettingsStore::RETRY_SECONDS));
+    EXPECT_EQ(problems, std::vector<SettingsStore::Problem>{SettingsStore::Problem::CannotSave});
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "engine/runtime/Application.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -132,8 +134,7 @@ TEST(EngineTest, PushKeepsTheSceneUnderneathAndPopBringsItBack) {
                         "c enter", "c entered", "c exit", "c cleanup", "a enter", "a entered"}));
 }
 
-struct SlideCase {
-    const char* name;
+struct SlideCase : testing_support::NamedCase {
     SceneTransition transition;
     float startX;
 };
@@ -314,6 +315,25 @@ TEST(ApplicationTest, OpensLinksThroughThePlatform) {
     EXPECT_EQ(app.openedLinks(), (std::vector<std::string>{"https://example.com/x"}));
     app.engine().setPlatform(nullptr);
     EXPECT_FALSE(application.openURL("https://example.com/y"));
+}
+
+// A save that failed is written on the next tick once the disk takes it, in the background too.
+TEST(EngineTest, ATickRetriesAFailedSettingsFlush) {
+    for (const bool background : {false, true}) {
+        HeadlessApp app;
+        const std::string dir = app.writableDir() + "later";
+        SettingsStore& store = app.engine().settings();
+        store.load(dir + "/settings.json");
+        store.setIntegerForKey("animals_pos", 3);
+        ASSERT_FALSE(store.flush());
+        std::filesystem::create_directories(dir);
+        if (background) app.engine().stopAnimation();
+        app.engine().tick(FRAME);
+        EXPECT_FALSE(store.isDirty()) << (background ? "in the background" : "running");
+        SettingsStore reread;
+        reread.load(dir + "/settings.json");
+        EXPECT_EQ(reread.getIntegerForKey("animals_pos"), 3);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Keyed timers, repeats, delays and the main-thread queue, on a scheduler of its own.
 #include "engine/runtime/Scheduler.h"
+#include "tests/support/CaseNames.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,7 +101,14 @@ INSTANTIATE_TEST_SUITE_P(Repeats, SchedulerRepeatTest,
                                            RepeatCase{0.5f, 1, 1, 1.4f, 1}, // first call at the delay
                                            RepeatCase{0.5f, 1, 1, 1.5f, 2}, // then one interval later
                                            RepeatCase{1, Scheduler::REPEAT_FOREVER, 0, 3, 3},
-                                           RepeatCase{0, 4, 0, 10 * FRAME, 5})); // every frame, five times
+                                           RepeatCase{0, 4, 0, 10 * FRAME, 5}),
+                         [](const auto& info) {
+                             const RepeatCase& c = info.param;
+                             return testing_support::indexedName(info.index,
+                                                                 "Every " + std::to_string(c.interval) +
+                                                                     " s repeat " + std::to_string(c.repeat) +
+                                                                     " delay " + std::to_string(c.delay));
+                         }); // every frame, five times
 
 TEST(SchedulerTest, LongFrameFiresOncePerCoveredInterval) {
     Scheduler scheduler;

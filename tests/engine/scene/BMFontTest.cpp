@@ -1,6 +1,7 @@
 #include "engine/scene/BMFont.h"
 #include "SceneTestFiles.h"
 #include "engine/base/Log.h"
+#include "tests/support/CaseNames.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,8 +42,7 @@ TEST(BMFontParseTest, AcceptsWindowsLineEndsAndAMissingFinalNewline) {
     EXPECT_EQ(font.kernings.size(), 1u);
 }
 
-struct MalformedCase {
-    const char* name;
+struct MalformedCase : testing_support::NamedCase {
     std::string text;
 };
 

@@ -1,9 +1,11 @@
 #include "engine/scene/ImageDecoder.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using engine::decodeImage;
 using engine::ImageLimits;
@@ -27,10 +29,10 @@ TEST(ImageDecoder, APngDecodesToItsPixels) {
     EXPECT_EQ(image.rgba[7], 40);
 }
 
-struct RefusedCase {
-    const char* name;
+struct RefusedCase : testing_support::NamedCase {
     std::string data;
     ImageLimits limits;
+    const char* reason = ""; // a part of the error text, when the reason matters
 };
 
 class RefusedImageTest : public ::testing::TestWithParam<RefusedCase> {};
@@ -39,11 +41,13 @@ TEST_P(RefusedImageTest, IsRefusedWithAReasonAndNoPixels) {
     const RefusedCase& c = GetParam();
     const engine::DecodedImage image = decodeImage(bytes(c.data), c.data.size(), c.limits);
     EXPECT_FALSE(image.error.empty());
+    EXPECT_NE(image.error.find(c.reason), std::string::npos) << image.error;
     EXPECT_TRUE(image.rgba.empty());
     EXPECT_EQ(image.width, 0);
 }
 
 const ImageLimits POPUP{1024, 1024 * 1024};
+const char* const OVER_THE_LIMIT = "over the limit";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedImageTest,
@@ -56,10 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BadDataChecksum", breakPngChunk(makePng(4, 4), 1), {}},
         RefusedCase{"CutShort", makePng(4, 4).substr(0, 40), {}},
         // Headers that ask for more than the cap, refused before any pixel memory is asked for.
-        RefusedCase{"PngBomb", makePngHeaderOnly(16384, 16384), {}},
-        RefusedCase{"PngOverThePopupCap", makePngHeaderOnly(1025, 16), POPUP},
-        RefusedCase{"PngOverThePixelCap", makePngHeaderOnly(1024, 1025), {1100, 1024 * 1024}},
-        RefusedCase{"JpegBomb", makeJpegHeaderOnly(16384, 16384), POPUP},
+        RefusedCase{"PngBomb", makePngHeaderOnly(16384, 16384), {}, OVER_THE_LIMIT},
+        // One side over the cap, each way, with the pixel count well within its budget: whole pictures
+        // that would decode, so only the cap refuses them.
+        RefusedCase{"PngTooWideForThePopupCap", makePng(1025, 16), POPUP, OVER_THE_LIMIT},
+        RefusedCase{"PngTooTallForThePopupCap", makePng(16, 1025), POPUP, OVER_THE_LIMIT},
+        RefusedCase{"JpegTooWideForThePopupCap", makeJpegHeaderOnly(1025, 16), POPUP, OVER_THE_LIMIT},
+        RefusedCase{"JpegTooTallForThePopupCap", makeJpegHeaderOnly(16, 1025), POPUP, OVER_THE_LIMIT},
+        RefusedCase{"PngTooWideForTheDefaultCap", makePng(16385, 1), {}, OVER_THE_LIMIT},
+        RefusedCase{"PngTooTallForTheDefaultCap", makePng(1, 16385), {}, OVER_THE_LIMIT},
+        // Both sides within the cap, the pixel count over it.
+        RefusedCase{"PngOverThePixelCap", makePng(1024, 1025), {1100, 1024 * 1024}, OVER_THE_LIMIT},
+        RefusedCase{"JpegBomb", makeJpegHeaderOnly(16384, 16384), POPUP, OVER_THE_LIMIT},
         RefusedCase{"HugePngOfValidChecksums", makePngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), {}},
         // A Huffman table whose code counts add up to more than 256 symbols.
         RefusedCase{"JpegHuffmanOverflow",
@@ -74,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         RefusedCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The caps refuse only what is over them: a picture exactly at a side's cap decodes, whichever side.
+TEST(ImageDecoder, APictureAtTheSideCapDecodesEitherWay) {
+    const std::pair<int, int> sizes[] = {{1024, 4}, {4, 1024}};
+    for (const auto& [width, height] : sizes) {
+        const std::string png = makePng(width, height);
+        const engine::DecodedImage image = decodeImage(bytes(png), png.size(), POPUP);
+        EXPECT_TRUE(image.error.empty()) << width << "x" << height << ": " << image.error;
+        EXPECT_EQ(image.width, width);
+        EXPECT_EQ(image.height, height);
+    }
+}
 
 TEST(ImageDecoder, TheSizeIsReadWithoutDecoding) {
     int width = 0, height = 0;

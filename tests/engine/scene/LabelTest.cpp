@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -114,11 +115,18 @@ TEST_P(LabelAlignmentTest, PlacesLinesInsideFixedDimensions) {
     EXPECT_FLOAT_EQ(boxes[0].getMinY(), GetParam().glyphBottom);
 }
 
+std::string alignmentName(const AlignCase& c) {
+    const char* const horizontal[] = {"Left", "Centre", "Right"};
+    const char* const vertical[] = {"Top", "Middle", "Bottom"};
+    return std::string(horizontal[static_cast<int>(c.h)]) + "_" + vertical[static_cast<int>(c.v)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Alignments, LabelAlignmentTest,
     testing::Values(AlignCase{TextHAlignment::LEFT, TextVAlignment::TOP, 1, 100 - 2 - 12},
                     AlignCase{TextHAlignment::CENTER, TextVAlignment::CENTER, 46, 66 - 14},
-                    AlignCase{TextHAlignment::RIGHT, TextVAlignment::BOTTOM, 91, 32 - 14}));
+                    AlignCase{TextHAlignment::RIGHT, TextVAlignment::BOTTOM, 91, 32 - 14}),
+    [](const auto& info) { return alignmentName(info.param); });
 
 TEST_F(LabelTest, CentredLinesShareACentre) {
     Label* label = tiny("WW\nA");

@@ -3,6 +3,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/NodeQueries.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ void expectRect(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3f);
 }
 
-struct BoxCase {
-    const char* name;
+struct BoxCase : testing_support::NamedCase {
     Vec2 anchor;
     bool ignoreAnchor;
     float scaleX, scaleY, rotation;

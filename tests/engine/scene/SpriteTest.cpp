@@ -5,6 +5,7 @@
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -301,7 +302,11 @@ INSTANTIATE_TEST_SUITE_P(Sweeps, ProgressRingTest,
                                          RingCase{50, 9, Rect(20, 0, 20, 40)},  // the right half
                                          RingCase{75, 12, Rect(0, 0, 40, 40)},
                                          RingCase{100, 15, Rect(0, 0, 40, 40)},
-                                         RingCase{250, 15, Rect(0, 0, 40, 40)})); // clamped
+                                         RingCase{250, 15, Rect(0, 0, 40, 40)}),
+                         [](const auto& info) {
+                             return testing_support::indexedName(
+                                 info.index, "Percent " + std::to_string(info.param.percentage));
+                         }); // clamped
 
 TEST_F(SpriteTest, ProgressRingClampsItsPercentage) {
     scene_test::writePng(app, "circle.png", 40, 40);

@@ -6,6 +6,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/WebView.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,7 @@ TEST_F(WidgetTest, ButtonTakesItsImageSizeAndCentreAnchor) {
     EXPECT_TRUE(button->isTouchEnabled());
 }
 
-struct ClickCase {
-    const char* name;
+struct ClickCase : testing_support::NamedCase {
     Vec2 down, up;
     int clicks;
 };

@@ -1,5 +1,7 @@
 #include "game/app/AppDelegate.h"
 
+#include "game/app/AppContext.h"
+
 #include "game/app/SceneNavigator.h"
 #include "game/core/Navigator.h"
 #include "game/core/VGame.h"
@@ -31,23 +33,21 @@ class AppDelegateTest : public testing::Test {
 protected:
     ~AppDelegateTest() override {
         delegate.reset();
-        game::installNavigator(navigatorBefore);
-        game::installPort(nullptr);
-        VGame::destroyInstance();
+        context.reset();
     }
-    // A frame of this many pixels, with the launch's own choices undone first.
+    // A frame of this many pixels, with the launch's own choices undone first, and a fresh app context.
     HeadlessApp& makeApp(engine::Size frame) {
         app = std::make_unique<HeadlessApp>(frame);
         app->engine().fileUtils().setSearchResolutionsOrder({});
         app->engine().setContentScaleFactor(0.5f);
+        context = std::make_unique<game::AppContext>(app->engine());
         delegate = std::make_unique<game::AppDelegate>();
         return *app;
     }
 
     testing_support::RecordingPort port{true};
-    // The launch installs the navigator itself: none is installed before it.
-    game::Navigator* navigatorBefore = game::installNavigator(nullptr);
     std::unique_ptr<HeadlessApp> app;
+    std::unique_ptr<game::AppContext> context;
     std::unique_ptr<game::AppDelegate> delegate;
 };
 
@@ -96,19 +96,6 @@ TEST_F(AppDelegateTest, LaunchOnALandscapeFrame) {
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     EXPECT_EQ(headless.engine().getDesignResolutionSize(), engine::Size(800, 1064));
     EXPECT_EQ(VGame::getInstance()->getScreenType(), 4);
-}
-
-TEST_F(AppDelegateTest, SurfaceAttributes) {
-    makeApp({800, 1200});
-    delegate->initGLContextAttrs();
-    const engine::SurfaceAttributes& a = delegate->getSurfaceAttributes();
-    EXPECT_EQ(a.red, 8);
-    EXPECT_EQ(a.green, 8);
-    EXPECT_EQ(a.blue, 8);
-    EXPECT_EQ(a.alpha, 8);
-    EXPECT_EQ(a.depth, 24);
-    EXPECT_EQ(a.stencil, 8);
-    EXPECT_EQ(a.multisamplingCount, 0);
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheLoopPausesAudioAndFlushesAtOnce) {

@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/LevelFile.h"
 #include "game/content/MatrixLevelMaker.h"
@@ -20,8 +21,6 @@ namespace {
 
 class LevelBatchTest : public ::testing::Test {
 protected:
-    void TearDown() override { game::MatrixLevelMaker::destoryInstance(); }
-
     LevelFile written(int stage) const {
         std::ifstream in(app.writableDir() + "level" + std::to_string(stage) + ".json");
         std::stringstream text;
@@ -33,6 +32,7 @@ protected:
     }
 
     ContentApp app;
+    testing_support::TestContext context{app.engine()};
 };
 
 } // namespace
@@ -87,6 +87,51 @@ TEST_F(LevelBatchTest, AListTooSmallForTheBatchStopsAtTheStageItCannotMake) {
     EXPECT_GE(result.attempts, 3 + 50); // at least one generation per made level, then the bound
     EXPECT_TRUE(exists(3));
     EXPECT_FALSE(exists(4));
+}
+
+// A list of 69 two-letter words, so small that the reuse schedule alone decides how far a batch gets:
+// stages 1-10 take 60 of them, the first stage made at the base limit (0 here) takes the 9 never used,
+// and from then on every word has been used once, so each later stage of nine needs the raised limit and
+// the words left under it: seven more stages, and the eighth finds only six.
+struct ScheduleCase {
+    const char* name;
+    int reuseLimit;
+    int raiseAfter;
+    int levelsWritten;
+    int failedStage;
+};
+
+TEST_F(LevelBatchTest, TheReuseScheduleDecidesHowFarASmallListGoes) {
+    const ScheduleCase cases[] = {
+        // Stage 11 (10 written) at the base limit, stages 12 on at the raised one.
+        {"raised once eleven are written", 0, 10, 18, 19},
+        // Stage 12 (11 written) still at the base limit: no unused word is left for it.
+        {"raised once twelve are written", 0, 11, 11, 12},
+    };
+    for (const ScheduleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const game::LevelBatchResult result =
+            GameUtils::generateLevelsJSON("pairs", c.reuseLimit, c.raiseAfter, {}, 30);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.levelsWritten, c.levelsWritten) << result.message;
+        EXPECT_EQ(result.failedStage, c.failedStage) << result.message;
+
+        std::map<std::string, int> uses;
+        for (int stage = 1; stage <= result.levelsWritten; ++stage) {
+            const LevelFile level = written(stage);
+            ASSERT_EQ(level.words.size(), stage <= 10 ? 6u : 9u) << "stage " << stage;
+            // Before the raise a word never comes back; after it, at most once.
+            const int limit = stage <= 10 || stage - 1 <= c.raiseAfter ? c.reuseLimit : c.reuseLimit + 1;
+            for (const std::string& word : level.words)
+                EXPECT_LE(uses[word]++, limit) << word << " in stage " << stage;
+            if (stage == 11) {
+                // The nine words stages 1-10 left unused, all of them.
+                EXPECT_EQ(uses.size(), 69u);
+            }
+        }
+        for (int stage = 1; stage <= 25; ++stage)
+            std::filesystem::remove(app.writableDir() + "level" + std::to_string(stage) + ".json");
+    }
 }
 
 TEST_F(LevelBatchTest, AnUnreadableListWritesNothing) {

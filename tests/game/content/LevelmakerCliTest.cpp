@@ -20,9 +20,12 @@ struct ToolRun {
     std::string out; // standard output and standard error together
 };
 
-ToolRun levelmaker(const std::string& arguments) {
+// `faults`: IoFaults settings ("NAME=VALUE ...") to run the program under, preloaded.
+ToolRun levelmaker(const std::string& arguments, const std::string& faults = "") {
     ToolRun run;
-    const std::string command = std::string("'") + LEVELMAKER_PATH + "' " + arguments + " 2>&1";
+    const std::string preload =
+        faults.empty() ? "" : std::string("LD_PRELOAD='") + GT_IO_FAULTS + "' " + faults + " ";
+    const std::string command = preload + "'" + LEVELMAKER_PATH + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     std::array<char, 4096> buffer;
@@ -149,6 +152,25 @@ TEST(LevelmakerCli, BatchWritesTwentyFiveLevelsRepeatablyWithASeed) {
     }
 }
 
+// Golden output: a batch with seed 1 makes exactly the shipped levels of the category, byte for byte, so
+// a change to the generator, the reuse schedule or the writer that changes what the tool makes is seen.
+TEST(LevelmakerCli, BatchWithSeedOneMakesTheShippedLevels) {
+    TempDir out;
+    const ToolRun run = levelmaker("batch animals --seed 1 --assets '" + std::string(GT_ASSET_DIR) +
+                                   "' --out '" + out.path() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (int stage = 1; stage <= 25; ++stage) {
+        const std::string name = "level" + std::to_string(stage) + ".json";
+        const std::string shipped = read(std::string(GT_ASSET_DIR) + "/data/animals/" + name);
+        ASSERT_FALSE(shipped.empty()) << name;
+        EXPECT_EQ(read(out.path() + "/" + name), shipped) << name;
+    }
+}
+
 TEST(LevelmakerCli, BatchThatCannotFillTheStagesExitsWithTheStageAndLeavesTheOldLevels) {
     TempDir out;
     for (int stage = 1; stage <= 25; ++stage)
@@ -168,6 +190,92 @@ TEST(LevelmakerCli, BatchThatCannotFillTheStagesExitsWithTheStageAndLeavesTheOld
         EXPECT_EQ(text, "old " + name.substr(5, name.size() - 10)) << name;
     }
     EXPECT_EQ(entries, 25);
+}
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A small asset tree of one category, "animals", with old levels ("old N") and its word list.
+std::string makeTree(const TempDir& dir) {
+    namespace fs = std::filesystem;
+    const std::string folder = dir.path() + "/data/animals";
+    fs::create_directories(folder);
+    std::ofstream(dir.path() + "/data/list.json")
+        << R"([{"type": "category", "namespace": "animals", "title": "Animals"}])";
+    fs::copy_file(std::string(GT_ASSET_DIR) + "/data/animals/words.json", folder + "/words.json");
+    for (int stage = 1; stage <= 25; ++stage)
+        std::ofstream(folder + "/level" + std::to_string(stage) + ".json") << "old " << stage;
+    return folder;
+}
+
+// Levels of the folder that are old ("old N") and that are new (anything else that is not empty).
+std::pair<int, int> oldAndNew(const std::string& folder) {
+    int old = 0, fresh = 0;
+    for (int stage = 1; stage <= 25; ++stage) {
+        const std::string text = readText(folder + "/level" + std::to_string(stage) + ".json");
+        if (text == "old " + std::to_string(stage))
+            ++old;
+        else if (!text.empty() && text.compare(0, 4, "old ") != 0)
+            ++fresh;
+    }
+    return {old, fresh};
+}
+
+std::string batchInto(const std::string& root, const std::string& folder) {
+    return "batch animals --seed 7 --assets '" + root + "' --out '" + folder + "'";
+}
+
+} // namespace
+
+// A level file that is a folder does not stop the batch half-way: the category is swapped whole.
+TEST(LevelmakerCli, BatchOverAFolderInTheWayOfALevelPublishesAllNewLevels) {
+    TempDir dir;
+    const std::string folder = makeTree(dir);
+    std::filesystem::remove(folder + "/level13.json");
+    std::filesystem::create_directories(folder + "/level13.json/inside");
+    std::ofstream(folder + "/notes.txt") << "kept";
+    const ToolRun run = levelmaker(batchInto(dir.path(), folder));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(oldAndNew(folder), std::make_pair(0, 25)) << run.out;
+    EXPECT_EQ(readText(folder + "/notes.txt"), "kept");
+    EXPECT_EQ(readText(folder + "/words.json"),
+              readText(std::string(GT_ASSET_DIR) + "/data/animals/words.json"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/data"))
+        EXPECT_NE(entry.path().filename().string().rfind(".levelmaker-", 0), 0u)
+            << "left behind: " << entry.path();
+}
+
+// Killed as it makes any one of its renames (the staged files, then the publish), the batch leaves the
+// category all old or all new; the next check names the staging folder it left, and the next batch
+// removes it.
+TEST(LevelmakerCli, ABatchKilledAtAnyRenameLeavesAllOldOrAllNewLevels) {
+    int killedBeforeAnyChange = 0, killedAfterThePublish = 0;
+    for (int killAt : {1, 13, 25, 26, 27, 38, 50}) {
+        TempDir dir;
+        const std::string folder = makeTree(dir);
+        const ToolRun killed = levelmaker(batchInto(dir.path(), folder) + " 2>/dev/null",
+                                          "GT_FAULT_KILL_AT_RENAME=" + std::to_string(killAt));
+        const auto [old, fresh] = oldAndNew(folder);
+        EXPECT_TRUE((old == 25 && fresh == 0) || (old == 0 && fresh == 25))
+            << "killed at rename " << killAt << ": " << old << " old and " << fresh << " new levels";
+        killedBeforeAnyChange += old == 25 ? 1 : 0;
+        killedAfterThePublish += fresh == 25 ? 1 : 0;
+        if (killed.status == 0) continue; // the batch made fewer renames than that
+        const ToolRun check = levelmaker("check '" + dir.path() + "'");
+        EXPECT_EQ(check.status, 1) << check.out;
+        EXPECT_NE(check.out.find("staging folder of a levelmaker batch that did not finish"),
+                  std::string::npos)
+            << "killed at rename " << killAt << ": " << check.out;
+        ASSERT_EQ(levelmaker(batchInto(dir.path(), folder)).status, 0);
+        const ToolRun clean = levelmaker("check '" + dir.path() + "'");
+        EXPECT_EQ(clean.status, 0) << "killed at rename " << killAt << ": " << clean.out;
+    }
+    EXPECT_GT(killedBeforeAnyChange, 0);
+    EXPECT_GT(killedAfterThePublish, 0);
 }
 
 TEST(LevelmakerCli, PuzzlePrintsOneRepeatablePuzzle) {

@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/MatrixGenerator.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 class MatrixGeneratorTest : public ::testing::Test {
 protected:
-    void TearDown() override { MatrixGenerator::destoryInstance(); }
     ContentApp app;
+    testing_support::TestContext context{app.engine()};
     MatrixGenerator* generator = MatrixGenerator::getInstance();
 };
 

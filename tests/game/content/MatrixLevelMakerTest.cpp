@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/MatrixLevelMaker.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 class MatrixLevelMakerTest : public ::testing::Test {
 protected:
-    void TearDown() override { MatrixLevelMaker::destoryInstance(); }
     ContentApp app;
+    testing_support::TestContext context{app.engine()};
     MatrixLevelMaker* maker = MatrixLevelMaker::getInstance();
 };
 

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "game/core/VGame.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@ protected:
         app.engine().runWithScene(scene.get());
         app.step();
     }
-    ~CustomEventsTest() override { VGame::destroyInstance(); }
 
     // A node on screen whose listener records the names it handles (exact comparison, as every
     // listener of the game does) and everything it hears.
@@ -40,6 +40,7 @@ protected:
     }
 
     testing_support::HeadlessApp app;
+    testing_support::TestContext context{app.engine()};
     engine::RefPtr<engine::Scene> scene;
 };
 

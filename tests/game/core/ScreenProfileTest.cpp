@@ -1,4 +1,5 @@
 #include "game/core/ScreenProfile.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Edges, ScreenProfileTable,
                                          ProfileCase{1000, 1499, 4, 1064.0f, 0.775f}, // just under 1.5
                                          ProfileCase{768, 1024, 4, 1064.0f, 0.775f},  // r 1.33
                                          ProfileCase{1920, 1080, 4, 1064.0f, 0.775f}, // landscape, r < 1
-                                         ProfileCase{0, 0, 4, 1064.0f, 0.775f}));     // no frame at all
+                                         ProfileCase{0, 0, 4, 1064.0f, 0.775f}),
+                         [](const auto& info) {
+                             return testing_support::indexedName(
+                                 info.index, std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                                 std::to_string(static_cast<int>(info.param.height)));
+                         }); // no frame at all
 
 TEST(ScreenProfile, RatioIsComparedInSinglePrecision) {
     EXPECT_EQ(game::selectScreenProfile(2.0f, 540).screenType, 0);

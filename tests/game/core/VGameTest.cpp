@@ -1,12 +1,17 @@
 #include "game/core/VGame.h"
 
 #include "game/core/SettingsKeys.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,8 +20,6 @@ using testing_support::HeadlessApp;
 
 class VGameTest : public testing::Test {
 protected:
-    ~VGameTest() override { VGame::destroyInstance(); }
-
     VGame& startGame(bool hd = false) {
         VGame* game = VGame::getInstance();
         game->init(1, 3, 0.9f, hd);
@@ -45,6 +48,7 @@ protected:
     }
 
     HeadlessApp app;
+    testing_support::TestContext context{app.engine()};
 };
 
 TEST_F(VGameTest, GetInstanceReturnsTheSameContextUntilDestroyed) {
@@ -178,7 +182,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetPositionTest,
                          testing::Values(PositionCase{5, 3, 5}, PositionCase{2, 3, 3}, PositionCase{3, 3, 3},
                                          PositionCase{0, 1, 1}, PositionCase{0, -1, 0},
                                          PositionCase{-4, -2, 0}, PositionCase{1000000, 3, 25},
-                                         PositionCase{7, 99, 25}));
+                                         PositionCase{7, 99, 25}),
+                         [](const auto& info) {
+                             const PositionCase& c = info.param;
+                             return testing_support::indexedName(info.index,
+                                                                 "Stored " + std::to_string(c.stored) +
+                                                                     " solved " + std::to_string(c.solved));
+                         });
 
 // Values a damaged or edited settings file may hold: read within their meaning, never overflowing.
 TEST_F(VGameTest, StoredValuesAreReadWithinTheirMeaningAndCountersSaturate) {
@@ -197,8 +207,7 @@ TEST_F(VGameTest, StoredValuesAreReadWithinTheirMeaningAndCountersSaturate) {
     EXPECT_EQ(startGame().getCurrentSessionCount(), 1);
 }
 
-struct NameCase {
-    const char* name;
+struct NameCase : testing_support::NamedCase {
     const char* expected;
 };
 
@@ -216,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"Maximilianusz Smith", "Maximilianus"}, NameCase{"Anne  Marie", "Anne"},
                     // Twelve characters, not twelve bytes: a two-byte letter is never cut in half.
                     NameCase{"\xC3\x89milie-Fran\xC3\xA7oise", "\xC3\x89milie-Fran\xC3\xA7"},
-                    NameCase{"Extraordinaire", "Extraordinai"}, NameCase{"Zo\xC3\xAB", "Zo\xC3\xAB"}));
+                    NameCase{"Extraordinaire", "Extraordinai"}, NameCase{"Zo\xC3\xAB", "Zo\xC3\xAB"}),
+    testing_support::CaseName());
 
 TEST_F(VGameTest, CategoryNamesComeFromTheTitleMap) {
     VGame& game = startGame();
@@ -248,6 +258,29 @@ TEST(VGameTime, CurrentTimeIsTheSystemClockInSeconds) {
 
 TEST_F(VGameTest, TheMessageImageGoesToTheWritableDirectory) {
     EXPECT_EQ(VGame::messageImagePath(), app.engine().fileUtils().getWritablePath() + "message.png");
+}
+
+// Partial pictures of downloads killed with an earlier run go at start; a running writer's stays.
+TEST_F(VGameTest, PartialPicturesOfEndedRunsAreRemovedAtStart) {
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string picture = VGame::messageImagePath();
+    const struct {
+        std::string name;
+        bool kept;
+    } files[] = {
+        {picture, true},
+        {picture + ".part." + std::to_string(ended) + ".a1B2c3", false},
+        {picture + ".part.Zq81xw", false}, // an earlier version's name, without a pid
+        {picture + ".part.123abc", false},
+        {picture + ".part." + std::to_string(::getpid()) + ".d4E5f6", true},
+    };
+    for (const auto& file : files)
+        std::ofstream(file.name) << "bytes";
+    startGame();
+    for (const auto& file : files)
+        EXPECT_EQ(std::filesystem::exists(file.name), file.kept) << file.name;
 }
 
 } // namespace

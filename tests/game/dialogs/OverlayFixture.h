@@ -16,6 +16,7 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingNavigator.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ namespace overlay_test {
 class OverlayFixture : public ::testing::Test {
 protected:
     explicit OverlayFixture(int screenType = 1) {
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, screenType, 1.0f, false);
         app.preloadSheets({"common.plist", "game.plist", "home.plist", "consent.plist"});
 
@@ -73,7 +73,6 @@ protected:
         app.advance(2.5f); // the start's own deferred flush
         app.audio().clear();
     }
-    ~OverlayFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
     engine::SettingsStore& settings() { return app.engine().settings(); }
@@ -122,6 +121,7 @@ protected:
 
     testing_support::HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     engine::RefPtr<engine::Scene> host;
     engine::RefPtr<engine::Layer> sceneLayer;
     engine::RefPtr<engine::ColorLayer> dimLayer;

@@ -10,6 +10,7 @@
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/TimesUpDialog.h"
 #include "game/platform/Handlers.h"
+#include "tests/support/CaseNames.h"
 
 namespace overlay_test {
 namespace {
@@ -257,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                   200,
                   {Call{"trackEventDDNA", {"categoryCompleted", R"({"categoryName":"social"})"}},
                    Call{"engagementWithDecisionPoint", {"CategoryCompleted", R"({"categoryName":"social"})"}},
-                   Call{"completeAchievement", {"2"}}, Call{"completeAchievement", {"9"}}}}));
+                   Call{"completeAchievement", {"2"}}, Call{"completeAchievement", {"9"}}}}),
+    [](const auto& info) {
+        return testing_support::indexedName(info.index, std::string(info.param.category) + " stage " +
+                                                            std::to_string(info.param.stage));
+    });
 
 TEST_F(PuzzleDialogsTest, CategoryCompletedParametersEscapeTheName) {
     const struct {

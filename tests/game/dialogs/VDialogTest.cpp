@@ -9,6 +9,7 @@
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VMessagePopup.h"
+#include "tests/support/CaseNames.h"
 
 #include <algorithm>
 
@@ -90,7 +91,10 @@ TEST_P(VDialogProfileTest, PopsInThroughOvershootAndUndershootToTheProfileScale)
 
 INSTANTIATE_TEST_SUITE_P(Profiles, VDialogProfileTest,
                          ::testing::Values(ProfileCase{0, 1.0f}, ProfileCase{1, 1.0f}, ProfileCase{2, 0.95f},
-                                           ProfileCase{3, 0.85f}, ProfileCase{4, 0.78f}));
+                                           ProfileCase{3, 0.85f}, ProfileCase{4, 0.78f}),
+                         [](const auto& info) {
+                             return "ScreenType" + std::to_string(info.param.screenType);
+                         });
 
 TEST_F(VDialogTest, ProfileFourRestsAtPointSevenEightAfterOvershootingToPointEightFiveEight) {
     game::VGame::destroyInstance();

@@ -3,17 +3,22 @@
 // set aside (kept byte for byte) and reads as defaults, and the game starts on it.
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "engine/scene/Scene.h"
-#include "game/app/AppDelegate.h"
+#include "game/app/AppContext.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
+#include "game/dialogs/UnplayableStageDialog.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -40,8 +45,7 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct Damage {
-    const char* name;
+struct Damage : testing_support::NamedCase {
     std::string bytes;
 };
 
@@ -71,24 +75,23 @@ protected:
         std::filesystem::create_directories(overlay);
         app.engine().fileUtils().addSearchPath(overlay, true);
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(800, 1200);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"game.plist", "common.plist", "home.plist"});
     }
     ~DamagedContentTest() override {
         app.engine().end();
         app.step();
-        game::VGame::destroyInstance();
     }
 
     HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     std::string overlay;
 };
 
 class DamagedLevelTest : public DamagedContentTest, public testing::WithParamInterface<Damage> {};
 
-TEST_P(DamagedLevelTest, ThePlaySceneGoesBackToTheStageSelection) {
+TEST_P(DamagedLevelTest, ThePlaySceneSaysSoAndLeadsToTheStageSelection) {
     writeFile(overlay + "data/animals/level1.json", GetParam().bytes);
     engine::Scene* scene = game::GameScene::createScene("animals", 1);
     ASSERT_NE(scene, nullptr);
@@ -103,11 +106,20 @@ TEST_P(DamagedLevelTest, ThePlaySceneGoesBackToTheStageSelection) {
             if (dynamic_cast<Layer*>(child.get())) return true;
         return false;
     };
-    EXPECT_FALSE(runningLayerIs(static_cast<game::GameScene*>(nullptr)));
-    EXPECT_TRUE(runningLayerIs(static_cast<game::StageSelectScene*>(nullptr)));
+    // A board that could never be finished is not left on the screen alone: the player is told.
+    const auto nodes = app.allNodes();
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](engine::Node* node) {
+        return dynamic_cast<game::UnplayableStageDialog*>(node) != nullptr;
+    }));
     // Touches and the clock running on change nothing and crash nothing.
     app.drag({{200, 500}, {400, 500}, {600, 700}});
     app.advance(10.0f);
+    EXPECT_TRUE(runningLayerIs(static_cast<game::GameScene*>(nullptr)));
+    // The back key closes the message and leads on to the stage selection.
+    app.backKey();
+    app.advance(1.0f);
+    EXPECT_FALSE(runningLayerIs(static_cast<game::GameScene*>(nullptr)));
+    EXPECT_TRUE(runningLayerIs(static_cast<game::StageSelectScene*>(nullptr)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLevelTest,
@@ -149,14 +161,13 @@ TEST_P(DamagedSettingsTest, IsSetAsideAndTheGameStartsOnDefaults) {
 
     testing_support::RecordingPort port(true);
     {
-        game::AppDelegate delegate;
-        ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+        game::AppContext context(app.engine());
+        ASSERT_TRUE(context.launch());
         app.advance(6.0f); // the splash hands over; the deferred flush writes
         EXPECT_EQ(game::VGame::getInstance()->getCurrentSessionCount(), 1);
         app.engine().end();
         app.step();
     }
-    game::VGame::destroyInstance();
 
     engine::SettingsStore reread;
     reread.load(path);

@@ -60,6 +60,7 @@ protected:
         server.addRoute("/bomb.jpg",
                         LoopbackHttpServer::reply(200, testing_support::makeJpegHeaderOnly(16384, 16384)));
         server.addRoute("/wide.png", LoopbackHttpServer::reply(200, testing_support::makePng(1025, 1)));
+        server.addRoute("/tall.png", LoopbackHttpServer::reply(200, testing_support::makePng(1, 1025)));
         server.addRoute("/bad-crc.png",
                         LoopbackHttpServer::reply(200, testing_support::breakPngChunk(PNG_BODY, 1)));
         server.addRoute("/grey16.pgm", LoopbackHttpServer::reply(200, testing_support::makePgm16(4, 4)));
@@ -139,7 +140,8 @@ TEST_P(MessageImageDownloadTest, WithoutAnEarlierPictureNothingAppears) {
 INSTANTIATE_TEST_SUITE_P(Answers, MessageImageDownloadTest,
                          testing::Values("/huge.png", "/huge-unannounced.png", "/drip.png", "/loop.png",
                                          "/missing.png", "/error.png", "/page.png", "/empty.png", "/bomb.png",
-                                         "/bomb.jpg", "/wide.png", "/bad-crc.png", "/grey16.pgm"),
+                                         "/bomb.jpg", "/wide.png", "/tall.png", "/bad-crc.png",
+                                         "/grey16.pgm"),
                          [](const auto& info) {
                              std::string name = info.param + 1;
                              std::replace(name.begin(), name.end(), '.', '_');

@@ -7,6 +7,7 @@
 #include "game/core/CustomEvents.h"
 #include "game/platform/DeepLinks.h"
 #include "game/platform/RemoteParameters.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,7 @@ std::string repeated(const std::string& piece, std::size_t times) {
     return text;
 }
 
-struct RefusedCase {
-    const char* name;
+struct RefusedCase : testing_support::NamedCase {
     std::string text;
 };
 
@@ -159,8 +159,7 @@ TEST_F(RemoteInputTest, ValidTextsAroundTheRefusedOnesStillWork) {
 }
 
 // Deep links are plain text: whatever arrives either names one action or does nothing.
-struct LinkCase {
-    const char* name;
+struct LinkCase : testing_support::NamedCase {
     std::string link;
 };
 

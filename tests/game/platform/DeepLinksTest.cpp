@@ -2,6 +2,7 @@
 
 #include "game/core/SettingsKeys.h"
 #include "tests/game/platform/PlatformFixture.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"gtl://login gtl://share", DeepLinkAction::Share},
         MatchCase{"gtl://", DeepLinkAction::None}, MatchCase{"gtl://nothing", DeepLinkAction::None},
         MatchCase{"GTL://STATS", DeepLinkAction::None}, MatchCase{"gtl:/stats", DeepLinkAction::None},
-        MatchCase{"https://example.com", DeepLinkAction::None}, MatchCase{"", DeepLinkAction::None}));
+        MatchCase{"https://example.com", DeepLinkAction::None}, MatchCase{"", DeepLinkAction::None}),
+    [](const auto& info) { return testing_support::indexedName(info.index, info.param.link); });
 
 using DeepLinksTest = PlatformFixture;
 

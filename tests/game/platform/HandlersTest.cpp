@@ -3,6 +3,7 @@
 #include "game/core/SettingsKeys.h"
 #include "game/platform/AnalyticsParams.h"
 #include "tests/game/platform/PlatformFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, InviteSuccessTest,
                                          InviteCase{"MENU", R"({"inviteTriggeredBy":"MENU"})"},
                                          InviteCase{"DEEPLINK", R"({"inviteTriggeredBy":"DEEPLINK"})"},
                                          // A damaged store value is escaped, so the text stays one object.
-                                         InviteCase{"a\"b\\c\n", R"({"inviteTriggeredBy":"a\"b\\c\n"})"}));
+                                         InviteCase{"a\"b\\c\n", R"({"inviteTriggeredBy":"a\"b\\c\n"})"}),
+                         [](const auto& info) {
+                             return testing_support::indexedName(
+                                 info.index, info.param.stored ? info.param.stored : "never stored");
+                         });
 
 TEST_F(HandlersTest, ConsentDuringTheSplashIsLeftToTheHandOver) {
     const int before = store().flushCount();
@@ -104,6 +109,15 @@ TEST_F(HandlersTest, TextMessageShowsTheMessageBox) {
     game::handleDDNATextMessage(nullptr, nullptr);
     ASSERT_EQ(app.messageBoxes().size(), 2u);
     EXPECT_EQ(app.messageBoxes()[1].message, "");
+}
+
+TEST_F(HandlersTest, ATextMessageThatIsNotUtf8IsShownWithReplacementCharacters) {
+    testing_support::LogCapture log;
+    game::handleDDNATextMessage("News \xED\xB0\x80", "cut \xE2\x82");
+    ASSERT_EQ(app.messageBoxes().size(), 1u);
+    EXPECT_EQ(app.messageBoxes()[0].title, "News \xEF\xBF\xBD");
+    EXPECT_EQ(app.messageBoxes()[0].message, "cut \xEF\xBF\xBD");
+    EXPECT_EQ(log.warningsAndErrors(), 1);
 }
 
 TEST_F(HandlersTest, ImageMessageActionDoesNothing) {

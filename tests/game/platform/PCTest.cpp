@@ -5,6 +5,7 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,11 @@ using Call = RecordingPort::Call;
 
 class PCTest : public testing::Test {
 protected:
-    ~PCTest() override {
-        game::installPort(nullptr);
-        game::VGame::destroyInstance();
-    }
     engine::SettingsStore& store() { return app.engine().settings(); }
 
     testing_support::HeadlessApp app;
     RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
 };
 
 struct ForwardCase {

@@ -10,6 +10,7 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingNavigator.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,6 @@ protected:
         game::VGame::getInstance()->init(1, 2, 1.0f, false);
         app.advance(2.5f); // the start's own flush
     }
-    ~PlatformFixture() override {
-        game::installPort(nullptr);
-        game::VGame::destroyInstance();
-    }
 
     engine::SettingsStore& store() { return app.engine().settings(); }
     game::VGame& vgame() { return *game::VGame::getInstance(); }
@@ -47,6 +44,7 @@ protected:
 
     testing_support::HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     engine::RefPtr<engine::Scene> home;
     std::vector<std::string> events;
     // Scene requests open stand-in scenes named "stats", "terms", "consent" and so on.

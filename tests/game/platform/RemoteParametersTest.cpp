@@ -1,10 +1,15 @@
 #include "game/platform/RemoteParameters.h"
 
+#include "engine/base/Utf8.h"
 #include "game/core/SettingsKeys.h"
 #include "tests/game/platform/PlatformFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +161,44 @@ TEST_F(RemoteParametersTest, ANullTextIsRefused) {
     EXPECT_FALSE(stored(keys::PROGRESSION_TIME_CHANGE));
     EXPECT_TRUE(vgame().isFlushScheduled());
 }
+
+// Text from outside is checked as Unicode where it enters: an escaped lone surrogate is valid JSON, but
+// no character; it is stored as U+FFFD (one log line), so the settings file stays UTF-8. A lone high
+// surrogate is not even valid JSON to the reader: the whole text is refused.
+struct SurrogateCase : testing_support::NamedCase {
+    const char* title; // JSON text of the title member's value
+    std::optional<std::string> stored;
+    int logLines;
+};
+
+class SurrogateParametersTest : public RemoteParametersTest,
+                                public testing::WithParamInterface<SurrogateCase> {};
+
+TEST_P(SurrogateParametersTest, TheStoredTitleAndTheFileAreUnicode) {
+    const SurrogateCase& c = GetParam();
+    testing_support::LogCapture log;
+    receive(std::string(R"({"showCustomMessage":1,"cmTitleText":")") + c.title + "\"}");
+    EXPECT_EQ(log.warningsAndErrors(), c.logLines);
+    if (c.stored) {
+        EXPECT_EQ(keys::read(store(), keys::CM_TITLE_TEXT), *c.stored);
+    } else {
+        EXPECT_FALSE(stored(keys::CM_TITLE_TEXT));
+    }
+    ASSERT_TRUE(store().flush());
+    std::ifstream in(store().path(), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(file.empty());
+    EXPECT_TRUE(engine::isValidUtf8(file)) << file;
+    EXPECT_EQ(file.find("\xED\xB0"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, SurrogateParametersTest,
+    testing::Values(SurrogateCase{"LoneLowSurrogate", R"(\udc00)", "\xEF\xBF\xBD", 1},
+                    SurrogateCase{"LoneLowSurrogateInText", R"(Hi \udfff!)", "Hi \xEF\xBF\xBD!", 1},
+                    SurrogateCase{"SurrogatePair", R"(\ud83d\ude00)", "\xF0\x9F\x98\x80", 0},
+                    SurrogateCase{"LoneHighSurrogate", R"(\ud800)", std::nullopt, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoteParametersParse, ReadsTheKnownMembers) {
     game::RemoteParameters parsed;

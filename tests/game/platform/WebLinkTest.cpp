@@ -1,4 +1,5 @@
 #include "game/platform/WebLink.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"ftp://example.com", false},
                     // The control range ends at 0x1f and DEL (0x7f) is one too; 0x20..0x7e are not.
                     LinkCase{"https://example.com/\x7f", false}, LinkCase{"https://example.com/\x1f", false},
-                    LinkCase{"https://example.com/~a b", true}));
+                    LinkCase{"https://example.com/~a b", true}),
+    [](const auto& info) { return testing_support::indexedName(info.index, info.param.url); });
 
 } // namespace

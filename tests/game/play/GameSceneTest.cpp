@@ -7,6 +7,7 @@
 #include "game/dialogs/ExtraTimeDialog.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/dialogs/TimesUpDialog.h"
+#include "game/dialogs/UnplayableStageDialog.h"
 #include "game/platform/Handlers.h"
 #include "game/platform/PC.h"
 #include "game/scenes/StageSelectScene.h"
@@ -196,14 +197,17 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
         if (std::string(c.name) != "missing file") writeLevelText(stage, c.text);
         GameScene* scene = open(stage);
         if (c.words == 0) {
-            // Nothing to find: never a board that cannot be finished; back to the stage selection.
+            // Nothing to find: never a board that cannot be finished. The player is told, the stage counts
+            // as passed, and the back key leads to the stage selection.
+            app.advance(0.5f);
+            ASSERT_NE(current(), nullptr);
+            EXPECT_TRUE(current()->isUnplayable());
+            EXPECT_NE(dynamic_cast<game::UnplayableStageDialog*>(topOverlay()), nullptr);
+            EXPECT_EQ(vgame().getPosition(play_test::CATEGORY), stage);
+            app.backKey();
             app.advance(0.5f);
             EXPECT_EQ(current(), nullptr);
-            bool stageSelection = false;
-            for (const auto& child : app.engine().getRunningScene()->getChildren())
-                stageSelection =
-                    stageSelection || dynamic_cast<game::StageSelectScene*>(child.get()) != nullptr;
-            EXPECT_TRUE(stageSelection);
+            EXPECT_NE(stageSelection(), nullptr);
             ++stage;
             continue;
         }
@@ -223,6 +227,77 @@ TEST_F(GameSceneLoading, DamagedLevelFilesLoadWhatIsSafe) {
         EXPECT_TRUE(current()->getPuzzle().getPath().empty());
         ++stage;
     }
+}
+
+TEST_F(GameSceneLoading, AHostileLevelLoadsItsStageWithinASecondOfGameTime) {
+    // One letter on nearly every key and words that fail only at their last letters: a search trying
+    // every path of A keys would stall the load for minutes.
+    std::vector<std::string> matrix(25, "A");
+    matrix[0] = "C";
+    matrix[2] = "T";
+    matrix[4] = "Z";
+    matrix[20] = "B";
+    const std::string tenA(10, 'A');
+    writeLevel(
+        1,
+        {"CAT", std::string(14, 'A') + "ZB", std::string(16, 'A') + "BZ", tenA, std::string(12, 'A') + "TC"},
+        matrix);
+    GameScene* scene = open(1);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_LE(enteredAt - loadedAt, 1.0);
+    std::vector<std::string> words = scene->getWordsToFind();
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{tenA, "CAT"}));
+    finishEntry();
+    EXPECT_TRUE(current()->isTimerRunning());
+    trace("CAT");
+    EXPECT_EQ(foundCount(current()), 1);
+}
+
+// With stages 1 and 2 passed and stage 3's file damaged: stage 3 says it cannot be played and counts as
+// passed, the analytics log holds no start for it (nothing would ever end it), and from the stage list
+// stage 4 opens and plays.
+TEST_F(GameSceneLoading, ADamagedStageIsPassedWithAMessageAndTheNextOneOpens) {
+    vgame().setPosition(play_test::CATEGORY, 2);
+    settings().setBoolForKey("tut2_shown", true);
+    writeLevelText(3, "{\"matrix\": [");
+    writeLevel(4, NINE_WORDS);
+    GameScene* scene = open(3);
+    ASSERT_NE(scene, nullptr);
+    app.advance(5.0f);
+    ASSERT_NE(current(), nullptr) << "the stage stays on screen with its message";
+    auto* dialog = dynamic_cast<game::UnplayableStageDialog*>(topOverlay());
+    ASSERT_NE(dialog, nullptr);
+    std::set<std::string> texts;
+    for (const auto& child : dialog->getPanel()->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child.get())) texts.insert(label->getString());
+    for (const char* text : {"Stage 3", "This stage cannot be played.", "It counts as passed.", "OK"})
+        EXPECT_EQ(texts.count(text), 1u) << text;
+    EXPECT_EQ(vgame().getPosition(play_test::CATEGORY), 3);
+    EXPECT_FALSE(current()->isTimerRunning());
+    const auto starts = [&] {
+        return std::vector<std::size_t>{countCalls("trackEvent", "Level Start"),
+                                        countCalls("trackEventDDNA", "puzzleStarted"),
+                                        countCalls("engagementWithDecisionPoint", "PuzzleStarted")};
+    };
+    EXPECT_EQ(starts(), (std::vector<std::size_t>{0, 0, 0}));
+    EXPECT_EQ(countCalls("engagementWithDecisionPoint", "PuzzleExited"), 0u);
+
+    // "OK": the stage list, where stage 4 is the current stage and opens.
+    ASSERT_FALSE(dialog->getButtons().empty());
+    app.tapNode(dialog->getButtons().back().get());
+    app.advance(0.5f);
+    game::StageSelectScene* stages = stageSelection();
+    ASSERT_NE(stages, nullptr);
+    app.advance(2.5f);
+    ASSERT_FALSE(stages->isBusy());
+    app.tapNode(stages->getStageKey(4));
+    app.advance(2.5f);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->getStage(), 4);
+    EXPECT_FALSE(current()->isUnplayable());
+    EXPECT_EQ(current()->getWordsToFind().size(), NINE_WORDS.size());
+    EXPECT_EQ(starts(), (std::vector<std::size_t>{1, 1, 1}));
 }
 
 // --- time limits ---------------------------------------------------------------------------------------
@@ -607,6 +682,30 @@ TEST_F(GameSceneTimer, TimesOutOneTickAfterShowingZero) {
     EXPECT_EQ(countdownText(), "0:00");
 }
 
+TEST_F(GameSceneTimer, WhileOnlyTheClockChangesOneFrameIsDrawnEachSecond) {
+    // After the entry (and on a first stage 1, the hint), the still board redraws only for its clock.
+    struct Case {
+        int stage;
+        bool helped;
+        float settle; // seconds after entry until nothing moves but the clock
+    };
+    const Case cases[] = {{1, false, 6.0f}, {1, true, 1.0f}, {2, true, 1.0f}, {3, true, 1.0f}, {6, true, 1.0f}};
+    settings().setBoolForKey("video_ad", false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + (c.helped ? "" : " with the hint"));
+        writeLevel(c.stage, {"CAT", "DOG", "BIRD", "FISH", "LION"});
+        open(c.stage, c.helped);
+        advanceToSinceEntry(c.settle);
+        ASSERT_TRUE(current()->isTimerRunning());
+        constexpr int SECONDS = 5;
+        const int before = app.renderer().framesDrawn();
+        const std::string clockBefore = countdownText();
+        app.advance(static_cast<float>(SECONDS));
+        EXPECT_EQ(app.renderer().framesDrawn() - before, SECONDS);
+        EXPECT_NE(countdownText(), clockBefore);
+    }
+}
+
 TEST_F(GameSceneTimer, WithoutVideoOffersATimeOutLeavesThePuzzle) {
     settings().setBoolForKey("video_ad", false);
     settings().setStringForKey("progressionTimeChange", "1");
@@ -831,7 +930,8 @@ struct ProgressCase {
 
 TEST_F(GameSceneCompletion, ProgressIsOnlyRaised) {
     settings().setBoolForKey("video_ad", false); // stage 8 would open with the extra-time offer
-    for (const ProgressCase& c : {ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}, ProgressCase{0, 1, 1}}) {
+    // Ascending, since a save never lowers the progress already on disk.
+    for (const ProgressCase& c : {ProgressCase{0, 1, 1}, ProgressCase{7, 3, 7}, ProgressCase{7, 8, 8}}) {
         SCOPED_TRACE(c.stage);
         settings().setIntegerForKey("fixture_pos", c.stored);
         writeLevel(c.stage, {"CAT"});
@@ -984,7 +1084,7 @@ struct HintFault {
     std::vector<std::string> words;
 };
 
-TEST_F(GameSceneHint, NothingToFindLeavesTheStageAndKeepsTheHintForLater) {
+TEST_F(GameSceneHint, NothingToFindPassesTheStageAndKeepsTheHintForLater) {
     const HintFault cases[] = {{"no words", {}}, {"word not on the board", {"QQZZ"}}};
     int stage = 1;
     for (const HintFault& c : cases) {
@@ -992,7 +1092,12 @@ TEST_F(GameSceneHint, NothingToFindLeavesTheStageAndKeepsTheHintForLater) {
         writeLevel(stage, c.words);
         open(stage, false);
         finishEntry();
-        EXPECT_EQ(current(), nullptr); // back to the stage selection
+        ASSERT_NE(current(), nullptr);
+        EXPECT_NE(dynamic_cast<game::UnplayableStageDialog*>(topOverlay()), nullptr); // the message, no hint
+        EXPECT_FALSE(vgame().isHelped());
+        app.backKey();
+        app.advance(0.5f);
+        EXPECT_EQ(current(), nullptr); // on to the stage selection
         EXPECT_FALSE(vgame().isHelped());
         ++stage;
     }

@@ -4,11 +4,13 @@
 // with real drags through the key centres.
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/GameUtils.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
 #include "game/play/GameScene.h"
+#include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
 
 #include "engine/base/Random.h"
@@ -69,11 +71,9 @@ protected:
         app.engine().fileUtils().createDirectory(levelRoot + "data/" + CATEGORY);
         app.engine().fileUtils().addSearchPath(levelRoot, true);
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"game.plist", "common.plist", "home.plist"});
     }
-    ~PlayFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
     engine::SettingsStore& settings() { return app.engine().settings(); }
@@ -106,6 +106,14 @@ protected:
         if (!scene) return nullptr;
         for (const auto& child : scene->getChildren())
             if (auto* play = dynamic_cast<game::GameScene*>(child.get())) return play;
+        return nullptr;
+    }
+    // The stage selection when it is the running scene, or null.
+    game::StageSelectScene* stageSelection() const {
+        engine::Scene* scene = const_cast<testing_support::HeadlessApp&>(app).engine().getRunningScene();
+        if (!scene) return nullptr;
+        for (const auto& child : scene->getChildren())
+            if (auto* stages = dynamic_cast<game::StageSelectScene*>(child.get())) return stages;
         return nullptr;
     }
     // Advances until `seconds` after the scene entered the screen.
@@ -189,6 +197,7 @@ protected:
 
     testing_support::HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     std::string levelRoot;
     double loadedAt = 0;
     double enteredAt = 0;

@@ -3,6 +3,7 @@
 #include "game/core/VGame.h"
 
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,9 @@ namespace {
 
 class VLabelTest : public ::testing::TestWithParam<bool> {
 protected:
-    VLabelTest() {
-        game::VGame::destroyInstance();
-        game::VGame::getInstance()->init(1, 3, 0.9f, GetParam());
-    }
-    ~VLabelTest() override { game::VGame::destroyInstance(); }
+    VLabelTest() { game::VGame::getInstance()->init(1, 3, 0.9f, GetParam()); }
     testing_support::HeadlessApp app;
+    testing_support::TestContext context{app.engine()};
 };
 
 struct SizeCase {
@@ -49,6 +47,7 @@ TEST_P(VLabelTest, KeepsTheTextAndMeasuresIt) {
     EXPECT_GT(label->getContentSize().width, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardAndHD, VLabelTest, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(StandardAndHD, VLabelTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "HD" : "Standard"; });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/WebView.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +42,12 @@ class PrivacyFixture : public ::testing::Test {
 protected:
     PrivacyFixture() {
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(800, 1200);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"common.plist", "home.plist", "game.plist", "consent.plist"});
         // The consent request has marked the terms as due, and that was saved.
         game::keys::write(settings(), game::keys::SHOW_TERMS, true);
         settings().flush();
     }
-    ~PrivacyFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
     engine::SettingsStore& settings() { return app.engine().settings(); }
@@ -89,6 +89,7 @@ protected:
 
     HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
 };
 
 // --- the terms page ------------------------------------------------------------------------------------
@@ -225,7 +226,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, PrivacyAnswers,
                          ::testing::Values(AnswerCase{false, PrivacyScene::CONSENT_ACCEPT, "1"},
                                            AnswerCase{false, PrivacyScene::CONSENT_DECLINE, "0"},
                                            AnswerCase{true, PrivacyScene::CONSENT_ACCEPT, "1"},
-                                           AnswerCase{true, PrivacyScene::CONSENT_DECLINE, "0"}));
+                                           AnswerCase{true, PrivacyScene::CONSENT_DECLINE, "0"}),
+                         [](const auto& info) {
+                             return testing_support::testNameOf(
+                                 std::string(info.param.consentOnly ? "consent page " : "terms ") +
+                                 info.param.button);
+                         });
 
 TEST_F(PrivacyFixture, ConsentOnlyPageOpensWithoutTheTerms) {
     open(true);
@@ -302,7 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SiteCase{"https://example.org/?page=", "https://brisklarkgames.com", 1},
                       SiteCase{"https://example.org/#", "https://brisklarkgames.com", 1},
                       SiteCase{"https://exa mple.org", "https://brisklarkgames.com", 1},
-                      SiteCase{"https://example.org\n", "https://brisklarkgames.com", 1}));
+                      SiteCase{"https://example.org\n", "https://brisklarkgames.com", 1}),
+    [](const auto& info) {
+        return testing_support::indexedName(info.index,
+                                            info.param.configured ? info.param.configured : "never written");
+    });
 
 TEST_F(PrivacyFixture, ConfiguredSiteIsUsedByBothPages) {
     game::keys::write(settings(), game::keys::DATA_REQUEST_HOST, "https://privacy.example.org/");

@@ -2,6 +2,7 @@
 // hands over to the board; the board's tutorial leads to the stages of "animals", the stage tutorial to
 // stage 1; the back key leaves the puzzle through its exit dialog, and the back key then goes to the
 // board and ends the app.
+#include "game/app/AppContext.h"
 #include "game/app/AppDelegate.h"
 #include "game/core/VGame.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
@@ -24,11 +25,6 @@ namespace {
 
 class SceneLoopTest : public ::testing::Test {
 protected:
-    ~SceneLoopTest() override {
-        delegate.reset();
-        game::installPort(nullptr);
-        game::VGame::destroyInstance();
-    }
     template <class T> T* current() {
         engine::Scene* scene = app.engine().getRunningScene();
         if (!scene) return nullptr;
@@ -40,12 +36,11 @@ protected:
     testing_support::RecordingPort port{true};
     // The desktop program's default window: screen profile 1, not HD.
     testing_support::HeadlessApp app{engine::Size{540, 960}};
-    std::unique_ptr<game::AppDelegate> delegate = std::make_unique<game::AppDelegate>();
+    game::AppContext context{app.engine()};
 };
 
 TEST_F(SceneLoopTest, SplashBoardStagesPuzzleAndBack) {
-    game::VGame::destroyInstance();
-    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(context.launch());
     app.step();
     ASSERT_NE(current<game::SplashScene>(), nullptr);
 

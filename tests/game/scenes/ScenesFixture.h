@@ -4,6 +4,7 @@
 // content root searched before the asset tree so a test can give the board its own category list.
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "game/core/ScreenProfile.h"
 #include "game/core/VGame.h"
@@ -26,13 +27,7 @@ protected:
         app.engine().fileUtils().createDirectory(contentRoot + "data");
         app.engine().fileUtils().addSearchPath(contentRoot, true);
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
-        game::VGame::setTimeSource([this] { return clock; });
-    }
-    ~ScenesFixture() override {
-        game::VGame::setTimeSource({});
-        game::VGame::destroyInstance();
     }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
@@ -81,6 +76,7 @@ protected:
     std::string contentRoot;
     // The wall clock VGame reads, in seconds since 1970.
     int clock = 1700000000;
+    testing_support::TestContext context{app.engine(), [this] { return clock; }};
 };
 
 } // namespace scenes_test

@@ -6,6 +6,7 @@
 #include "game/core/CustomEvents.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
+#include "tests/support/CaseNames.h"
 
 namespace overlay_test {
 namespace {
@@ -186,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                               {Call{"trackEventDDNA", {"rateTheApp", ""}}, Call{"onRateApp", {}}}},
                       RowCase{SideMenu::ROW_SHARE, {Call{"shareEmail", {}}}},
                       RowCase{SideMenu::ROW_ACHIEVEMENTS, {Call{"showAchievements", {}}}},
-                      RowCase{SideMenu::ROW_CLOSE, {}}));
+                      RowCase{SideMenu::ROW_CLOSE, {}}),
+    [](const auto& info) { return "Row" + std::to_string(info.param.row); });
 
 TEST_F(SideMenuTest, InviteRowRemembersTheMenuAsItsSource) {
     SideMenu* menu = open();

@@ -11,7 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widget.h"
-#include "game/app/AppDelegate.h"
+#include "game/app/AppContext.h"
 #include "game/content/CategoryList.h"
 #include "game/content/GameUtils.h"
 #include "game/core/VGame.h"
@@ -20,6 +20,7 @@
 #include "game/play/GameScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/ui/VLabel.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
 
@@ -143,8 +144,8 @@ private:
         app_->engine().settings().load(path);
         checkInvariants(); // what the last session stored is all there
         countCompletedPuzzles();
-        delegate_ = std::make_unique<game::AppDelegate>();
-        ASSERT_TRUE(delegate_->applicationDidFinishLaunching());
+        context_ = std::make_unique<game::AppContext>(app_->engine());
+        ASSERT_TRUE(context_->launch());
         ++figures_.sessions;
     }
 
@@ -154,8 +155,7 @@ private:
         if (!app_) return;
         app_->engine().end();
         app_->step();
-        delegate_.reset(); // writes pending settings
-        game::VGame::destroyInstance();
+        context_.reset(); // writes pending settings
         app_->engine()
             .fileUtils()
             .getStringFromFile(app_->writableDir() + "settings.json")
@@ -362,9 +362,9 @@ private:
 
     void backgroundAndForeground() {
         ++figures_.backgrounds;
-        delegate_->applicationDidEnterBackground();
+        context_->enterBackground();
         frames(pick(1, 30));
-        delegate_->applicationWillEnterForeground();
+        context_->enterForeground();
     }
 
     // --- from outside the app ------------------------------------------------------------------------
@@ -505,7 +505,7 @@ private:
     const long liveBaseline_;
     testing_support::RecordingPort port_{true};
     std::unique_ptr<HeadlessApp> app_;
-    std::unique_ptr<game::AppDelegate> delegate_;
+    std::unique_ptr<game::AppContext> context_;
     std::string savedSettings_;
     std::vector<std::string> namespaces_;
     std::map<std::string, int> progress_; // "<namespace>_pos" -> the highest value seen
@@ -540,6 +540,7 @@ TEST_P(SoakTest, TheGameSurvivesAMonkeyAndLeavesNothingBehind) {
         << "less than a quarter of the time on a puzzle";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace

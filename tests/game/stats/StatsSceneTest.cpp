@@ -3,6 +3,7 @@
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "game/content/CategoryList.h"
 #include "game/core/CustomEvents.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/ProgressRing.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,6 @@ class StatsFixture : public ::testing::Test {
 protected:
     explicit StatsFixture(engine::Size frame = {800, 1200}) : app(frame) {
         const game::ScreenProfile profile = game::selectScreenProfileForFrame(frame.width, frame.height);
-        game::VGame::destroyInstance();
         game::VGame::getInstance()->init(1, profile.screenType, profile.scale, profile.hd);
         app.preloadSheets({"common.plist", "home.plist", "game.plist", "consent.plist"});
         // The category board fills the list; here it comes straight from the shipped list.
@@ -47,7 +48,6 @@ protected:
             vgame().getTitleMap()[entry.nameSpace] = entry.title;
         }
     }
-    ~StatsFixture() override { game::VGame::destroyInstance(); }
 
     game::VGame& vgame() { return *game::VGame::getInstance(); }
 
@@ -92,6 +92,7 @@ protected:
 
     HeadlessApp app;
     testing_support::RecordingPort port{true};
+    testing_support::TestContext context{app.engine()};
     double createdAt = 0;
 };
 
@@ -121,7 +122,8 @@ TEST_P(StatsFigures, ChoosingAnIconShowsWordsFoundAndCompletion) {
 INSTANTIATE_TEST_SUITE_P(Progress, StatsFigures,
                          ::testing::Values(FigureCase{0, "0", "0%"}, FigureCase{1, "6", "3%"},
                                            FigureCase{10, "60", "30%"}, FigureCase{11, "69", "35%"},
-                                           FigureCase{24, "186", "95%"}, FigureCase{25, "195", "100%"}));
+                                           FigureCase{24, "186", "95%"}, FigureCase{25, "195", "100%"}),
+                         [](const auto& info) { return "Solved" + std::to_string(info.param.solved); });
 
 TEST(StatsFormula, WordsAndPercentFollowTheStageSizes) {
     struct Row {
@@ -273,7 +275,10 @@ TEST_P(StatsIconAnimation, EvenColumnsPopInFirstAndSettleAtHalfTheContentScale) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, StatsIconAnimation,
-                         ::testing::Values(engine::Size{800, 1200}, engine::Size{1600, 2400}));
+                         ::testing::Values(engine::Size{800, 1200}, engine::Size{1600, 2400}),
+                         [](const auto& info) {
+                             return "Width" + std::to_string(static_cast<int>(info.param.width));
+                         });
 
 TEST_F(StatsFixture, AnIconStillHiddenCannotBeTapped) {
     open();

@@ -9,8 +9,11 @@ namespace {
 
 class SceneNavigatorEnvironment : public testing::Environment {
 public:
-    void SetUp() override { game::SceneNavigator::installShared(); }
+    void SetUp() override { game::installNavigator(&navigator_); }
     void TearDown() override { game::installNavigator(nullptr); }
+
+private:
+    game::SceneNavigator navigator_;
 };
 
 const testing::Environment* const environment =

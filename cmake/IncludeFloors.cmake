@@ -1,0 +1,50 @@
+# The include check of engine/ and game/ (cmake/check_includes.py), shared by the desktop build and
+# the browser build: the game's floor rules come from game/Floors.cmake, the includes from what the
+# compiler opens for each unit of the build's compile_commands.json.
+
+set(GT_INCLUDE_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_includes.py)
+
+# gt_game_floor_rule(FOLDER [PUBLIC game_x ...] [PRIVATE game_y ...] [FOLDERS more ...]): records the
+# folders FOLDER may include: its own and those of the game libraries it links.
+function(gt_game_floor_rule folder)
+  cmake_parse_arguments(F "" "" "PUBLIC;PRIVATE;FOLDERS" ${ARGN})
+  set(folders ${folder} ${F_FOLDERS})
+  set(allowed ${folders})
+  foreach(dep IN LISTS F_PUBLIC F_PRIVATE)
+    get_property(depFolders GLOBAL PROPERTY GT_GAME_FOLDERS_${dep})
+    list(APPEND allowed ${depFolders})
+  endforeach()
+  set_property(GLOBAL PROPERTY GT_GAME_FOLDERS_game_${folder} ${folders})
+  foreach(f IN LISTS folders)
+    string(JOIN "," allowedText ${allowed})
+    set_property(GLOBAL APPEND PROPERTY GT_GAME_FLOOR_RULES "${f}:${allowedText}")
+  endforeach()
+endfunction()
+
+# gt_add_include_check(NAME ROOT DIR RULES_FILE OUT [LIBRARY_DIRS dir ...]): writes the recorded rules to OUT and adds the
+# target NAME, which checks every unit of engine/ and game/ in this build (a stamp keeps it from
+# running again until a file of engine/ or game/ changes). Headers under LIBRARY_DIRS stand in for
+# outside libraries and are not checked. GT_INCLUDE_CHECK_ARGS is set in the
+# caller's scope to the script's arguments, for a test that runs the check on its own.
+function(gt_add_include_check name)
+  cmake_parse_arguments(C "" "ROOT;RULES_FILE" "LIBRARY_DIRS" ${ARGN})
+  get_property(rules GLOBAL PROPERTY GT_GAME_FLOOR_RULES)
+  string(REPLACE ";" "\n" rulesText "${rules}")
+  file(CONFIGURE OUTPUT ${C_RULES_FILE} CONTENT "${rulesText}\n")
+  file(GLOB_RECURSE watched CONFIGURE_DEPENDS ${C_ROOT}/engine/*.h ${C_ROOT}/engine/*.cpp ${C_ROOT}/game/*.h
+       ${C_ROOT}/game/*.cpp)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(args ${GT_INCLUDE_CHECK_SCRIPT} --root ${C_ROOT} --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
+           --game-rules ${C_RULES_FILE} --separate scenes --jobs 4)
+  foreach(dir IN LISTS C_LIBRARY_DIRS)
+    list(APPEND args --library-dir ${dir})
+  endforeach()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${Python3_EXECUTABLE} ${args} --cache ${CMAKE_CURRENT_BINARY_DIR}/${name}.cache.json --stamp ${stamp}
+    DEPENDS ${watched} ${C_RULES_FILE} ${GT_INCLUDE_CHECK_SCRIPT} ${CMAKE_BINARY_DIR}/compile_commands.json
+    COMMENT "Checking that engine/ and game/ include only the floors below them"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${stamp})
+  set(GT_INCLUDE_CHECK_ARGS ${Python3_EXECUTABLE} ${args} PARENT_SCOPE)
+endfunction()

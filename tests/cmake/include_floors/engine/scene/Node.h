@@ -1,0 +1,2 @@
+// engine/scene/Node.h: a stand-in (each has its own text: the compiler takes files with equal text for one).
+#pragma once

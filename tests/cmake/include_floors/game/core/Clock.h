@@ -1,0 +1,3 @@
+// game/core/Clock.h: a stand-in (each has its own text: the compiler takes files with equal text for one).
+#pragma once
+inline int clockSeconds() { return 0; }

@@ -1,0 +1,2 @@
+// Refused: a relative include of a scene.
+#include "../scenes/HomeScene.h"

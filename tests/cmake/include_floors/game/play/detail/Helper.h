@@ -1,0 +1,3 @@
+// game/play/detail/Helper.h: a stand-in (each has its own text: the compiler takes files with equal text for one).
+#pragma once
+#include "game/scenes/HomeScene.h"

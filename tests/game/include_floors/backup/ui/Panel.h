@@ -1,3 +1,0 @@
-#pragma once
-// A higher floor including a lower one: allowed.
-#include "game/core/Clock.h"

@@ -660,8 +660,8 @@ async function checkManifest(page) {
   assert.ok(manifest.icons.every((i) => i.ok), `every icon is served (${JSON.stringify(manifest.icons)})`);
 }
 
-// Reduced motion, the screen reader's copy and keyboard play, in a fresh profile with the system asking
-// for reduced motion: the accessibility tree names the screen and holds a real button per control; the
+// Reduced motion, more contrast, the screen reader's copy and keyboard play, in a fresh profile with the
+// system asking for reduced motion and more contrast: the accessibility tree names the screen and holds a real button per control; the
 // Animals button there opens the stages, which appear in place; Tab and Enter open stage 1; the arrows,
 // Space and Enter find every word, and the live region announces each one and the completed stage.
 async function checkPlayableByEveryone(browser, base) {
@@ -669,7 +669,10 @@ async function checkPlayableByEveryone(browser, base) {
   const page = await context.newPage();
   await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
-  await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+  // Over the DevTools protocol itself: puppeteer's own call knows no prefers-contrast.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-reduced-motion', value: 'reduce'},
+    {name: 'prefers-contrast', value: 'more'}]});
   const began = Date.now();
   await page.goto(base);
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
@@ -703,6 +706,9 @@ async function checkPlayableByEveryone(browser, base) {
     const later = scene.nodes.find((n) => n.name === 'stage' && n.tag === key.tag);
     assert.equal(Math.round(key.x), Math.round(later.x), `stage ${key.tag} appears in place`);
   }
+  // More contrast: a locked stage's number is light on its dark key.
+  const locked = scene.nodes.find((n) => n.text === '25');
+  assert.deepEqual(locked && locked.color, [235, 235, 235], 'a locked stage number is light with more contrast');
   // Tab: Back, Menu, then stage 1; Enter opens it.
   for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
   await page.keyboard.press('Enter');

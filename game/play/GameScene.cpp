@@ -528,6 +528,7 @@ void GameScene::resetKeys() {
 
 void GameScene::clearCurrentSelection() {
     puzzle.clearTrace();
+    showTraceMarks();
     updateWordSelectionLabel();
     for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
         if (keySprites[k]) keySprites[k]->setColor(NEUTRAL_KEY);
@@ -647,7 +648,34 @@ void GameScene::beginTrace(int key) {
     keySprites[key]->runAction(engine::TintTo::create(TRACE_TINT, colour));
     if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, onWordColour()));
     updateWordSelectionLabel();
+    showTraceMarks();
     playSound(SOUND_NEW_GUESS);
+}
+
+void GameScene::showTraceMarks() {
+    const std::vector<int>& path = puzzle.getPath();
+    const bool marking = highContrast();
+    for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
+        engine::Sprite* key = keySprites[k].get();
+        if (!key) continue;
+        auto* mark = dynamic_cast<FocusRing*>(key->getChildByName(TRACE_MARK_NAME));
+        const bool onPath = marking && std::find(path.begin(), path.end(), k) != path.end();
+        if (!onPath) {
+            if (mark) mark->setVisible(false);
+            continue;
+        }
+        if (!mark) {
+            // Inside the key's edge: a dark frame that tells the trace by more than its colour.
+            mark = FocusRing::create();
+            if (!mark) continue;
+            mark->setName(TRACE_MARK_NAME);
+            const engine::Size size = key->getContentSize();
+            constexpr float INSET = 14.0f;
+            mark->frame(engine::Rect(INSET, INSET, size.width - 2 * INSET, size.height - 2 * INSET));
+            key->addChild(mark, 1);
+        }
+        mark->setVisible(true);
+    }
 }
 
 void GameScene::onTouchMoved(engine::Touch* touch) {
@@ -669,6 +697,7 @@ void GameScene::traceOnto(int key) {
         if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, onWordColour()));
         updateWordSelectionLabel();
         addConnector(keySprites[previous].get(), keySprites[key].get());
+        showTraceMarks();
         playSound(SOUND_TICK);
     } else if (status == PuzzleModel::STEP_BACK) {
         const int last = previous;
@@ -682,6 +711,7 @@ void GameScene::traceOnto(int key) {
             if (connectors.back()) connectors.back()->removeFromParentAndCleanup(true);
             connectors.pop_back();
         }
+        showTraceMarks();
         playSound(SOUND_TICK);
     }
 }
@@ -694,6 +724,7 @@ void GameScene::onTouchEnded(engine::Touch* /*touch*/) {
 void GameScene::judgeTrace() {
     const std::vector<int> traced = puzzle.getPath();
     const int match = puzzle.finishTrace(); // marks the word found and clears the path
+    showTraceMarks();
     if (match >= 0) {
         const auto& found = puzzle.getFound();
         announce(puzzle.getWords()[static_cast<std::size_t>(match)] + " found, " +

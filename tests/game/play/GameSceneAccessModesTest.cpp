@@ -144,6 +144,34 @@ TEST_P(GameSceneHighContrast, AFoundWordIsMarkedByMoreThanColour) {
     }
 }
 
+TEST_P(GameSceneHighContrast, TheTracedKeysAreFramedWhileTheTraceLasts) {
+    const bool high = GetParam();
+    writeLevel(1, {"CAT", "DOG"});
+    GameScene* scene = open(1);
+    finishEntry();
+    auto framed = [scene] {
+        std::vector<int> keys;
+        for (int k = 0; k < 25; ++k) {
+            const engine::Node* mark = scene->getKeySprite(k)->getChildByName(GameScene::TRACE_MARK_NAME);
+            if (mark && mark->isVisible()) keys.push_back(k);
+        }
+        return keys;
+    };
+    const std::vector<int> cat = pathOf("CAT");
+    press(cat[0]);
+    moveTo(keyCentre(cat[1]));
+    moveTo(keyCentre(cat[2]));
+    std::vector<int> three = cat;
+    std::sort(three.begin(), three.end());
+    EXPECT_EQ(framed(), high ? three : std::vector<int>{});
+    moveTo(keyCentre(cat[1])); // steps back off the last key
+    std::vector<int> two = {cat[0], cat[1]};
+    std::sort(two.begin(), two.end());
+    EXPECT_EQ(framed(), high ? two : std::vector<int>{});
+    release();
+    EXPECT_TRUE(framed().empty()) << "a finished trace leaves no frame";
+}
+
 INSTANTIATE_TEST_SUITE_P(Contrast, GameSceneHighContrast, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "High" : "Usual";

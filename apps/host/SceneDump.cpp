@@ -1,5 +1,7 @@
 #include "apps/host/SceneDump.h"
 
+#include "game/ui/Controls.h"
+
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -90,6 +92,13 @@ struct Walker {
     }
 };
 
+void writeSize(rapidjson::Writer<rapidjson::StringBuffer>& out, const engine::Size& size) {
+    out.StartArray();
+    out.Double(size.width);
+    out.Double(size.height);
+    out.EndArray();
+}
+
 } // namespace
 
 std::string className(const engine::Node& node) {
@@ -113,11 +122,37 @@ std::string dumpScene(engine::Engine& engine) {
     if (scene && !scene->getChildren().empty()) root = className(*scene->getChildren().front());
     out.Key("scene");
     out.String(root.c_str());
+    // Design points per frame pixel follow from these two (a touch area in pixels, a label's size).
+    out.Key("design");
+    writeSize(out, engine.getDesignResolutionSize());
+    out.Key("frame");
+    writeSize(out, engine.getFrameSize());
     out.Key("nodes");
     out.StartArray();
     if (scene) {
         Walker walker{out};
         walker.node(*scene, -1, true);
+    }
+    out.EndArray();
+    // What a player can reach on this screen, each with the area a tap reaches (world space).
+    out.Key("controls");
+    out.StartArray();
+    for (const game::Control& control :
+         game::findControls(scene, engine::Rect(engine.getVisibleOrigin(), engine.getVisibleSize()))) {
+        out.StartObject();
+        out.Key("label");
+        out.String(control.label.c_str());
+        out.Key("class");
+        out.String(className(*control.node).c_str());
+        out.Key("x");
+        out.Double(control.box.origin.x);
+        out.Key("y");
+        out.Double(control.box.origin.y);
+        out.Key("w");
+        out.Double(control.box.size.width);
+        out.Key("h");
+        out.Double(control.box.size.height);
+        out.EndObject();
     }
     out.EndArray();
     out.EndObject();

@@ -85,9 +85,25 @@ ScrollView* Widget::enclosingScrollView() const {
     return nullptr;
 }
 
+Rect Widget::touchAreaOf(const Node* node) {
+    if (!node) return {};
+    Rect box = node->getNodeToWorldTransform().apply(Rect(Vec2(0, 0), node->getContentSize()));
+    const Engine* engine = Engine::current();
+    if (!engine) return box;
+    const Size least = engine->getMinimumTouchSize();
+    if (box.size.width < least.width) {
+        box.origin.x -= (least.width - box.size.width) / 2;
+        box.size.width = least.width;
+    }
+    if (box.size.height < least.height) {
+        box.origin.y -= (least.height - box.size.height) / 2;
+        box.size.height = least.height;
+    }
+    return box;
+}
+
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    const Size& size = getContentSize();
-    if (!Rect(0, 0, size.width, size.height).containsPoint(convertToNodeSpace(worldPoint))) return false;
+    if (!getTouchArea().containsPoint(worldPoint)) return false;
     // Outside a clipping scroll view's viewport nothing of it can be touched.
     for (Node* p = getParent(); p; p = p->getParent()) {
         auto* scroll = dynamic_cast<ScrollView*>(p);

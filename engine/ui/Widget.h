@@ -31,8 +31,13 @@ public:
     // True while a touch that began on the widget is held over it (a button then shows its pressed look).
     bool isHighlighted() const { return highlighted_; }
 
-    // Point in world space inside the bounding box (and inside every clipping ancestor).
+    // Point in world space inside the touch area (and inside every clipping ancestor).
     virtual bool hitTest(const Vec2& worldPoint) const;
+    // The area a touch reaches, world space: the bounding box, grown around its centre to the running
+    // engine's minimum touch size where it is smaller.
+    Rect getTouchArea() const { return touchAreaOf(this); }
+    // The same for any node a scene hit-tests itself (a dialog's picture buttons); empty without a node.
+    static Rect touchAreaOf(const Node* node);
 
     void onEnter() override;
     void onExit() override;

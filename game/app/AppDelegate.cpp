@@ -43,6 +43,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const int platformCode = PCGetPlatform();
 
     running->setDesignResolutionSize(profile.designWidth, profile.designHeight);
+    running->setMinimumTouchSize(engine::Size(MIN_TOUCH_POINTS, MIN_TOUCH_POINTS));
     VGame* game = VGame::getInstance();
     if (!game) {
         GT_LOGE(LOG_TAG, "could not create the game context");

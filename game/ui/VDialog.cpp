@@ -5,6 +5,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/events/Touch.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/Widget.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
 #include "game/ui/VLabel.h"
@@ -135,14 +136,13 @@ void VDialog::onEnter() {
     if (touchListener) {
         touchListener->setSwallowTouches(true);
         touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-            pressedButton = buttonAt(panel->convertToNodeSpace(touch->getLocation()));
+            pressedButton = buttonAt(touch->getLocation());
             return true; // every touch is the dialog's while it is up, on the panel or off it
         };
         touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
             engine::Node* pressed = std::exchange(pressedButton, nullptr);
             if (!pressed) return;
-            const engine::Vec2 point = panel->convertToNodeSpace(touch->getLocation());
-            if (pressed->getBoundingBox().containsPoint(point)) {
+            if (engine::Widget::touchAreaOf(pressed).containsPoint(touch->getLocation())) {
                 engine::RefPtr<VDialog> keepAlive(this);
                 onClick(pressed);
             }
@@ -162,10 +162,24 @@ void VDialog::onExit() {
     pressedButton = nullptr;
 }
 
-engine::Node* VDialog::buttonAt(const engine::Vec2& panelPoint) const {
+engine::Node* VDialog::buttonAt(const engine::Vec2& worldPoint) const {
+    // A button's picture wins; off every picture, the nearest button whose touch area reaches the point.
+    const engine::Vec2 panelPoint = panel->convertToNodeSpace(worldPoint);
     for (const auto& button : buttons)
         if (button->getBoundingBox().containsPoint(panelPoint)) return button.get();
-    return nullptr;
+    engine::Node* nearest = nullptr;
+    float best = 0;
+    for (const auto& button : buttons) {
+        const engine::Rect area = engine::Widget::touchAreaOf(button.get());
+        if (!area.containsPoint(worldPoint)) continue;
+        const engine::Vec2 centre(area.getMidX(), area.getMidY());
+        const float distance = centre.distance(worldPoint);
+        if (!nearest || distance < best) {
+            nearest = button.get();
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 void VDialog::addButton(engine::Node* button, int tag) {

@@ -96,7 +96,7 @@ protected:
 
 private:
     // The first button (in the order added) whose bounding box holds a panel point, or null.
-    engine::Node* buttonAt(const engine::Vec2& panelPoint) const;
+    engine::Node* buttonAt(const engine::Vec2& worldPoint) const;
     void finishHide();
 };
 

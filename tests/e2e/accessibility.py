@@ -11,7 +11,8 @@ side menu, the data-settings dialog, the message popup and the statistics. On ea
   The rule is 4.5:1, or 3:1 for large text (a line at least 24 CSS px tall).
 - every control's touch area (the dump's "controls", the area a tap reaches) in CSS px, where one CSS px
   is one window pixel: at least 44x44.
-A control below 44x44 always fails. A text below its rule fails only with --strict-contrast (the modes
+A control below 44x44 fails, unless it is a row of a list whose pitch is smaller (then its area must
+be at least 24x24 and meet its neighbour's edge to edge: it cannot grow without moving the list). A text below its rule fails only with --strict-contrast (the modes
 meant to meet it); without it the figures are printed and recorded. Options after "--" go to the game
 (a look or text-size mode). The per-screen figures are written to OUTDIR/figures.json.
 """
@@ -27,6 +28,8 @@ import glyphtrail_driver as gt  # noqa: E402
 
 WINDOW = (360, 740)
 MIN_TARGET_CSS = 44.0
+MIN_SPACED_CSS = 24.0
+EDGE_TOLERANCE_CSS = 0.5
 TEXT_RATIO, LARGE_TEXT_RATIO = 4.5, 3.0
 LARGE_LINE_CSS = 24.0
 
@@ -135,9 +138,31 @@ def measure(dump, png):
                                  "rule": LARGE_TEXT_RATIO if large else TEXT_RATIO, "color": colour,
                                  "under": under})
     for control in dump.get("controls", []):
-        results["controls"].append({"label": control["label"], "w": round(control["w"] * css_x, 1),
+        results["controls"].append({"label": control["label"], "x": control["x"] * css_x,
+                                    "y": control["y"] * css_y, "w": round(control["w"] * css_x, 1),
                                     "h": round(control["h"] * css_y, 1)})
     return results
+
+
+def limited_by_pitch(control, controls):
+    """A row of a list whose rows stand closer than 44 CSS px: it passes when it reacts over at least
+    WCAG's 24x24 and its area meets a neighbour's edge to edge on its short side, so it cannot grow
+    without moving the list."""
+    if min(control["w"], control["h"]) < MIN_SPACED_CSS:
+        return False
+    short_is_height = control["h"] < MIN_TARGET_CSS
+    for other in controls:
+        if other is control:
+            continue
+        if short_is_height:
+            overlap = min(control["x"] + control["w"], other["x"] + other["w"]) - max(control["x"], other["x"])
+            edges = (control["y"], control["y"] + control["h"]), (other["y"] + other["h"], other["y"])
+        else:
+            overlap = min(control["y"] + control["h"], other["y"] + other["h"]) - max(control["y"], other["y"])
+            edges = (control["x"], control["x"] + control["w"]), (other["x"] + other["w"], other["x"])
+        if overlap > 0 and any(abs(a - b) <= EDGE_TOLERANCE_CSS for a, b in zip(*edges)):
+            return True
+    return False
 
 
 def main():
@@ -182,9 +207,11 @@ def main():
                 name, "%.2f:1 (%r, %s on %s)" % (worst["ratio"], worst["text"], worst["color"], worst["under"])
                 if worst else "-", "%.1fx%.1f (%s)" % (small["w"], small["h"], small["label"]) if small else "-"))
             for control in found["controls"]:
-                check(control["w"] >= MIN_TARGET_CSS and control["h"] >= MIN_TARGET_CSS,
-                      "%s: %r reacts over at least 44x44 CSS px (%.1fx%.1f)" % (
-                          name, control["label"], control["w"], control["h"]))
+                big = control["w"] >= MIN_TARGET_CSS and control["h"] >= MIN_TARGET_CSS
+                pitch = not big and limited_by_pitch(control, found["controls"])
+                check(big or pitch, "%s: %r reacts over at least 44x44 CSS px%s (%.1fx%.1f)" % (
+                    name, control["label"], ", or its list's whole pitch" if pitch else "", control["w"],
+                    control["h"]))
             low = [t for t in found["texts"] if t["ratio"] < t["rule"]]
             if strict:
                 for t in found["texts"]:

@@ -81,6 +81,35 @@ INSTANTIATE_TEST_SUITE_P(Clicks, ButtonClickTest,
                                            ClickCase{"JustOutsideTheEdge", {451, 300}, {451, 300}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The engine's minimum touch size grows a small button's touch area around its centre, each axis on
+// its own; its drawing keeps its size.
+struct TouchAreaCase : testing_support::NamedCase {
+    Size minimum;
+    Vec2 tap;
+    int clicks;
+};
+
+class ButtonTouchAreaTest : public WidgetTest, public ::testing::WithParamInterface<TouchAreaCase> {};
+
+TEST_P(ButtonTouchAreaTest, ASmallButtonReactsOverTheMinimumSize) {
+    const TouchAreaCase& c = GetParam();
+    app.engine().setMinimumTouchSize(c.minimum);
+    Button* button = addButton(scene, 400, 300); // drawn over x 350..450, y 275..325
+    app.tap(c.tap.x, c.tap.y);
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(button->getContentSize(), Size(100, 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, ButtonTouchAreaTest,
+    ::testing::Values(TouchAreaCase{"NoMinimumJustBelow", {0, 0}, {400, 270}, 0},
+                      TouchAreaCase{"GrownHeightJustBelow", {90, 90}, {400, 258}, 1},
+                      TouchAreaCase{"GrownHeightPastItsEdge", {90, 90}, {400, 253}, 0},
+                      TouchAreaCase{"WideEnoughAlreadyJustBeside", {90, 90}, {452, 300}, 0},
+                      TouchAreaCase{"GrownWidthJustBeside", {140, 0}, {468, 300}, 1},
+                      TouchAreaCase{"GrownWidthKeepsItsHeight", {140, 0}, {400, 270}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WidgetTest, ButtonZoomsWhilePressedWithoutAPressedImage) {
     Button* button = addButton(scene, 400, 300);
     Node* image = button->getChildren().front().get();

@@ -102,6 +102,12 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.frame = platform_->getFrameSize();
     const char* reduced = std::getenv("GT_REDUCED_MOTION");
     launch.systemReducedMotion = reduced && std::string(reduced) == "1";
+    // The page's text size choice (its address's text=large or text=normal), stored like the desktop's.
+    if (const char* text = std::getenv("GT_TEXT_SIZE")) {
+        const std::string size(text);
+        if (size == "large" || size == "normal")
+            launch.settings.emplace_back(game::keys::LARGE_TEXT.name, size == "large");
+    }
     std::string error;
     const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.

@@ -433,6 +433,36 @@ void GameScene::populateGame() {
             slot->setName(compact);
         }
     }
+    if (engine::SettingsStore* store = settingsStore(); store && keys::read(*store, keys::LARGE_TEXT))
+        layOutLargeWordList(words.size());
+}
+
+void GameScene::layOutLargeWordList(std::size_t count) {
+    if (!wordsLayer || count == 0) return;
+    // The default list (words layer points): rows 55 apart, the first row's centre at 155, pills 52
+    // high and 56 wider than their word.
+    constexpr float ROW_PITCH = 55, PILL_HEIGHT = 52, PILL_PADDING = 56;
+    constexpr float TOP_EDGE = 155 + PILL_HEIGHT / 2;
+    constexpr float COLUMN_X[2] = {200, 600};
+    constexpr float COLUMN_WIDTH = 380;
+    constexpr float MAX_SCALE = 2.2f;
+    constexpr float BOTTOM_MARGIN = 24; // world points above the screen's bottom edge
+    const float bottom = wordsLayer->convertToNodeSpace(engine::Vec2(0, BOTTOM_MARGIN)).y;
+    float widest = 0;
+    for (std::size_t n = 0; n < count && n < wordLabels.size(); ++n)
+        if (wordLabels[n]) widest = std::max(widest, wordLabels[n]->getContentSize().width);
+    const std::size_t rows = (count + 1) / 2;
+    const float fitsHeight = (TOP_EDGE - bottom) / (static_cast<float>(rows - 1) * ROW_PITCH + PILL_HEIGHT);
+    const float fitsWidth = COLUMN_WIDTH / (widest + PILL_PADDING);
+    const float scale = std::min({fitsHeight, fitsWidth, MAX_SCALE});
+    if (scale <= 1.0f) return; // no room to grow: the default list stays
+    for (std::size_t n = 0; n < count && n < wordLabels.size(); ++n) {
+        engine::Label* slot = wordLabels[n].get();
+        if (!slot) continue;
+        const float y = TOP_EDGE - scale * (PILL_HEIGHT / 2 + ROW_PITCH * static_cast<float>(n / 2));
+        slot->setPosition(COLUMN_X[n % 2], y);
+        slot->setScale(scale);
+    }
 }
 
 void GameScene::passUnplayableStage(const char* reason) {
@@ -558,6 +588,7 @@ void GameScene::highlightWord(int wordIndex, int colorSlot) {
     if (!background) return;
     background->setPreferredSize(engine::Size(slot->getContentSize().width + 56, 52));
     background->setPosition(slot->getPosition());
+    background->setScale(slot->getScale()); // the larger word list's pills grow with their words
     background->setColor(VGame::COLORS_3B[colorSlot]);
     background->setVisible(true);
     background->setTag(wordIndex);

@@ -159,6 +159,9 @@ private:
     void buildHeader(const TopBar& header);
     void buildBoard();
     void buildWordList();
+    // With the larger text on: the word list in two columns of larger type, from the default list's top
+    // down into the room below it. `count`: the words in the slots.
+    void layOutLargeWordList(std::size_t count);
     // The first key, in index order, whose background contains the point (boardLayer space); -1 if none.
     int keyAt(const engine::Vec2& boardPoint) const;
     // The point lies in the central half of the key (half its width and height, around its centre).

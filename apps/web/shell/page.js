@@ -307,6 +307,8 @@
       Module.ENV.LANG = language + '.UTF-8';
       // The system's preferences for motion and contrast, as the game starts; changes follow below.
       if (reducedMotion.matches) Module.ENV.GT_REDUCED_MOTION = '1';
+      // The player's text size for the word list (text=large or text=normal), kept with the settings.
+      if (['large', 'normal'].includes(params.get('text'))) Module.ENV.GT_TEXT_SIZE = params.get('text');
       storage.restore(Module.FS);
       linkPictures(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);

@@ -92,13 +92,6 @@ struct Walker {
     }
 };
 
-void writeSize(rapidjson::Writer<rapidjson::StringBuffer>& out, const engine::Size& size) {
-    out.StartArray();
-    out.Double(size.width);
-    out.Double(size.height);
-    out.EndArray();
-}
-
 } // namespace
 
 std::string className(const engine::Node& node) {
@@ -122,11 +115,6 @@ std::string dumpScene(engine::Engine& engine) {
     if (scene && !scene->getChildren().empty()) root = className(*scene->getChildren().front());
     out.Key("scene");
     out.String(root.c_str());
-    // Design points per frame pixel follow from these two (a touch area in pixels, a label's size).
-    out.Key("design");
-    writeSize(out, engine.getDesignResolutionSize());
-    out.Key("frame");
-    writeSize(out, engine.getFrameSize());
     out.Key("nodes");
     out.StartArray();
     if (scene) {
@@ -134,16 +122,13 @@ std::string dumpScene(engine::Engine& engine) {
         walker.node(*scene, -1, true);
     }
     out.EndArray();
-    // What a player can reach on this screen, each with the area a tap reaches (world space).
+    // The controls a player can reach now and the area each reacts to (the keyboard's Tab order).
     out.Key("controls");
     out.StartArray();
-    for (const game::Control& control :
-         game::findControls(scene, engine::Rect(engine.getVisibleOrigin(), engine.getVisibleSize()))) {
+    for (const game::Control& control : game::findRunningControls()) {
         out.StartObject();
         out.Key("label");
         out.String(control.label.c_str());
-        out.Key("class");
-        out.String(className(*control.node).c_str());
         out.Key("x");
         out.Double(control.box.origin.x);
         out.Key("y");

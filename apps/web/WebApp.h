@@ -5,6 +5,7 @@
 // storage, and the host's script language for tests, whose input takes the page's own input path. The
 // frame loop runs on the browser's animation frames and draws only when something changed.
 #include "apps/host/Host.h"
+#include "apps/host/ScreenMirror.h"
 #include "apps/host/Script.h"
 #include "apps/host/SessionOptions.h"
 
@@ -55,8 +56,10 @@ public:
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
     // A key from the page (an engine key code); codes the game has no use for are ignored.
     void keyEvent(int code, bool released);
-    // The page's media queries changed (prefers-reduced-motion).
-    void systemPreferences(bool reducedMotion);
+    // The page's media queries changed (prefers-reduced-motion, prefers-contrast, forced-colors).
+    void systemPreferences(bool reducedMotion, bool highContrast);
+    // A button of the page's screen-reader copy was pressed: control `index`, read as `label`.
+    void activateControl(int index, const std::string& label);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
     void runScript(const std::string& text, bool fast);
@@ -92,6 +95,8 @@ private:
     bool scriptFailed_ = false;
     int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
     double lastFrameMs_ = 0;
+    host::ScreenMirror mirror_;
+    int mirrorFrames_ = 0;
     double scriptClockMs_ = 0;
 };
 

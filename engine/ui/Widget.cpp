@@ -4,6 +4,8 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/ScrollView.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Widget::Widget() = default;
@@ -85,25 +87,15 @@ ScrollView* Widget::enclosingScrollView() const {
     return nullptr;
 }
 
-Rect Widget::touchAreaOf(const Node* node) {
-    if (!node) return {};
-    Rect box = node->getNodeToWorldTransform().apply(Rect(Vec2(0, 0), node->getContentSize()));
-    const Engine* engine = Engine::current();
-    if (!engine) return box;
-    const Size least = engine->getMinimumTouchSize();
-    if (box.size.width < least.width) {
-        box.origin.x -= (least.width - box.size.width) / 2;
-        box.size.width = least.width;
-    }
-    if (box.size.height < least.height) {
-        box.origin.y -= (least.height - box.size.height) / 2;
-        box.size.height = least.height;
-    }
-    return box;
+Rect Widget::getTouchRect() const {
+    const Size& size = getContentSize();
+    const float w = std::max(size.width, minimumTouch_.width);
+    const float h = std::max(size.height, minimumTouch_.height);
+    return Rect((size.width - w) / 2, (size.height - h) / 2, w, h);
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    if (!getTouchArea().containsPoint(worldPoint)) return false;
+    if (!getTouchRect().containsPoint(convertToNodeSpace(worldPoint))) return false;
     // Outside a clipping scroll view's viewport nothing of it can be touched.
     for (Node* p = getParent(); p; p = p->getParent()) {
         auto* scroll = dynamic_cast<ScrollView*>(p);

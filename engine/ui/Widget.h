@@ -33,11 +33,11 @@ public:
 
     // Point in world space inside the touch area (and inside every clipping ancestor).
     virtual bool hitTest(const Vec2& worldPoint) const;
-    // The area a touch reaches, world space: the bounding box, grown around its centre to the running
-    // engine's minimum touch size where it is smaller.
-    Rect getTouchArea() const { return touchAreaOf(this); }
-    // The same for any node a scene hit-tests itself (a dialog's picture buttons); empty without a node.
-    static Rect touchAreaOf(const Node* node);
+    // The area that reacts can be larger than the art: at least `size` (in the widget's own units),
+    // centred on it. Zero (the default) is the content rect itself.
+    void setMinimumTouchSize(const Size& size) { minimumTouch_ = size; }
+    // The touch area in the widget's own space.
+    Rect getTouchRect() const;
 
     void onEnter() override;
     void onExit() override;
@@ -64,6 +64,7 @@ private:
     // The nearest scroll view this widget lies in, when that view is touch-enabled; otherwise null.
     ScrollView* enclosingScrollView() const;
 
+    Size minimumTouch_;
     bool touchEnabled_ = false;
     bool enabled_ = true;
     bool swallow_ = true;

@@ -43,7 +43,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const int platformCode = PCGetPlatform();
 
     running->setDesignResolutionSize(profile.designWidth, profile.designHeight);
-    running->setMinimumTouchSize(engine::Size(MIN_TOUCH_POINTS, MIN_TOUCH_POINTS));
     VGame* game = VGame::getInstance();
     if (!game) {
         GT_LOGE(LOG_TAG, "could not create the game context");
@@ -55,6 +54,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The system's preference (set by the front end) or the player's stored choice.
     if (keys::read(running->settings(), keys::REDUCED_MOTION)) running->setReducedMotion(true);
+    if (keys::read(running->settings(), keys::HIGH_CONTRAST)) running->setHighContrast(true);
     focus.install(running->eventDispatcher());
     engine::Scene* splash = SplashScene::createScene();
     if (!splash) {

@@ -23,10 +23,6 @@ struct FontSet {
     std::string large;
 };
 
-// The least touch area of a control, design points each way: 44 CSS px on a phone 360 px wide (the
-// design is always 800 points across). Controls drawn smaller react over this much around their centre.
-inline constexpr float MIN_TOUCH_POINTS = 44.0f * 800.0f / 360.0f;
-
 // Frames wider than this many pixels are HD.
 inline constexpr float HD_FRAME_WIDTH = 800.0f;
 

@@ -35,8 +35,11 @@ inline constexpr BoolKey FB_CONNECTED{"fb_connected", false};
 // Reduced motion chosen by the player (the desktop's --reduced-motion); the system's own preference
 // turns it on as well without being stored. Written by the front end before launch.
 inline constexpr BoolKey REDUCED_MOTION{"reducedMotion", false};
-// The puzzle's word list in larger type, over the room below it (the desktop's --large-text, the
-// browser page's text=large). Written by the front end before launch.
+// High contrast, colour-blind-safe colours chosen by the player (the desktop's --high-contrast); the
+// system's prefers-contrast or forced colours turn it on as well without being stored.
+inline constexpr BoolKey HIGH_CONTRAST{"highContrast", false};
+// The word list in larger type, spread into the space below it (the desktop's --large-text, the
+// browser page's text=large).
 inline constexpr BoolKey LARGE_TEXT{"largeText", false};
 // Rewarded-video offers are shown; side menu, at once.
 inline constexpr BoolKey VIDEO_AD{"video_ad", true};

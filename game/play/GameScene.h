@@ -55,6 +55,8 @@ public:
     static constexpr const char* COUNTDOWN_NAME = "countdownLabel";
     static constexpr const char* SELECTION_NAME = "selectionLabel";
     static constexpr const char* HAND_NAME = "hand";
+    // With high contrast, the line struck through a found word.
+    static constexpr const char* FOUND_STRIKE_NAME = "foundStrike";
 
     // A new engine scene holding the play scene of `categoryName`, stage `stage` (1-based), already
     // loaded and with its start reported to analytics.
@@ -159,9 +161,6 @@ private:
     void buildHeader(const TopBar& header);
     void buildBoard();
     void buildWordList();
-    // With the larger text on: the word list in two columns of larger type, from the default list's top
-    // down into the room below it. `count`: the words in the slots.
-    void layOutLargeWordList(std::size_t count);
     // The first key, in index order, whose background contains the point (boardLayer space); -1 if none.
     int keyAt(const engine::Vec2& boardPoint) const;
     // The point lies in the central half of the key (half its width and height, around its centre).
@@ -227,6 +226,7 @@ private:
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
     BoardCursor cursor;
     bool keyboardTracing = false;
+    bool largeText = false; // the word list in larger type (a stored setting)
     engine::RefPtr<FocusRing> focusRing;
 
     // Hint demonstration (first puzzle ever); its word and path are the puzzle's.

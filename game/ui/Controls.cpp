@@ -105,7 +105,7 @@ void collectScreen(engine::Node* node, const engine::Node* skip, const engine::R
         auto* widget = dynamic_cast<engine::Widget*>(n);
         const bool isScrollView = dynamic_cast<engine::ScrollView*>(n) != nullptr;
         if (widget && !isScrollView && widget->isTouchEnabled() && widget->isEnabled())
-            add(out, n, widget->getTouchArea(), visible);
+            add(out, n, n->getNodeToWorldTransform().apply(widget->getTouchRect()), visible);
         else if (TapTarget::of(n))
             add(out, n, worldBox(n), visible);
         collectScreen(n, skip, visible, out);
@@ -116,7 +116,7 @@ void collectOverlay(engine::Node* overlay, const engine::Rect& visible, std::vec
     if (auto* dialog = dynamic_cast<VDialog*>(overlay)) {
         if (!dialog->showing()) return;
         for (const auto& button : dialog->getButtons())
-            add(out, button.get(), engine::Widget::touchAreaOf(button.get()), visible);
+            add(out, button.get(), dialog->touchAreaOf(button.get()), visible);
         return;
     }
     if (auto* menu = dynamic_cast<SideMenu*>(overlay)) {
@@ -138,6 +138,13 @@ void collectOverlay(engine::Node* overlay, const engine::Rect& visible, std::vec
 }
 
 } // namespace
+
+engine::Rect withMinimumTouchSize(const engine::Rect& box) {
+    const float w = std::max(box.size.width, MINIMUM_TOUCH_SIZE);
+    const float h = std::max(box.size.height, MINIMUM_TOUCH_SIZE);
+    return engine::Rect(box.origin.x - (w - box.size.width) / 2, box.origin.y - (h - box.size.height) / 2, w,
+                        h);
+}
 
 std::string controlLabel(const engine::Node* node) {
     if (!node) return {};

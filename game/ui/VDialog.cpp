@@ -5,9 +5,9 @@
 #include "engine/actions/Sequence.h"
 #include "engine/events/Touch.h"
 #include "engine/runtime/Engine.h"
-#include "engine/ui/Widget.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
+#include "game/ui/Controls.h"
 #include "game/ui/VLabel.h"
 
 #include <algorithm>
@@ -136,13 +136,14 @@ void VDialog::onEnter() {
     if (touchListener) {
         touchListener->setSwallowTouches(true);
         touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-            pressedButton = buttonAt(touch->getLocation());
+            pressedButton = buttonAt(panel->convertToNodeSpace(touch->getLocation()));
             return true; // every touch is the dialog's while it is up, on the panel or off it
         };
         touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
             engine::Node* pressed = std::exchange(pressedButton, nullptr);
             if (!pressed) return;
-            if (engine::Widget::touchAreaOf(pressed).containsPoint(touch->getLocation())) {
+            const engine::Vec2 point = panel->convertToNodeSpace(touch->getLocation());
+            if (touchAreaOf(pressed).containsPoint(panel->convertToWorldSpace(point))) {
                 engine::RefPtr<VDialog> keepAlive(this);
                 onClick(pressed);
             }
@@ -162,24 +163,19 @@ void VDialog::onExit() {
     pressedButton = nullptr;
 }
 
-engine::Node* VDialog::buttonAt(const engine::Vec2& worldPoint) const {
-    // A button's picture wins; off every picture, the nearest button whose touch area reaches the point.
-    const engine::Vec2 panelPoint = panel->convertToNodeSpace(worldPoint);
+engine::Rect VDialog::touchAreaOf(const engine::Node* button) const {
+    if (!button || !panel) return {};
+    const engine::Rect box = button->getBoundingBox();
+    const engine::AffineTransform toWorld = panel->getNodeToWorldTransform();
+    return withMinimumTouchSize(toWorld.apply(box));
+}
+
+engine::Node* VDialog::buttonAt(const engine::Vec2& panelPoint) const {
+    // In world terms, so the minimum touch size holds however the panel is scaled.
+    const engine::Vec2 world = panel->convertToWorldSpace(panelPoint);
     for (const auto& button : buttons)
-        if (button->getBoundingBox().containsPoint(panelPoint)) return button.get();
-    engine::Node* nearest = nullptr;
-    float best = 0;
-    for (const auto& button : buttons) {
-        const engine::Rect area = engine::Widget::touchAreaOf(button.get());
-        if (!area.containsPoint(worldPoint)) continue;
-        const engine::Vec2 centre(area.getMidX(), area.getMidY());
-        const float distance = centre.distance(worldPoint);
-        if (!nearest || distance < best) {
-            nearest = button.get();
-            best = distance;
-        }
-    }
-    return nearest;
+        if (touchAreaOf(button.get()).containsPoint(world)) return button.get();
+    return nullptr;
 }
 
 void VDialog::addButton(engine::Node* button, int tag) {

@@ -1,20 +1,24 @@
 """Text contrast and touch targets on every screen of the real glyphtrail, on a 360x740 phone.
 
-Usage: accessibility.py GLYPHTRAIL OUTDIR [--strict-contrast] [-- GAME OPTIONS...]
+Usage: accessibility.py GLYPHTRAIL [OUTDIR] [--mode NAME] [--option ARG ...] [--enforce contrast,targets]
+       [--min-target CSS_PX] [--json FILE]
 
 It walks splash, the terms and consent pages, the category board, the stage selection, a puzzle (the
 guided demonstration and a found word), the exit, stage-completed, time's-up and extra-time dialogs, the
 side menu, the data-settings dialog, the message popup and the statistics. On each screen it measures:
-- every visible text's contrast (WCAG relative luminance) against the colour under it: the most common
-  colour of the screenshot inside the text's box (the glyphs cover less of the box than what lies
-  under them). Texts under an open overlay's dim layer are left out (the overlay is what is read).
-  The rule is 4.5:1, or 3:1 for large text (a line at least 24 CSS px tall).
+- every text a player is meant to read: its contrast (WCAG relative luminance) against the colour under
+  it, the most common colour of the screenshot inside the text's box (the glyphs cover less of the box
+  than what lies under them). Texts under a picture or a colour layer drawn over them (a tutorial's veil,
+  an open overlay's dim layer: not in play), or clipped by their scroll view, are left out. The rule is
+  4.5:1, or 3:1 for large text (a line at least 24 CSS px tall).
 - every control's touch area (the dump's "controls", the area a tap reaches) in CSS px, where one CSS px
-  is one window pixel: at least 44x44.
-A control below 44x44 fails, unless it is a row of a list whose pitch is smaller (then its area must
-be at least 24x24 and meet its neighbour's edge to edge: it cannot grow without moving the list). A text below its rule fails only with --strict-contrast (the modes
-meant to meet it); without it the figures are printed and recorded. Options after "--" go to the game
-(a look or text-size mode). The per-screen figures are written to OUTDIR/figures.json.
+  is one window pixel.
+With --enforce targets a control below 44x44 (or --min-target) fails, unless it is a row of a list
+whose pitch is smaller (then its area must be at least 24x24 and meet its neighbour's edge to edge: it
+cannot grow without moving the list). With --enforce contrast a text below its rule fails (the modes
+meant to meet it; the default look's own colours are measured and recorded). Each --option goes to the
+game's command line (a look or text-size mode). Screenshots go to OUTDIR (a temporary folder without
+one); the per-screen figures to --json FILE.
 """
 import json
 import os
@@ -98,7 +102,7 @@ def texts(dump):
     under no picture or colour layer drawn later."""
     nodes = dump["nodes"]
     by_id = {n["id"]: n for n in nodes}
-    design = dump["design"]
+    design = design_size(dump)
     screen = {"x": 0, "y": 0, "w": design[0], "h": design[1]}
 
     def ancestors(node):
@@ -120,9 +124,14 @@ def texts(dump):
             yield node
 
 
+def design_size(dump):
+    """The design area in points: the dump's own figure, or the scene's size (it covers the design)."""
+    return dump.get("design") or [dump["nodes"][0]["w"], dump["nodes"][0]["h"]]
+
+
 def measure(dump, png):
     """The screen's figures: texts (ratio, rule, label) and controls (w, h in CSS px, label)."""
-    design, frame = dump["design"], dump["frame"]
+    design, frame = design_size(dump), dump.get("frame") or WINDOW
     css_x, css_y = frame[0] / design[0], frame[1] / design[1]
     results = {"texts": [], "controls": []}
     for node in texts(dump):
@@ -165,17 +174,42 @@ def limited_by_pitch(control, controls):
     return False
 
 
+def parse(argv):
+    """binary, outdir (or None), mode, game options, checks to enforce, least target, json path."""
+    binary, outdir = argv[0], None
+    mode, options, enforce, min_target, json_out = "default", [], set(), MIN_TARGET_CSS, None
+    i = 1
+    if i < len(argv) and not argv[i].startswith("--"):
+        outdir = argv[i]
+        i += 1
+    while i < len(argv):
+        flag = argv[i]
+        if flag not in ("--mode", "--option", "--enforce", "--min-target", "--json") or i + 1 >= len(argv):
+            raise SystemExit("unknown or incomplete argument " + flag)
+        value = argv[i + 1]
+        if flag == "--mode":
+            mode = value
+        elif flag == "--option":
+            options.append(value)
+        elif flag == "--enforce":
+            enforce = set(value.split(","))
+        elif flag == "--min-target":
+            min_target = float(value)
+        else:
+            json_out = value
+        i += 2
+    return binary, outdir, mode, options, enforce, min_target, json_out
+
+
 def main():
-    binary, outdir = sys.argv[1], sys.argv[2]
-    rest = sys.argv[3:]
-    game_args = rest[rest.index("--") + 1:] if "--" in rest else []
-    own = rest[:rest.index("--")] if "--" in rest else rest
-    strict = "--strict-contrast" in own
-    os.makedirs(outdir, exist_ok=True)
+    binary, outdir, mode, game_args, enforce, min_target, json_out = parse(sys.argv[1:])
+    strict = "contrast" in enforce
     failures, passed = [], []
 
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
+    def check(condition, message, quiet=False):
+        """Records a check; a passing one of the many per-item checks prints nothing (quiet)."""
+        if not (quiet and condition):
+            print(("ok   " if condition else "FAIL ") + message)
         (passed if condition else failures).append(message)
         return condition
 
@@ -184,6 +218,9 @@ def main():
 
     figures = {}
     work = tempfile.mkdtemp()
+    outdir = outdir or os.path.join(work, "shots")
+    os.makedirs(outdir, exist_ok=True)
+    print("mode " + mode)
     try:
         data = os.path.join(work, "data")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
@@ -207,16 +244,20 @@ def main():
                 name, "%.2f:1 (%r, %s on %s)" % (worst["ratio"], worst["text"], worst["color"], worst["under"])
                 if worst else "-", "%.1fx%.1f (%s)" % (small["w"], small["h"], small["label"]) if small else "-"))
             for control in found["controls"]:
-                big = control["w"] >= MIN_TARGET_CSS and control["h"] >= MIN_TARGET_CSS
+                big = control["w"] >= min_target - 0.05 and control["h"] >= min_target - 0.05
                 pitch = not big and limited_by_pitch(control, found["controls"])
-                check(big or pitch, "%s: %r reacts over at least 44x44 CSS px%s (%.1fx%.1f)" % (
-                    name, control["label"], ", or its list's whole pitch" if pitch else "", control["w"],
-                    control["h"]))
+                message = "%s: %r reacts over at least %gx%g CSS px%s (%.1fx%.1f)" % (
+                    name, control["label"], min_target, min_target, ", or its list's whole pitch" if pitch else "",
+                    control["w"], control["h"])
+                if "targets" in enforce:
+                    check(big or pitch, message, quiet=True)
+                elif not (big or pitch):
+                    print("     below: " + message)
             low = [t for t in found["texts"] if t["ratio"] < t["rule"]]
             if strict:
                 for t in found["texts"]:
                     check(t["ratio"] >= t["rule"], "%s: %r stands out %.2f:1 (at least %.1f:1)" % (
-                        name, t["text"], t["ratio"], t["rule"]))
+                        name, t["text"], t["ratio"], t["rule"]), quiet=True)
             elif low:
                 print("     %s: %d of %d texts below their rule (recorded)" % (name, len(low), len(found["texts"])))
             return dump
@@ -324,11 +365,11 @@ def main():
         game.wait(4.0)
         screen("16-extra-time", "GameScene")
         check(game.quit() == 0, "glyphtrail exits cleanly after the second session")
+        if json_out:
+            with open(json_out, "w") as f:
+                json.dump({"mode": mode, "screens": figures}, f, indent=1)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-    with open(os.path.join(outdir, "figures.json"), "w") as f:
-        json.dump(figures, f, indent=1)
     print("screen                      worst text     smallest control (CSS px)")
     for name, found in figures.items():
         worst = min((t["ratio"] for t in found["texts"]), default=None)

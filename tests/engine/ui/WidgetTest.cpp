@@ -81,34 +81,29 @@ INSTANTIATE_TEST_SUITE_P(Clicks, ButtonClickTest,
                                            ClickCase{"JustOutsideTheEdge", {451, 300}, {451, 300}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The engine's minimum touch size grows a small button's touch area around its centre, each axis on
-// its own; its drawing keeps its size.
-struct TouchAreaCase : testing_support::NamedCase {
-    Size minimum;
-    Vec2 tap;
-    int clicks;
-};
-
-class ButtonTouchAreaTest : public WidgetTest, public ::testing::WithParamInterface<TouchAreaCase> {};
-
-TEST_P(ButtonTouchAreaTest, ASmallButtonReactsOverTheMinimumSize) {
-    const TouchAreaCase& c = GetParam();
-    app.engine().setMinimumTouchSize(c.minimum);
-    Button* button = addButton(scene, 400, 300); // drawn over x 350..450, y 275..325
-    app.tap(c.tap.x, c.tap.y);
-    EXPECT_EQ(clicks, c.clicks);
-    EXPECT_EQ(button->getContentSize(), Size(100, 50));
+TEST_F(WidgetTest, AMinimumTouchSizeGrowsTheAreaThatReactsAroundTheArtOnly) {
+    // A 100 x 50 button at (400, 300) that reacts to at least 120 x 120: x 340..460, y 240..360.
+    struct Case {
+        Vec2 at;
+        int clicks;
+    };
+    const Case cases[] = {
+        {{400, 300}, 1}, {{400, 355}, 1}, {{400, 245}, 1}, {{459, 359}, 1}, {{341, 300}, 1},
+        {{400, 365}, 0}, {{400, 235}, 0}, {{465, 300}, 0}, {{335, 300}, 0},
+    };
+    Button* button = addButton(scene, 400, 300);
+    button->setMinimumTouchSize(Size(120, 120));
+    EXPECT_EQ(button->getContentSize(), Size(100, 50)) << "the art keeps its size";
+    for (const Case& c : cases) {
+        clicks = 0;
+        app.tap(c.at.x, c.at.y);
+        EXPECT_EQ(clicks, c.clicks) << c.at.x << "," << c.at.y;
+    }
+    const Rect area = button->getTouchRect();
+    EXPECT_EQ(area.size, Size(120, 120));
+    EXPECT_FLOAT_EQ(area.origin.x, -10);
+    EXPECT_FLOAT_EQ(area.origin.y, -35);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Areas, ButtonTouchAreaTest,
-    ::testing::Values(TouchAreaCase{"NoMinimumJustBelow", {0, 0}, {400, 270}, 0},
-                      TouchAreaCase{"GrownHeightJustBelow", {90, 90}, {400, 258}, 1},
-                      TouchAreaCase{"GrownHeightPastItsEdge", {90, 90}, {400, 253}, 0},
-                      TouchAreaCase{"WideEnoughAlreadyJustBeside", {90, 90}, {452, 300}, 0},
-                      TouchAreaCase{"GrownWidthJustBeside", {140, 0}, {468, 300}, 1},
-                      TouchAreaCase{"GrownWidthKeepsItsHeight", {140, 0}, {400, 270}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetTest, ButtonZoomsWhilePressedWithoutAPressedImage) {
     Button* button = addButton(scene, 400, 300);

@@ -4,15 +4,12 @@
 #include "tests/game/dialogs/OverlayFixture.h"
 
 #include "game/core/CustomEvents.h"
-#include "game/core/ScreenProfile.h"
 #include "game/dialogs/ExitPuzzleDialog.h"
 #include "game/dialogs/ExtraTimeDialog.h"
 #include "game/dialogs/StageCompletedDialog.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VMessagePopup.h"
 #include "tests/support/CaseNames.h"
-
-#include "engine/ui/Widget.h"
 
 #include <algorithm>
 
@@ -205,38 +202,6 @@ TEST_F(VDialogTest, OverlappingButtonsGoToTheOneAddedFirst) {
     tapAt(world(dialog->getPanel(), secondOnly.x, secondOnly.y));
     EXPECT_EQ(dialog->clicks, (std::vector<int>{5, 6}));
 }
-
-// Taps beside the close button's picture, to its right, this far past its drawn edge (world points).
-struct BesideCase {
-    const char* name;
-    float minimum; // the engine's minimum touch size (0: the drawn box alone)
-    float past;
-    bool clicks;
-};
-
-class VDialogTouchAreaTest : public VDialogTest, public ::testing::WithParamInterface<BesideCase> {};
-
-TEST_P(VDialogTouchAreaTest, ASmallButtonReactsAroundItsPictureUpToTheMinimumSize) {
-    const BesideCase& c = GetParam();
-    app.engine().setMinimumTouchSize(engine::Size(c.minimum, c.minimum));
-    ProbeDialog* dialog = openProbe();
-    ASSERT_NE(dialog, nullptr);
-    const engine::Node* close = button(dialog, 7);
-    ASSERT_NE(close, nullptr);
-    const engine::Rect drawn =
-        close->getNodeToWorldTransform().apply(engine::Rect(engine::Vec2(0, 0), close->getContentSize()));
-    ASSERT_LT(drawn.size.width, game::MIN_TOUCH_POINTS) << "the close button is drawn smaller than a finger";
-    tapAt(engine::Vec2(drawn.getMaxX() + c.past, drawn.getMidY()));
-    EXPECT_EQ(dialog->clicks, c.clicks ? std::vector<int>{7} : std::vector<int>{});
-}
-
-constexpr float GROWN = game::MIN_TOUCH_POINTS;
-INSTANTIATE_TEST_SUITE_P(Beside, VDialogTouchAreaTest,
-                         ::testing::Values(BesideCase{"OnItsEdgeWithoutMinimum", 0, -1, true},
-                                           BesideCase{"JustPastItWithoutMinimum", 0, 4, false},
-                                           BesideCase{"JustPastItWithMinimum", GROWN, 4, true},
-                                           BesideCase{"FarPastItWithMinimum", GROWN, GROWN / 2, false}),
-                         testing_support::CaseName());
 
 TEST_F(VDialogTest, PressAndReleaseMustBeOnTheSameButton) {
     ProbeDialog* dialog = openProbe();

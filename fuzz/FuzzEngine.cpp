@@ -1,7 +1,5 @@
 #include "fuzz/FuzzEngine.h"
 
-#include "engine/backends/headless/HeadlessAudio.h"
-#include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineSetup.h"
@@ -38,16 +36,6 @@ const std::string& processSetup() {
     return dir;
 }
 
-engine::HeadlessPlatform& platform() {
-    static engine::HeadlessPlatform shared;
-    return shared;
-}
-
-engine::HeadlessAudio& audio() {
-    static engine::HeadlessAudio shared;
-    return shared;
-}
-
 } // namespace
 
 FuzzGame::FuzzGame() {
@@ -56,8 +44,8 @@ FuzzGame::FuzzGame() {
     std::error_code ignored;
     std::filesystem::remove(dir + "settings.json", ignored);
     engine::EngineSetup setup;
-    setup.platform = &platform();
-    setup.audio = &audio();
+    setup.platform = &platform_;
+    setup.audio = &audio_;
     setup.searchPaths = {GT_ASSET_DIR};
     setup.writablePath = dir;
     setup.settingsFile = dir + "settings.json";

@@ -2,6 +2,9 @@
 // A fresh headless engine and game context for each fuzzing input, so no input sees what an earlier
 // one left behind (settings, the game context, scenes). What the whole process shares is set once:
 // quiet logging, a closed proxy for every request, and the directory the players' files go to.
+#include "engine/backends/headless/HeadlessAudio.h"
+#include "engine/backends/headless/HeadlessPlatform.h"
+
 #include <memory>
 
 namespace engine {
@@ -26,6 +29,8 @@ public:
     void tickOnce();
 
 private:
+    engine::HeadlessPlatform platform_;
+    engine::HeadlessAudio audio_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<game::AppContext> context_;
 };

@@ -95,3 +95,33 @@ fi
 
 echo "== results (JSON in $results)"
 for json in "$results"/*.json; do print_table "$json"; done
+
+# Each figure that has a goal, beside it (from the JSON results above; "-" when its program did not run).
+echo "== goals"
+goal_row() { # label, figure (empty when not measured), goal, unit
+  local verdict="-"
+  if [ -n "$2" ]; then
+    verdict=$(awk -v f="$2" -v g="$3" 'BEGIN { print (f <= g) ? "met" : "over" }')
+  fi
+  printf '%-52s %12s %10s %-3s %s\n' "$1" "${2:--}" "$3" "$4" "$verdict"
+}
+counter() { # json file, benchmark name prefix, counter
+  [ -f "$1" ] || return 0
+  jq -r --arg name "$2" --arg key "$3" '[.benchmarks[] | select(.run_type == "iteration") |
+    select(.name | startswith($name)) | .[$key] | select(. != null) | (. * 10 | round) / 10] | first // empty' "$1"
+}
+printf '%-52s %12s %10s %-3s %s\n' figure measured goal "" verdict
+goal_row "path search, worst hostile board and word" \
+  "$(counter "$results/PathSearchBench.json" BM_PathSearchWorstOfTable worst_us)" 1000 us
+goal_row "levelmaker batch of every category, serial, CPU" \
+  "$(counter "$results/LevelmakerBench.json" BM_LevelmakerBatchAllCategoriesSerial cpu_median_ms)" 1000 ms
+session=$results/SdlSessionBench.json
+goal_row "software HD launch frame" "$(counter "$session" BM_SessionFrames/0 start.max_us)" 33000 us
+for screen in splash board side_menu stage_select play extra_time stage_completed exit_dialog stats privacy; do
+  goal_row "software HD worst frame: $screen" "$(counter "$session" BM_SessionFrames/0 "$screen.max_us")" 16700 us
+  goal_row "software HD engine work: $screen" "$(counter "$session" BM_SessionFrames/0 "$screen.engine_max_us")" 2000 us
+done
+goal_row "software HD frames over 16.7 ms in the session" \
+  "$(counter "$session" BM_SessionFrames/0 frames_over_16.7ms)" 0 ""
+goal_row "first frame after exec, 1080x1920 (headless program)" \
+  "$(counter "$results/SdlStartupBench.json" BM_StartupToFirstFrame/1080 first_frame_ms)" 150 ms

@@ -4,6 +4,10 @@
 
 namespace android {
 
+std::string JniPort::callName(const char* method) const {
+    return std::string(JNI_HELPER_CLASS) + "." + method;
+}
+
 bool JniPort::getOS(int& platformCode) {
     return androidGetOS(platformCode);
 }

@@ -9,6 +9,8 @@ namespace android {
 
 class JniPort : public game::Port {
 public:
+    // "com/brisklarkgames/glyphhunt/JNIHelper.getOS": the Java class and method.
+    std::string callName(const char* method) const override;
     bool getOS(int& platformCode) override;
     bool getCountryCode(std::string& countryCode) override;
     bool trackEvent(const std::string& name, const std::string& params) override;

@@ -1,8 +1,10 @@
 #include "apps/web/WebApp.h"
 
+#include "apps/host/LoggingPort.h"
 #include "apps/host/SceneDump.h"
 #include "apps/web/WebAudio.h"
 #include "apps/web/WebPlatform.h"
+#include "apps/web/WebPort.h"
 #include "engine/backends/gles/GlesRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventCustom.h"
@@ -10,9 +12,11 @@
 #include "engine/events/EventListenerCustom.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Texture.h"
 #include "game/core/Announcement.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
+#include "game/platform/Port.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -44,6 +48,12 @@ EM_JS(void, gt_js_analytics, (const char* line), {
 EM_JS(void, gt_js_sync_storage, (void), {
     Module.storage.sync();
 });
+EM_JS(void, gt_js_no_webgl, (void), {
+    Module.noWebGL();
+});
+EM_JS(void, gt_js_app_ended, (void), {
+    Module.appEnded();
+});
 EM_JS(void, gt_js_design_size, (float width, float height), {
     Module.designSize(width, height);
 });
@@ -57,6 +67,19 @@ EM_JS(void, gt_js_announce, (const char* text), {
     if (window.GlyphTrailA11y) window.GlyphTrailA11y.announce(UTF8ToString(text));
 });
 // clang-format on
+
+// A picture of the packed assets, named as the texture cache names it (relative to the asset search
+// paths): those files stay as they are for the page's life. Sheet frames cut from one
+// ("sheet.png#frame"), glyph pages, the downloaded message picture (an absolute path) and made
+// pictures are not such files.
+bool isPackedImage(const std::string& name) {
+    auto endsWith = [&](const char* suffix) {
+        const std::size_t length = std::char_traits<char>::length(suffix);
+        return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
+    };
+    return !name.empty() && name.front() != '/' && name.find('#') == std::string::npos &&
+           name.find(':') == std::string::npos && (endsWith(".png") || endsWith(".jpg") || endsWith(".jpeg"));
+}
 
 // The script's finger: one id, so the page's rule (the first finger traces) applies to it too.
 constexpr int SCRIPT_FINGER = 0;
@@ -86,13 +109,29 @@ bool WebApp::start(const host::SessionOptions& session) {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         GT_LOGE("web", "this browser gives no WebGL context");
+        gt_js_no_webgl();
         return false;
     }
     int width = 0, height = 0;
     emscripten_webgl_get_drawing_buffer_size(context, &width, &height);
 
     renderer_ = std::make_unique<engine::GlesRenderer>();
-    if (!renderer_->isReady()) return false;
+    if (!renderer_->isReady()) {
+        gt_js_no_webgl();
+        return false;
+    }
+    // WebGL may lose its context at any time; what was uploaded is made again from copies, or, for
+    // the packed art (which stays as it is), decoded again from its file.
+    renderer_->setKeepPixels(true);
+    renderer_->setPixelSource(
+        isPackedImage, [this](const std::string& name, int width, int height, std::vector<uint8_t>& rgba) {
+            if (!host_.running()) return false;
+            engine::Texture::Decoded image =
+                engine::Texture::decode(host_.engine().fileUtils().getDataFromFile(name));
+            if (!image.error.empty() || image.width != width || image.height != height) return false;
+            rgba = std::move(image.rgba);
+            return true;
+        });
     renderer_->setOutputSize(width, height);
     renderer_->setPartialRedraw(true);
     platform_ = std::make_unique<WebPlatform>();
@@ -135,6 +174,8 @@ bool WebApp::start(const host::SessionOptions& session) {
             game::ANNOUNCE_EVENT,
             [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
         1);
+    port_ = std::make_unique<WebPort>(host_.port(), [this] { host_.platformCallback({"invite-success"}); });
+    game::installPort(port_.get());
     GT_LOGI("web", "frame %dx%d pixels", width, height);
     fitToDesign(context);
     if (!session.scriptFile.empty()) {
@@ -179,6 +220,8 @@ void WebApp::frame(double nowMs) {
         running.tick(dt);
     }
     lastFrameMs_ = nowMs;
+    if (running.isEnded()) reportEnded();
+    storeRaisedProgress();
     if (renderer_->framesDrawn() != drawnBefore) {
         gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
     }
@@ -195,6 +238,34 @@ void WebApp::activateControl(int index, const std::string& label) {
     if (!host::ScreenMirror::activate(index, label))
         GT_LOGI("web", "the screen changed before \"%s\" was pressed; nothing pressed", label.c_str());
     mirrorFrames_ = MIRROR_EVERY_FRAMES; // describe the outcome at the next frame
+}
+
+void WebApp::storeRaisedProgress() {
+    if (!game::VGame::hasInstance()) return;
+    game::VGame* game = game::VGame::getInstance();
+    const std::vector<std::string>& categories = game->getCategoryList();
+    // Progress is read again only when something is waiting to be written, or to learn the categories
+    // once the board has listed them.
+    const bool dirty = host_.engine().settings().isDirty();
+    if (!dirty && progress_.size() == categories.size()) return;
+    bool raised = false;
+    for (const std::string& category : categories) {
+        const int stage = game->getPosition(category);
+        auto [known, added] = progress_.try_emplace(category, stage);
+        if (!added && stage > known->second) raised = true;
+        known->second = stage;
+    }
+    if (raised && dirty) game->flushNow();
+}
+
+void WebApp::reportEnded() {
+    if (endReported_) return;
+    endReported_ = true;
+    audio_->stopAll();
+    host_.saveNow();
+    persist();
+    GT_LOGI("web", "the game ended");
+    gt_js_app_ended();
 }
 
 void WebApp::persist() {
@@ -222,14 +293,44 @@ void WebApp::resize(int pixelWidth, int pixelHeight) {
 }
 
 void WebApp::pageHidden() {
+    hidden_ = true;
     host_.enterBackground();
     persist();
 }
 
 void WebApp::pageShown() {
-    if (!host_.inBackground()) return;
+    hidden_ = false;
+    if (!host_.inBackground() || contextGone_) return;
     lastFrameMs_ = 0; // the hidden time is not game time
     host_.enterForeground();
+}
+
+void WebApp::shareFinished(int request, bool shared) {
+    if (port_) port_->shareFinished(request, shared);
+}
+
+void WebApp::contextLost() {
+    if (!host_.running() || contextGone_) return;
+    contextGone_ = true;
+    renderer_->contextLost();
+    GT_LOGW("web", "the WebGL context is lost; the game waits for it to come back");
+    host_.enterBackground();
+    persist();
+}
+
+void WebApp::contextRestored() {
+    if (!host_.running() || !contextGone_) return;
+    contextGone_ = false;
+    if (!renderer_->contextRestored()) {
+        GT_LOGE("web", "the WebGL context came back but the game cannot draw in it");
+        gt_js_no_webgl();
+        return;
+    }
+    host_.engine().setNeedsRedraw();
+    if (!hidden_ && host_.inBackground()) {
+        lastFrameMs_ = 0;
+        host_.enterForeground();
+    }
 }
 
 void WebApp::pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight) {
@@ -255,11 +356,17 @@ void WebApp::pointerAt(int phase, int id, engine::Vec2 pixel) {
     }
 }
 
-void WebApp::runScript(const std::string& text, bool fast) {
-    std::FILE* stream = fmemopen(nullptr, text.size() + 1, "w+");
-    if (!stream) return;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
+void WebApp::runScript(std::string text, bool fast) {
+    // The runner reads the text as the desktop reads a script file, byte for byte: a NUL or a line
+    // over the cap stops it with an error. It reads from scriptText_, which outlives it.
+    script_.reset();
+    scriptText_ = std::move(text);
+    std::FILE* stream = scriptText_.empty() ? nullptr : fmemopen(scriptText_.data(), scriptText_.size(), "r");
+    if (!stream) {
+        if (!scriptText_.empty()) GT_LOGE("web", "the script cannot be read");
+        gt_js_script_done(scriptText_.empty() ? 0 : 1);
+        return;
+    }
     script_ = std::make_unique<host::ScriptRunner>(stream, false, FRAME);
     scriptFast_ = fast;
     scriptFailed_ = false;

@@ -1,15 +1,16 @@
 #pragma once
 // The browser front end: the host's game on the GLES renderer over the page's WebGL canvas, the
 // logging port (its analytics lines mirrored to the page), Web Audio, touch and mouse input (the first
-// finger traces), the back key from Escape and the browser's back gesture, settings kept in browser
-// storage, and the host's script language for tests, whose input takes the page's own input path. The
-// frame loop runs on the browser's animation frames and draws only when something changed.
+// finger traces), the back key from Escape and the browser's back gesture, settings kept in IndexedDB
+// (shell/storage.js), and the host's script language for tests, whose input takes the page's own input path.
+// The frame loop runs on the browser's animation frames and draws only when something changed.
 #include "apps/host/Host.h"
 #include "apps/host/ScreenMirror.h"
 #include "apps/host/Script.h"
 #include "apps/host/SessionOptions.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ namespace web {
 
 class WebAudio;
 class WebPlatform;
+class WebPort;
 
 class WebApp : public host::ScriptHost {
 public:
@@ -51,6 +53,13 @@ public:
     void resize(int pixelWidth, int pixelHeight);
     void pageHidden();
     void pageShown();
+    // The canvas's WebGL context was lost (the page prevented the default, so the browser may give it
+    // back) and restored: the game pauses as in the background, then every texture is made again and
+    // the frame drawn whole, the game where it was.
+    void contextLost();
+    void contextRestored();
+    // The page's answer to a share the port asked for (see WebPort).
+    void shareFinished(int request, bool shared);
     // A finger or the mouse (phase 0 down, 1 move, 2 up, 3 cancel) in CSS pixels within the canvas;
     // ignored while a script runs.
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
@@ -62,7 +71,7 @@ public:
     void activateControl(int index, const std::string& label);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
-    void runScript(const std::string& text, bool fast);
+    void runScript(std::string text, bool fast);
     void persist();
 
     // host::ScriptHost: a script's input goes through pointerAt(), backKey(), pageHidden() and
@@ -83,6 +92,12 @@ public:
 private:
     // The page's and the script's pointer input, at a frame pixel (origin top-left).
     void pointerAt(int phase, int id, engine::Vec2 pixel);
+    // The game ended itself (the back key on the category board): what it has is saved and the page
+    // is told, once; a tab has no app to close (see page.js).
+    void reportEnded();
+    // A stage won is written at once rather than after the game's two-second batching: a tab can be
+    // closed or its browser killed at any moment, and a browser write costs no disk seek.
+    void storeRaisedProgress();
     // Has the page fit the canvas to the design's aspect picked at launch and takes its new size.
     void fitToDesign(int context);
 
@@ -90,10 +105,16 @@ private:
     std::unique_ptr<WebPlatform> platform_;
     std::unique_ptr<WebAudio> audio_;
     host::Host host_;
+    std::unique_ptr<WebPort> port_; // over the host's logging port, installed while the game runs
+    std::string scriptText_;        // what script_ reads
     std::unique_ptr<host::ScriptRunner> script_;
     bool scriptFast_ = false;
     bool scriptFailed_ = false;
     int activeTouch_ = -1; // the finger that traces; others are ignored while it is down
+    bool endReported_ = false;
+    bool hidden_ = false;                 // the page is hidden
+    bool contextGone_ = false;            // the WebGL context is lost
+    std::map<std::string, int> progress_; // category namespace -> highest stage solved, as last seen
     double lastFrameMs_ = 0;
     host::ScreenMirror mirror_;
     int mirrorFrames_ = 0;

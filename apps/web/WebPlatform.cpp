@@ -1,6 +1,6 @@
 #include "apps/web/WebPlatform.h"
 
-#include "apps/web/WebLink.h"
+#include "game/platform/WebLink.h"
 
 #include "engine/base/Log.h"
 
@@ -27,7 +27,7 @@ void WebPlatform::messageBox(const std::string& message, const std::string& titl
 }
 
 bool WebPlatform::openURL(const std::string& url) {
-    if (!isWebLink(url)) {
+    if (!game::isWebLink(url)) {
         GT_LOGW("web", "link refused (only http and https open): %s", url.c_str());
         return false;
     }

@@ -37,6 +37,15 @@ EMSCRIPTEN_KEEPALIVE void gt_page_shown() {
 EMSCRIPTEN_KEEPALIVE void gt_pointer(int phase, int id, float x, float y, float width, float height) {
     if (web::WebApp* app = pageApp()) app->pointer(phase, id, x, y, width, height);
 }
+EMSCRIPTEN_KEEPALIVE void gt_share_finished(int request, int shared) {
+    if (web::WebApp* app = pageApp()) app->shareFinished(request, shared != 0);
+}
+EMSCRIPTEN_KEEPALIVE void gt_context_lost() {
+    if (web::WebApp* app = pageApp()) app->contextLost();
+}
+EMSCRIPTEN_KEEPALIVE void gt_context_restored() {
+    if (web::WebApp* app = pageApp()) app->contextRestored();
+}
 EMSCRIPTEN_KEEPALIVE void gt_back_key() {
     if (web::WebApp* app = pageApp()) app->backKey();
 }
@@ -52,8 +61,12 @@ EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion, int highContr
 EMSCRIPTEN_KEEPALIVE void gt_key(int code, int released) {
     if (web::WebApp* app = pageApp()) app->keyEvent(code, released != 0);
 }
-EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int fast) {
-    if (web::WebApp* app = pageApp()) app->runScript(text ? text : "", fast != 0);
+// The script's text as UTF-8 bytes in the heap, `length` of them (it may hold any byte, a NUL too).
+EMSCRIPTEN_KEEPALIVE void gt_run_script(const char* text, int length, int fast) {
+    web::WebApp* app = pageApp();
+    if (!app) return;
+    app->runScript(text && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string(),
+                   fast != 0);
 }
 
 } // extern "C"

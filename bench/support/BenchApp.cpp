@@ -4,6 +4,7 @@
 #include "engine/base/Random.h"
 #include "engine/runtime/EngineSetup.h"
 #include "game/app/AppContext.h"
+#include "game/core/AssetCatalog.h"
 #include "game/core/ScreenProfile.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -45,20 +46,6 @@ public:
     bool notifyConsent(int) override { return true; }
     bool requestUserData() override { return true; }
 };
-
-// What the splash scene loads before the first frame (textures, fonts, sheets, sounds).
-constexpr const char* TEXTURES[] = {"tut1.png",
-                                    "tut2.png",
-                                    "dialog.png",
-                                    "menu-shadow-tile.png",
-                                    "back.png",
-                                    "menu.png",
-                                    "bmfonts/font-56.png",
-                                    "bmfonts/font-28.png",
-                                    "bmfonts/font-48.png",
-                                    "bmfonts/font-96.png"};
-constexpr const char* SHEETS[] = {"splash-screen.plist", "home.plist", "game.plist", "common.plist",
-                                  "consent.plist"};
 
 std::string makeWritableDir() {
     char pattern[] = "/tmp/glyphtrail-bench-XXXXXX";
@@ -115,12 +102,12 @@ BenchApp::~BenchApp() {
 
 void BenchApp::preloadLikeSplash() {
     engine::Engine& e = *engine_;
-    for (const char* texture : TEXTURES)
+    // What the splash scene loads before the first frame, from the asset catalog's lists.
+    for (const char* texture : game::splashTextures())
         e.textureCache().addImage(texture);
-    e.textureCache().addImage(game::VGame::getInstance()->isHD() ? "bmfonts/font-192.png"
-                                                                 : "bmfonts/font-24.png");
-    for (const char* sheet : SHEETS)
-        e.spriteFrameCache().addSpriteFramesWithFile(sheet);
+    e.textureCache().addImage(game::splashFontPage(game::VGame::getInstance()->isHD()));
+    for (const char* sheet : game::spriteSheets())
+        e.spriteFrameCache().addSpriteFramesWithFile(game::sheetFile(sheet));
 }
 
 void BenchApp::markTutorialsSeen() {

@@ -44,13 +44,16 @@ const OFFLINE_LIMIT_S = 20;
 
 // Bytes the server writes for each response (headers and body), summed until reset.
 function countBytes(server) {
-  const counter = {bytes: 0, requests: 0};
+  const counter = {bytes: 0, requests: 0, later: 0};
   server.on('request', (request, response) => {
     const socket = request.socket;
     const before = socket.bytesWritten;
     response.on('finish', () => {
-      counter.bytes += socket.bytesWritten - before;
+      const sent = socket.bytesWritten - before;
+      counter.bytes += sent;
       counter.requests += 1;
+      // The pictures the page fetches only after its first frame.
+      if (/^\/later\./.test(request.url)) counter.later += sent;
     });
   });
   return counter;
@@ -87,7 +90,7 @@ const sceneName = (page) => page.evaluate(async () => {
 
 // One visit: navigation to the board. Returns the first game pixel, the board usable and the bytes.
 async function visit(page, url, counter, reload, limitS = VISIT_LIMIT_S) {
-  const sentBefore = counter.bytes;
+  const sentBefore = counter.bytes, laterBefore = counter.later;
   if (reload) await page.reload(); else await page.goto(url);
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null,
     {timeout: limitS * 1000, polling: 50});
@@ -103,7 +106,8 @@ async function visit(page, url, counter, reload, limitS = VISIT_LIMIT_S) {
   }
   // Let a service worker finish what the visit started (its cache filling counts as the visit's).
   await new Promise((done) => setTimeout(done, 1500));
-  return {firstPixelMs: Math.round(firstPixel), boardMs: boardAt === null ? null : Math.round(boardAt), bytes: counter.bytes - sentBefore};
+  return {firstPixelMs: Math.round(firstPixel), boardMs: boardAt === null ? null : Math.round(boardAt),
+    bytes: counter.bytes - sentBefore, laterBytes: counter.later - laterBefore};
 }
 
 async function main() {
@@ -156,7 +160,7 @@ async function main() {
         await context.close();
         const row = {phone: phone.name, condition: how.name, blankFirstPixelMs: Math.round(blank),
           firstPixelMs: first.firstPixelMs, overBlankMs: first.firstPixelMs - Math.round(blank), boardMs: first.boardMs,
-          firstVisitBytes: first.bytes, secondVisitBytes: second.bytes, secondFirstPixelMs: second.firstPixelMs,
+          firstVisitBytes: first.bytes, firstVisitUpFrontBytes: first.bytes - first.laterBytes, secondVisitBytes: second.bytes, secondFirstPixelMs: second.firstPixelMs,
           secondBoardMs: second.boardMs, offlineReloadPlays: offline};
         rows.push(row);
         console.log('web bench: ' + JSON.stringify(row));
@@ -170,12 +174,12 @@ async function main() {
   mkdirSync(dirname(outFile), {recursive: true});
   writeFileSync(outFile, JSON.stringify(rows, null, 2) + '\n');
   const kb = (n) => (n / 1024).toFixed(0).padStart(6) + ' KB';
-  console.log('\nphone       condition  blank px  game px  +blank   board  1st visit  2nd visit  offline');
+  console.log('\nphone       condition  blank px  game px  +blank   board  1st visit (up front)  2nd visit  offline');
   for (const r of rows) {
     console.log(`${r.phone.padEnd(11)} ${r.condition.padEnd(9)} ${String(r.blankFirstPixelMs).padStart(7)}  ${String(r.firstPixelMs).padStart(7)}` +
-      `  ${String(r.overBlankMs).padStart(6)}  ${String(r.boardMs).padStart(6)}  ${kb(r.firstVisitBytes)}  ${kb(r.secondVisitBytes)}  ${r.offlineReloadPlays ? 'plays' : 'fails'}`);
+      `  ${String(r.overBlankMs).padStart(6)}  ${String(r.boardMs).padStart(6)}  ${kb(r.firstVisitBytes)} (${kb(r.firstVisitUpFrontBytes)})  ${kb(r.secondVisitBytes)}  ${r.offlineReloadPlays ? 'plays' : 'fails'}`);
   }
-  console.log(`(ms since navigation; bytes sent by the server; results in ${outFile})`);
+  console.log(`(ms since navigation; bytes sent by the server, up front: all but what the page fetches after its first frame; results in ${outFile})`);
 }
 
 main().catch((error) => {

@@ -413,10 +413,11 @@ bool SettingsStore::flush() {
                   FileUtils::replaceFileAtomically(path_, text.data(), text.size(), true, true, &error);
     }
     if (!written) {
-        // One line and one report per run of failures; the retries that follow fail quietly.
-        if (!saveFailing_) {
+        // One line and one report per run of failures; the retries that follow fail quietly. A file
+        // that could not be read was already told at load.
+        if (!saveFailing_ && !loadFailed_) {
             GT_LOGW(TAG, "%s; will try again", error.c_str());
-            if (!loadFailed_) report(Problem::CannotSave);
+            report(Problem::CannotSave);
         }
         saveFailing_ = true;
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's font caches, owned by the Engine like its texture cache: bitmap fonts by file name, and
-// FreeType faces by full path with the glyph advances measured on them. A font is found through one
+// FreeType faces by full path with the glyph advances measured on them and the glyphs rasterised
+// on them. A font is found through one
 // engine's file lookup, so nothing one engine loaded reaches the next.
 #include "engine/base/RefPtr.h"
 #include "engine/scene/BMFont.h"
@@ -39,6 +40,8 @@ public:
     Faces& faces() { return *faces_; }
     // Faces opened (including files that were not fonts).
     std::size_t size() const;
+    // Glyphs rasterised so far: each face, size and glyph once, however many labels draw it.
+    std::size_t glyphCount() const;
 
 private:
     std::unique_ptr<Faces> faces_;

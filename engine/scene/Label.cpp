@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace engine {
@@ -79,6 +80,12 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
 
 // --- FreeType faces, loaded once per file ----------------------------------------------------------
 
+namespace {
+bool setPixelSize(FT_Face face, int pixels) {
+    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
+}
+} // namespace
+
 struct FreeTypeCache::Faces {
     ~Faces() {
         for (auto& [path, face] : faces_)
@@ -115,15 +122,63 @@ struct FreeTypeCache::Faces {
         return value;
     }
 
+    // A glyph's coverage rasterised at `pixelSize` (unhinted, at the pen origin), kept for every label
+    // that draws it again; null when FreeType cannot render it in grey levels.
+    struct GlyphBitmap {
+        int left = 0, top = 0; // FreeType's bitmap_left and bitmap_top
+        unsigned width = 0, rows = 0;
+        std::vector<uint8_t> coverage; // rows * width
+    };
+    const GlyphBitmap* glyph(FT_Face face, int pixelSize, uint32_t glyphIndex) {
+        const GlyphKey key{face, pixelSize, glyphIndex};
+        if (const auto it = glyphs_.find(key); it != glyphs_.end())
+            return it->second ? &*it->second : nullptr;
+        std::optional<GlyphBitmap> bitmap;
+        if (setPixelSize(face, pixelSize) &&
+            FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) == 0 &&
+            face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& source = slot->bitmap;
+            GlyphBitmap& b = bitmap.emplace();
+            b.left = slot->bitmap_left;
+            b.top = slot->bitmap_top;
+            b.width = source.width;
+            b.rows = source.rows;
+            b.coverage.resize(static_cast<std::size_t>(source.width) * source.rows);
+            for (unsigned row = 0; row < source.rows; ++row)
+                std::copy_n(source.buffer + static_cast<std::ptrdiff_t>(row) * source.pitch, source.width,
+                            b.coverage.begin() + static_cast<std::ptrdiff_t>(row) * source.width);
+        }
+        const auto [it, added] = glyphs_.emplace(key, std::move(bitmap));
+        return it->second ? &*it->second : nullptr;
+    }
+
+    struct GlyphKey {
+        FT_Face face;
+        int pixelSize;
+        uint32_t index;
+        bool operator==(const GlyphKey&) const = default;
+    };
+    struct GlyphKeyHash {
+        std::size_t operator()(const GlyphKey& k) const {
+            return std::hash<const void*>()(k.face) ^
+                   (std::hash<uint64_t>()((uint64_t(k.pixelSize) << 32) | k.index) * 31u);
+        }
+    };
+
     FT_Library library_ = nullptr;
     std::unordered_map<std::string, FT_Face> faces_;
     std::unordered_map<uint64_t, float> advances_;
+    std::unordered_map<GlyphKey, std::optional<GlyphBitmap>, GlyphKeyHash> glyphs_;
 };
 
 FreeTypeCache::FreeTypeCache() : faces_(std::make_unique<Faces>()) {}
 FreeTypeCache::~FreeTypeCache() = default;
 std::size_t FreeTypeCache::size() const {
     return faces_->faces_.size();
+}
+std::size_t FreeTypeCache::glyphCount() const {
+    return faces_->glyphs_.size();
 }
 
 namespace {
@@ -132,10 +187,6 @@ namespace {
 FreeTypeCache::Faces* faceCache() {
     Engine* engine = Engine::current();
     return engine ? &engine->freeTypeCache().faces() : nullptr;
-}
-
-bool setPixelSize(FT_Face face, int pixels) {
-    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
 }
 
 } // namespace
@@ -522,18 +573,19 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8
         std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
         for (std::size_t p = 0; p < rgba.size(); p += 4)
             rgba[p] = rgba[p + 1] = rgba[p + 2] = 255;
+        FreeTypeCache::Faces* faces = faceCache();
         for (const Layout::Glyph& g : L.glyphs) {
-            if (FT_Load_Glyph(L.face, g.index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
-            const FT_GlyphSlot slot = L.face->glyph;
-            const FT_Bitmap& bitmap = slot->bitmap;
-            if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
-            const int left = static_cast<int>(std::lround(g.pen.x)) + slot->bitmap_left;
-            const int topRow = static_cast<int>(std::lround(g.pen.y)) - slot->bitmap_top;
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const FreeTypeCache::Faces::GlyphBitmap* bitmap =
+                faces ? faces->glyph(L.face, L.pixelSize, g.index) : nullptr;
+            if (!bitmap) continue;
+            const int left = static_cast<int>(std::lround(g.pen.x)) + bitmap->left;
+            const int topRow = static_cast<int>(std::lround(g.pen.y)) - bitmap->top;
+            for (unsigned row = 0; row < bitmap->rows; ++row) {
                 const int y = topRow + static_cast<int>(row);
                 if (y < 0 || y >= h) continue;
-                const unsigned char* src = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-                for (unsigned col = 0; col < bitmap.width; ++col) {
+                const uint8_t* src =
+                    bitmap->coverage.data() + static_cast<std::ptrdiff_t>(row) * bitmap->width;
+                for (unsigned col = 0; col < bitmap->width; ++col) {
                     const int x = left + static_cast<int>(col);
                     if (x < 0 || x >= w) continue;
                     uint8_t& alpha = rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];

@@ -1,5 +1,7 @@
 #include "game/core/AssetCatalog.h"
 
+#include "game/core/VGame.h"
+
 #include <algorithm>
 #include <array>
 
@@ -12,7 +14,20 @@ constexpr std::array kSheets = {"splash-screen", "home", "game", "common", "cons
 constexpr std::array kTextures = {"tut1.png", "tut2.png", "dialog.png",     "menu-shadow-tile.png",
                                   "back.png", "menu.png", "extra_time.png", "times_up.png"};
 
-constexpr std::array kConnectorColours = {"purple", "green", "red", "blue", "orange"};
+// What the splash loads while it shows, in load order; then the page of the font the profile picks.
+constexpr std::array kSplashTextures = {"tut1.png",
+                                        "tut2.png",
+                                        "dialog.png",
+                                        "menu-shadow-tile.png",
+                                        "back.png",
+                                        "menu.png",
+                                        "bmfonts/font-56.png",
+                                        "bmfonts/font-28.png",
+                                        "bmfonts/font-48.png",
+                                        "bmfonts/font-96.png"};
+constexpr const char* kHdFontPage = "bmfonts/font-192.png";
+constexpr const char* kSdFontPage = "bmfonts/font-24.png";
+
 constexpr int kConnectorDirections = 8;
 
 struct FixedFrame {
@@ -101,9 +116,9 @@ std::vector<SheetFrameEntry> buildFrames() {
     for (const FixedFrame& f : kFixedFrames)
         frames.push_back({f.sheet, f.frame});
     // The connector pieces of a trace: "<colour>_angle<direction>.png", directions 1 to 8.
-    for (const char* colour : kConnectorColours) {
+    for (const std::string& colour : VGame::CONNECTOR_COLORS) {
         for (int d = 1; d <= kConnectorDirections; ++d) {
-            frames.push_back({"game", std::string(colour) + "_angle" + std::to_string(d) + ".png"});
+            frames.push_back({"game", colour + "_angle" + std::to_string(d) + ".png"});
         }
     }
     return frames;
@@ -119,6 +134,20 @@ std::string sheetPicture(std::string_view sheet) {
     constexpr std::string_view PLIST = ".plist";
     if (sheet.ends_with(PLIST)) sheet.remove_suffix(PLIST.size());
     return std::string(sheet) + ".png";
+}
+
+std::string sheetFile(std::string_view sheet) {
+    constexpr std::string_view PLIST = ".plist";
+    if (sheet.ends_with(PLIST)) return std::string(sheet);
+    return std::string(sheet) + std::string(PLIST);
+}
+
+std::span<const char* const> splashTextures() {
+    return kSplashTextures;
+}
+
+const char* splashFontPage(bool hd) {
+    return hd ? kHdFontPage : kSdFontPage;
 }
 
 std::span<const SheetFrameEntry> sheetFrames() {

@@ -19,6 +19,12 @@ struct SheetFrameEntry {
 std::span<const char* const> spriteSheets();
 // The picture a sheet draws from: "game" or "game.plist" -> "game.png".
 std::string sheetPicture(std::string_view sheet);
+// The sheet's property list: "game" or "game.plist" -> "game.plist".
+std::string sheetFile(std::string_view sheet);
+// Single pictures the splash loads while it shows, in load order; then splashFontPage, the page of
+// the bitmap font the screen profile picks (HD or not).
+std::span<const char* const> splashTextures();
+const char* splashFontPage(bool hd);
 // Every frame the scenes and dialogs show, with its sheet; a frame name is unique across sheets.
 std::span<const SheetFrameEntry> sheetFrames();
 // Pictures loaded by file name from the resolution directories.

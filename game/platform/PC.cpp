@@ -11,7 +11,6 @@ namespace game {
 namespace {
 
 constexpr const char* LOG_TAG = "PC";
-constexpr const char* JNI_HELPER_CLASS = "com/brisklarkgames/glyphhunt/JNIHelper";
 constexpr int DEFAULT_PLATFORM_CODE = 2;
 
 std::string text(const char* value) {
@@ -22,7 +21,7 @@ std::string text(const char* value) {
 template <class Call> bool callPort(const char* method, Call&& call) {
     Port* port = currentPort();
     if (port && call(*port)) return true;
-    GT_LOGE(LOG_TAG, "%s.%s is not reachable; call skipped", JNI_HELPER_CLASS, method);
+    GT_LOGE(LOG_TAG, "%s is not reachable; call skipped", port ? port->callName(method).c_str() : method);
     return false;
 }
 

@@ -12,6 +12,10 @@ class Port {
 public:
     virtual ~Port() = default;
 
+    // How a call is named in the log line of an unreachable method: the method, or what the platform
+    // itself calls it (the phone's Java class and method).
+    virtual std::string callName(const char* method) const { return method; }
+
     // "getOS": the platform code.
     virtual bool getOS(int& /*platformCode*/) { return false; }
     // "getCountryCode".

@@ -21,7 +21,8 @@ bool isWebLink(std::string_view url) {
         schemeLength = 8;
     else if (startsWithIgnoringCase(url, "http://"))
         schemeLength = 7;
-    if (schemeLength == 0 || url.size() == schemeLength) return false;
+    // Something after the scheme, and a host first: "https:///path" names none.
+    if (schemeLength == 0 || url.size() == schemeLength || url[schemeLength] == '/') return false;
     // Control characters have no place in an address handed to the system.
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;

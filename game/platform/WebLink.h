@@ -1,10 +1,13 @@
 #pragma once
-// Links the game hands to the system's open-link service must be web addresses.
+// Links the game and the front ends hand to the system's open-link service (or the browser: new tabs,
+// downloads) must be web addresses: never javascript:, data:, file:, intent: or relative links from
+// remote content, and nothing with control characters.
 #include <string_view>
 
 namespace game {
 
-// True for an "http://" or "https://" address (scheme in any case) with something after the scheme.
+// True for an "http://" or "https://" address (scheme in any case) with a host after the scheme and no
+// control character (below 0x20, or DEL).
 bool isWebLink(std::string_view url);
 
 } // namespace game

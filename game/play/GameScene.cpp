@@ -155,11 +155,6 @@ void playSound(const char* path) {
     if (VGame* game = VGame::getInstance()) game->playSound(path);
 }
 
-// The countdown after a rewarded video: 30 s more, never past the longest countdown.
-int addedTime(int timeLeft) {
-    return std::min(timeLeft, GameScene::MAX_TIME_LEFT - GameScene::EXTRA_TIME) + GameScene::EXTRA_TIME;
-}
-
 } // namespace
 
 // --- creation ------------------------------------------------------------------------------------------
@@ -869,10 +864,10 @@ void GameScene::grantExtraTime() {
     engine::SettingsStore* store = settingsStore();
     const std::string placement = store ? keys::read(*store, keys::REWARD_PLACEMENT) : std::string();
     if (placement == MORE_TIME_BEFORE) {
-        timeLeft = addedTime(timeLeft);
+        timeLeft = PuzzleModel::addedTime(timeLeft);
         PCTrackEventDDNA("moreTimeBeforePuzzle", puzzlePayloadA(categoryName, stage));
     } else if (placement == MORE_TIME_AFTER) {
-        timeLeft = addedTime(timeLeft);
+        timeLeft = PuzzleModel::addedTime(timeLeft);
         if (timeLeft > 0)
             schedule([this](float elapsed) { scheduleTimerUpdate(elapsed); }, TICK_INTERVAL, TIMER_KEY);
         else

@@ -41,10 +41,8 @@ public:
     static constexpr int STAGE_TIME_STEP = PuzzleModel::STAGE_TIME_STEP;
     static constexpr int STAGE_COUNT = PuzzleModel::STAGE_COUNT;
     static constexpr std::size_t MAX_WORDS = PuzzleModel::MAX_WORDS;
-    // Seconds a granted rewarded video adds to the countdown.
-    static constexpr int EXTRA_TIME = 30;
-    // The longest countdown (seconds): a larger remote limit is cut to it, and granted time never takes
-    // the countdown past it, so no sum of seconds can overflow.
+    // The countdown's rules live in the puzzle model (EXTRA_TIME, MAX_TIME_LEFT, addedTime).
+    static constexpr int EXTRA_TIME = PuzzleModel::EXTRA_TIME;
     static constexpr int MAX_TIME_LEFT = PuzzleModel::MAX_TIME_LEFT;
     // Node names, for tests, scripts and the scene dump.
     static constexpr const char* BACK_BUTTON_NAME = TopBar::BACK_BUTTON_NAME;

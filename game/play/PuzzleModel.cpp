@@ -93,6 +93,10 @@ std::vector<std::string> PuzzleModel::applyTimeLimitText(const std::string& text
     return faults;
 }
 
+int PuzzleModel::addedTime(int timeLeft) {
+    return std::min(timeLeft, MAX_TIME_LEFT - EXTRA_TIME) + EXTRA_TIME;
+}
+
 int PuzzleModel::timeLimitFor(int stage) const {
     if (stage >= 1 && stage <= STAGE_COUNT) return timeLimits[stage - 1];
     return stage > STAGE_COUNT ? timeLimits[STAGE_COUNT - 1] : timeLimits[0];

@@ -22,6 +22,8 @@ public:
     // The longest countdown (seconds): a larger remote limit is cut to it, and granted time never takes
     // the countdown past it, so no sum of seconds can overflow.
     static constexpr int MAX_TIME_LEFT = 100 * 60 * 60;
+    // Seconds a granted rewarded video adds to the countdown.
+    static constexpr int EXTRA_TIME = 30;
     using TimeLimits = std::array<int, STAGE_COUNT>;
 
     // Trace steps (statusOf).
@@ -44,6 +46,8 @@ public:
     // Seconds for `stage`: stages 1..25 their own; stages past the table the last stage's, stages
     // below 1 the first stage's.
     int timeLimitFor(int stage) const;
+    // The countdown after a granted rewarded video: EXTRA_TIME more, never past MAX_TIME_LEFT.
+    static int addedTime(int timeLeft);
 
     // --- letters and words ------------------------------------------------------------------------
     // The letters as displayed (after the board's turns); key k is matrix[k / 5][k % 5].

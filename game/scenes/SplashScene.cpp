@@ -39,27 +39,13 @@ constexpr float GEAR_STEP_DEGREES = 45.0f;
 constexpr float BIG_GEAR_STEP_SECONDS = 1.0f;
 constexpr float SMALL_GEAR_STEP_SECONDS = 0.8f;
 
-// Single pictures, in load order; the last bitmap-font page depends on the HD flag.
-constexpr const char* TEXTURES[] = {
-    "tut1.png",
-    "tut2.png",
-    "dialog.png",
-    "menu-shadow-tile.png",
-    "back.png",
-    "menu.png",
-    "bmfonts/font-56.png",
-    "bmfonts/font-28.png",
-    "bmfonts/font-48.png",
-    "bmfonts/font-96.png",
-};
 // The board's tutorial picture and the first puzzle's.
 constexpr std::string_view TUTORIAL_PICTURES[] = {"tut1.png", "tut2.png"};
-const char* const HD_FONT_PAGE = "bmfonts/font-192.png";
-const char* const SD_FONT_PAGE = "bmfonts/font-24.png";
 
-// The splash's own sheet (its logo and gears), shown nowhere else.
-constexpr const char* SPLASH_SHEET = "splash-screen.plist";
-constexpr const char* SHEETS[] = {"home.plist", "game.plist", "common.plist", "consent.plist"};
+// The splash's own sheet (its logo and gears), shown nowhere else: the first the asset catalog lists.
+std::string splashSheet() {
+    return sheetFile(spriteSheets().front());
+}
 
 engine::SettingsStore* settingsStore() {
     engine::Engine* running = engine::Engine::current();
@@ -68,6 +54,17 @@ engine::SettingsStore* settingsStore() {
 
 void flushSettingsNow() {
     if (VGame* game = VGame::getInstance()) game->flushNow();
+}
+
+// The sheets of the other screens (their pictures are in the cache by now, or are decoded here).
+void addSheets() {
+    engine::Engine* running = engine::Engine::current();
+    if (!running) return;
+    for (const char* sheet : spriteSheets().subspan(1)) {
+        const std::string file = sheetFile(sheet);
+        if (!running->spriteFrameCache().isSpriteFramesWithFileLoaded(file))
+            running->spriteFrameCache().addSpriteFramesWithFile(file);
+    }
 }
 
 engine::Action* turnForever(float stepSeconds) {
@@ -99,7 +96,7 @@ bool SplashScene::init() {
 void SplashScene::onExit() {
     engine::ColorLayer::onExit();
     if (engine::Engine* running = engine::Engine::current())
-        running->spriteFrameCache().removeSpriteFramesFromFile(SPLASH_SHEET);
+        running->spriteFrameCache().removeSpriteFramesFromFile(splashSheet());
 }
 
 void SplashScene::trackFirstStart() {
@@ -116,7 +113,7 @@ void SplashScene::trackFirstStart() {
 void SplashScene::buildLayout() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
-    running->spriteFrameCache().addSpriteFramesWithFile(SPLASH_SHEET);
+    running->spriteFrameCache().addSpriteFramesWithFile(splashSheet());
     const engine::Size visible = running->getVisibleSize();
 
     engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName("brisklark.png");
@@ -146,25 +143,26 @@ void SplashScene::buildLayout() {
 void SplashScene::preloadTexturesAndSheets() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
-    // Every image is read and decoded at once on worker threads; the sheets then find their pictures
-    // in the cache. A missing file is reported by the cache; the
-    // splash goes on without it.
+    // A missing file is reported by the cache; the splash goes on without it.
     // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
     engine::SettingsStore* store = settingsStore();
     std::vector<std::string> images;
-    for (const char* texture : TEXTURES) {
+    for (const char* texture : splashTextures()) {
         const std::string_view name = texture;
         if (store && name == TUTORIAL_PICTURES[0] && keys::read(*store, keys::TUT1_SHOWN)) continue;
         if (store && name == TUTORIAL_PICTURES[1] && keys::read(*store, keys::TUT2_SHOWN)) continue;
         images.emplace_back(texture);
     }
     const VGame* game = VGame::getInstance();
-    images.emplace_back(game && game->isHD() ? HD_FONT_PAGE : SD_FONT_PAGE);
-    for (const char* sheet : SHEETS)
+    images.emplace_back(splashFontPage(game && game->isHD()));
+    // The sheets after the splash's own.
+    const auto sheets = spriteSheets().subspan(1);
+    for (const char* sheet : sheets)
         images.push_back(sheetPicture(sheet));
-    running->textureCache().addImages(images);
-    for (const char* sheet : SHEETS)
-        running->spriteFrameCache().addSpriteFramesWithFile(sheet);
+    // The first frame needs only the splash's own sheet: the rest decode on worker threads while the
+    // splash shows, join the cache a few a frame, and their sheets are read once they are all in. The
+    // hand-over waits for whatever is still on its way.
+    running->textureCache().addImagesAsync(images, [] { addSheets(); });
     // The board's icons decode while the splash shows.
     preloadCategoryPictures();
 }
@@ -215,6 +213,9 @@ void SplashScene::handleGameLoad() {
     engine::Engine* running = engine::Engine::current();
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
+    // Everything the next screens show is in the cache before they are made.
+    running->textureCache().adoptDecoded(true);
+    addSheets();
 
     engine::SettingsStore* store = settingsStore();
     const bool consentRequested = game->getConsentPromptPending() == 1;

@@ -11,6 +11,7 @@
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
+#include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
 #include "game/ui/VLabel.h"
 
@@ -79,7 +80,7 @@ bool SideMenu::initWithDimLayer(engine::ColorLayer* dim) {
 
     const int screenType = game ? game->getScreenType() : 0;
     // The category board's top-bar height.
-    const float T = H * (screenType == 0 ? 0.13f : 0.10f);
+    const float T = TopBar::heightFor(screenType, H);
     if (engine::ColorLayer* header = engine::ColorLayer::create(HEADER_COLOR, panelWidth, T)) {
         header->setIgnoreAnchorPointForPosition(false);
         header->setAnchorPoint(engine::Vec2(0.5f, 1.0f));

@@ -10,9 +10,13 @@ namespace game {
 TopBar TopBar::forScreen(int screenType, const engine::Size& visibleSize) {
     TopBar bar;
     bar.visibleSize = visibleSize;
-    bar.height = visibleSize.height * (screenType == 0 ? 0.13f : 0.10f);
+    bar.height = heightFor(screenType, visibleSize.height);
     bar.buttonY = visibleSize.height - bar.height * (screenType == 0 ? 0.65f : 0.5f);
     return bar;
+}
+
+float TopBar::heightFor(int screenType, float screenHeight) {
+    return screenHeight * (screenType == 0 ? 0.13f : 0.10f);
 }
 
 engine::ColorLayer* TopBar::addTo(engine::Node* parent, const char* name) const {

@@ -25,6 +25,8 @@ struct TopBar {
 
     // The tallest screen type (0) gets a taller bar, with its buttons sitting lower in it.
     static TopBar forScreen(int screenType, const engine::Size& visibleSize);
+    // The bar's height on a screen `screenHeight` design points tall (the side menu's header matches it).
+    static float heightFor(int screenType, float screenHeight);
     // Adds the bar to `parent`: full width, hanging from the top edge of the screen.
     engine::ColorLayer* addTo(engine::Node* parent, const char* name) const;
     // Adds a button of the image file `image` to `parent`, centred on the button line at `x`.

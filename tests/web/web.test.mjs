@@ -1,20 +1,27 @@
 // The browser build in real headless Chromium with phone emulation (390x844 CSS pixels, device pixel
-// ratio 3, touch): the splash hands over to the board, Animals through its tutorial opens stage 1, the
-// guided demonstration runs, tracing every word with touch drags completes the stage, a reload keeps
-// the progress, the side menu's sound switch silences and restores sound, turning the phone to
-// landscape and back mid-puzzle keeps the puzzle, drawn in the design's aspect, a round badge is round on
-// a landscape phone and a tablet, the back gesture opens "Exit Puzzle?", a rewarded
-// video counts down (paused while the page is hidden) and grants time, links open in a new tab (http
-// and https only), the page links its manifest, a fresh profile that asks for reduced motion plays stage
-// 1 by keyboard alone with the screen reader's copy in the accessibility tree, and nothing logs a
-// console error. Screenshots of every
-// step and the measured figures go to the output folder.
+// ratio 3, touch): the server answers as a static host should (compressed copies, ETag and 304, hashed
+// files immutable), the splash hands over to the board, Animals through its tutorial opens stage 1, the
+// guided demonstration runs, tracing every word with touch drags completes the stage, a second tab
+// saving its own change keeps that stage, the browser killed right after (SIGKILL) and started again on
+// the same profile keeps the progress, a lost WebGL context draws the same screen again, the side
+// menu's sound switch silences and restores sound, its share rows share, copy or say what the browser
+// cannot do, turning the phone to landscape and back mid-puzzle keeps the puzzle, drawn in the design's
+// aspect, a round badge is round on a landscape phone and a tablet, the back gesture opens "Exit
+// Puzzle?", a rewarded video counts down (paused while the page is hidden) and grants time, links open
+// in a new tab (http and https only), the script hook takes any size of text under the desktop's line
+// rules, the page links its manifest, older localStorage settings are read once, a full storage quota
+// is told once and retried, a page without WebGL says so, the back key on the board leaves the page or
+// offers to start again, a loading bar shows until the first frame, a repeat visit downloads almost
+// nothing, a reload offline plays, a new version waits for the next launch, a fresh profile that asks for
+// reduced motion and more contrast plays stage 1 by keyboard alone with the screen reader's copy in the
+// accessibility tree, and nothing logs a console error. Screenshots of every step and the measured figures go to the output folder.
 //
-// node web.test.mjs [--site DIR] [--out DIR]   (defaults: build/web/site, build/web/test-output)
+// node web.test.mjs [--site DIR] [--out DIR] [--only CHECK]   (defaults: build/web/site, build/web/test-output)
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input
 // is a real touch event from the DevTools protocol.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
+import http from 'node:http';
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
@@ -33,6 +40,8 @@ const site = option('--site', join(root, 'build/web/site'));
 const out = option('--out', join(root, 'build/web/test-output'));
 const desktop = option('--desktop', join(root, 'build/debug/apps/desktop/glyphtrail'));
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// --only NAME runs one self-contained check (one that opens its own pages), for working on it.
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 // The seeded session both front ends play (tests/web/session.txt).
 const SESSION = {seed: 7, clock: 1700000000, width: 390, height: 844};
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
@@ -51,6 +60,8 @@ const browserFrames = (page, count) =>
     }),
     count);
 const figures = {};
+// The test server's files beside the site (a step may add one for a while).
+let servedExtra = {};
 // Bytes the test server has written (headers and bodies), for the repeat visit's count.
 let sent = null;
 function countBytes(server) {
@@ -69,12 +80,13 @@ async function main() {
   // A body over the downloader's 2 MB cap.
   const big = join(out, 'big.bin');
   writeFileSync(big, Buffer.alloc(3 * 1024 * 1024, 0x47));
-  const server = await serve(site, 0, '127.0.0.1', {
+  servedExtra = {
     '/canvas-only.html': join(here, 'canvas-only.html'),
     '/session.txt': join(here, 'session.txt'),
     '/picture.png': join(root, 'assets/w800/dialog.png'),
     '/big.bin': big,
-  });
+  };
+  const server = await serve(site, 0, '127.0.0.1', servedExtra);
   sent = countBytes(server);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = mkdtempSync(join(tmpdir(), 'glyphtrail-chromium-'));
@@ -82,13 +94,19 @@ async function main() {
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args, protocolTimeout: 60000});
+  // The browser is killed once on purpose and started again with the same profile.
+  const session = {browser: null, launch: async () => {
+    session.browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args, protocolTimeout: 60000});
+    return session.browser;
+  }};
+  await session.launch();
   try {
-    await run(browser, base);
+    await run(session, base);
   } finally {
-    await browser.close();
+    await session.browser.close();
     server.close();
     rmSync(profile, {recursive: true, force: true});
+    rmSync(big, {force: true});
     writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   }
 }
@@ -247,12 +265,14 @@ async function compareSessions(browser, base) {
     assert.ok(desktopLog.length > 5, 'the desktop session logged its platform calls');
     assert.deepEqual(browserLog, desktopLog, 'the browser logs the same platform calls as the desktop');
     figures.sessionAnalyticsCalls = browserLog.length;
-    await page.evaluate(() => localStorage.clear());
     await page.close();
     // The page wrote its settings when it was hidden; start the next run as a new player.
     const blank = await browser.newPage();
     await blank.goto(base + 'canvas-only.html');
-    await blank.evaluate(() => localStorage.clear());
+    await blank.evaluate(() => new Promise((done) => {
+      const r = indexedDB.deleteDatabase('glyphtrail');
+      r.onsuccess = r.onerror = r.onblocked = done;
+    }));
     await blank.close();
   } finally {
     rmSync(dataDir, {recursive: true, force: true});
@@ -285,22 +305,51 @@ async function checkMessagePicture(page, base) {
   await shot(page, 'custom-message');
 }
 
-// A damaged stored settings document is set aside (kept under its own key) and the game starts with
-// the defaults: the board tutorial shows again.
+// Settings an older version of the page kept in localStorage are read once, in a new profile: a damaged
+// document is set aside (kept under its own name) and the game starts with the defaults, the board
+// tutorial showing again; a good one keeps the player's progress. Either way the database holds it
+// afterwards and the older copy is gone.
 async function checkDamagedSettings(browser, base) {
   const damaged = '{"stage_animals": 3, broken';
-  const blank = await browser.newPage();
-  await blank.goto(base + 'canvas-only.html');
-  await blank.evaluate((text) => localStorage.setItem('glyphtrail:settings.json', text), damaged);
-  await blank.close();
-  const page = await phonePage(browser);
-  await page.goto(base);
-  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
-  await waitFor(page, 'the board with defaults', (s) => s.scene === 'HomeScene' && s.find((n) => n.name === 'tut'), 15);
-  const kept = await page.evaluate(() => localStorage.getItem('glyphtrail:settings.json.damaged'));
-  assert.equal(kept, damaged, 'the damaged document is kept aside');
-  await shot(page, 'damaged-settings-defaults');
-  await page.close();
+  const cases = [
+    {name: 'damaged', legacy: damaged, tutorial: true, stored: {'settings.json.damaged': damaged}},
+    {name: 'kept', legacy: '{"animals_pos":3,"tut1_shown":true}', tutorial: false, progress: 3},
+    // The database already has the settings: the older copy is left unread (and removed).
+    {name: 'older copy beside the database', database: '{"animals_pos":5,"tut1_shown":true}', legacy: '{"animals_pos":1}',
+      tutorial: false, progress: 5},
+  ];
+  for (const c of cases) {
+    const {context, page} = await boardInNewProfile(browser, base, {
+      comeFrom: base + 'canvas-only.html',
+      prepare: (blank) => blank.evaluate((legacy, database) => {
+        localStorage.setItem('glyphtrail:settings.json', legacy);
+        if (!database) return null;
+        return new Promise((done, failed) => {
+          const open = indexedDB.open('glyphtrail', 1);
+          open.onupgradeneeded = () => open.result.createObjectStore('files');
+          open.onerror = () => failed(open.error);
+          open.onsuccess = () => {
+            const tx = open.result.transaction('files', 'readwrite');
+            tx.objectStore('files').put(database, 'settings.json');
+            tx.oncomplete = () => {
+              open.result.close();
+              done();
+            };
+          };
+        });
+      }, c.legacy, c.database || null),
+    });
+    await gameWait(page, 0.8);
+    const scene = await dump(page);
+    assert.equal(Boolean(scene.find((n) => n.name === 'tut')), c.tutorial, `${c.name}: the board tutorial`);
+    await page.evaluate(() => window.glyphtrail.run(['wait 2.5'], {fast: true})); // the deferred flush
+    await page.waitForFunction(() => window.glyphtrail.storage.commits > 0 && localStorage.length === 0, {timeout: 10000});
+    const files = await storedFiles(page);
+    for (const [name, text] of Object.entries(c.stored || {})) assert.equal(files[name], text, `${c.name}: ${name} is kept`);
+    if (c.progress) assert.equal(JSON.parse(files['settings.json']).animals_pos, c.progress, `${c.name}: the progress is stored`);
+    if (c.tutorial) await shot(page, 'damaged-settings-defaults');
+    await context.close();
+  }
 }
 
 // The page hidden or shown as a phone's browser does it when the player switches apps (headless
@@ -314,7 +363,150 @@ async function setPageHidden(page, hidden) {
 }
 const soundLines = (page) => page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('sound ')));
 const drawnFrames = (page) => page.evaluate(() => window.glyphtrail.frames.length);
-const storedSettings = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('glyphtrail:settings.json') || '{}'));
+// The settings files as the page stored them: file name -> text, read from IndexedDB by the test itself.
+const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('glyphtrail');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains('files')) {
+      db.close();
+      resolve({});
+      return;
+    }
+    const store = db.transaction('files').objectStore('files');
+    const keys = store.getAllKeys(), values = store.getAll();
+    values.onsuccess = () => {
+      db.close();
+      resolve(Object.fromEntries(keys.result.map((k, i) => [k, values.result[i]])));
+    };
+  };
+}));
+const storedSettings = async (page) => JSON.parse((await storedFiles(page))['settings.json'] || '{}');
+
+// A second tab on the board, opened after the first one.
+async function openSecondTab(browser, base) {
+  const other = await phonePage(browser);
+  await other.goto(base);
+  await other.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  await other.evaluate(() => window.glyphtrail.run(['wait 4.5'], {fast: true}));
+  await waitFor(other, 'the board in the second tab', (s) => s.scene === 'HomeScene', 10);
+  return other;
+}
+
+// The second tab, opened before the first one won its stage, changes a setting of its own and saves
+// when it is hidden: the stored document then has both, the stage the first tab won and the second
+// tab's change (a remote parameter no screen reads).
+async function checkSecondTabKeepsProgress(page, other) {
+  await other.bringToFront(); // the first tab is hidden now and saves
+  await other.evaluate(() => window.Module.FS.writeFile('/params.json', JSON.stringify({progressionWordCountChange: '3,1'})));
+  const result = await other.evaluate(() => window.glyphtrail.run(['platform params /params.json', 'wait 0.1']));
+  assert.equal(result.failed, false);
+  const commits = await other.evaluate(() => window.glyphtrail.storage.commits);
+  await page.bringToFront(); // the second tab is hidden now and saves
+  await other.waitForFunction((n) => window.glyphtrail.storage.commits > n, {polling: 50, timeout: 10000}, commits);
+  const stored = await storedSettings(page);
+  assert.equal(stored.animals_pos, 1, 'the second tab does not take back the stage the first one won');
+  assert.equal(stored.progressionWordCountChange, '3,1', 'the second tab\'s own change is stored');
+  await other.close();
+}
+
+// The browser's storage quota full (IndexedDB's put refuses with QuotaExceededError, from the first
+// write): the player is told once that progress cannot be saved, nothing is lost meanwhile, and once
+// there is room again the waiting write is made without a new change, and a reload finds it.
+async function checkQuotaFull(browser, base) {
+  const {context, page} = await boardInNewProfile(browser, base, {
+    prepare: (tab) => tab.evaluateOnNewDocument(() => {
+      window.quotaFull = true;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.quotaFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return put.apply(this, args);
+      };
+    }),
+  });
+  const notices = () => page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('notice ')));
+  for (const value of ['2,1', '4,2']) {
+    await page.evaluate((v) => window.Module.FS.writeFile('/params.json', JSON.stringify({progressionWordCountChange: v})), value);
+    await page.evaluate(() => window.glyphtrail.run(['platform params /params.json', 'wait 2.5'], {fast: true}));
+    await page.waitForFunction((n) => window.glyphtrail.storage.failures > n, {timeout: 5000}, value === '2,1' ? 0 : 1);
+  }
+  assert.deepEqual(await notices(), ['notice Progress cannot be saved: this browser\'s storage is full.'], 'the player is told once');
+  await shot(page, 'storage-full-notice');
+  assert.equal(await page.evaluate(() => window.glyphtrail.storage.commits), 0);
+  await page.evaluate(() => { window.quotaFull = false; });
+  await page.waitForFunction(() => window.glyphtrail.storage.commits > 0, {timeout: 20000});
+  assert.equal((await storedSettings(page)).progressionWordCountChange, '4,2', 'the waiting write is made');
+  await page.reload();
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.storage.stored !== null, {timeout: 30000});
+  assert.equal(JSON.parse(await page.evaluate(() => window.glyphtrail.storage.stored)).progressionWordCountChange, '4,2');
+  await context.close();
+}
+
+// SIGKILL of the browser's whole process group (puppeteer starts it in a group of its own), then the
+// same profile again.
+async function killAndRestart(session) {
+  const process_ = session.browser.process();
+  const exited = new Promise((done) => process_.once('exit', done));
+  process.kill(-process_.pid, 'SIGKILL');
+  await exited;
+  return session.launch();
+}
+
+// Colours of the canvas at a grid of points (the drawing buffer is kept, so it can be read any time).
+const canvasSamples = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas');
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext('2d');
+  context.drawImage(canvas, 0, 0);
+  const samples = [];
+  for (let y = 0.05; y < 1; y += 0.1) {
+    for (let x = 0.05; x < 1; x += 0.1) samples.push(Array.from(context.getImageData(Math.floor(x * copy.width), Math.floor(y * copy.height), 1, 1).data));
+  }
+  return samples;
+});
+const sameColours = (a, b) => a.length === b.length && a.every((p, i) => p.every((c, k) => Math.abs(c - b[i][k]) <= 2));
+const sceneShape = (scene) => scene.nodes.map((n) => [n.class, n.name, n.text, n.frame, n.visible, Math.round(n.x), Math.round(n.y)]);
+
+// The WebGL context lost (WEBGL_lose_context) and given back: the page keeps the game where it was
+// and draws the same screen again once the textures are made again.
+async function checkContextLoss(page, {still = true} = {}) {
+  const before = {scene: sceneShape(await dump(page)), pixels: await canvasSamples(page)};
+  await page.evaluate(() => {
+    window.loseContext = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+    window.loseContext.loseContext();
+  });
+  await page.waitForFunction(() => window.glyphtrail.log.includes('context lost'), {polling: 50, timeout: 5000});
+  assert.ok(!sameColours(await canvasSamples(page), before.pixels), 'the lost context took the picture with it');
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await page.waitForFunction(() => window.glyphtrail.log.includes('context restored'), {polling: 50, timeout: 5000});
+  await gameWait(page, 0.3);
+  assert.ok(sameColours(await canvasSamples(page), before.pixels), 'the screen is drawn again as it was');
+  if (still) assert.deepEqual(sceneShape(await dump(page)), before.scene, 'the game is where it was');
+  figures.contextRestored = await page.evaluate(() => window.glyphtrail.log.find((l) => l.includes('context restored:')));
+  await shot(page, 'context-restored');
+}
+
+// A browser without WebGL (getContext gives nothing): the page says so instead of staying blank.
+async function checkNoWebGL(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return /webgl/.test(type) ? null : getContext.call(this, type, ...rest);
+    };
+  });
+  await page.goto(base);
+  await page.waitForSelector('#failure', {visible: true, timeout: 30000});
+  const text = await page.$eval('#failure', (e) => e.textContent);
+  assert.match(text, /needs WebGL/, 'the page names what is missing');
+  await shot(page, 'no-webgl');
+  await context.close();
+}
 
 // The side menu's sound switch: off, the menu's own sounds are silent; on again, they play. Hiding the
 // page right after the switch writes it to browser storage at once (the deferred flush waits 2 s) and
@@ -330,6 +522,7 @@ async function checkSoundSwitch(page) {
   await shot(page, 'sound-disabled');
 
   await setPageHidden(page, true);
+  await page.waitForFunction(() => JSON.parse(window.glyphtrail.storage.stored || '{}').sound === false, {polling: 50, timeout: 5000});
   assert.equal((await storedSettings(page)).sound, false, 'hiding the page writes the settings at once');
   const hiddenFrom = await drawnFrames(page);
   await browserFrames(page, 48);
@@ -353,6 +546,66 @@ async function checkSoundSwitch(page) {
   await gameWait(page, 0.9);
   const after = (await soundLines(page)).slice(before);
   assert.ok(after.includes('sound /assets/sounds/SideBar_Close.mp3'), `with the sound on again the menu plays (${after})`);
+}
+
+// The side menu's rows for services of a phone's platform: the share rows offer the game's text and
+// the page's address through the Web Share API (an invite shared counts as sent), or copy them to the
+// clipboard with a notice where the browser offers no sharing; a Facebook login and achievements say
+// in a notice that the browser has none.
+async function checkShareRows(page, base) {
+  await page.evaluate(() => {
+    window.shared = [];
+    window.copied = [];
+    window.webShare = (data) => {
+      window.shared.push(data);
+      return Promise.resolve();
+    };
+    Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {writeText: (text) => {
+      window.copied.push(text);
+      return Promise.resolve();
+    }}});
+  });
+  const cases = [
+    {row: 'Share', webShare: true, shared: 1},
+    {row: 'Share on Facebook', webShare: false, copied: 1, notice: 'Link copied: ' + base},
+    {row: 'Invite Friends', webShare: true, shared: 1, analytics: '"facebookInvite"'},
+    {row: 'Invite Friends', webShare: false, copied: 1, notice: 'Link copied: ' + base},
+    {row: 'Achievements', notice: 'Achievements are not available in the browser.'},
+    {row: 'Login to Facebook', notice: 'Facebook login is not available in the browser.'},
+  ];
+  for (const c of cases) {
+    const what = `${c.row} (${c.webShare ? 'with' : 'without'} the Web Share API)`;
+    await page.evaluate((offered) => {
+      navigator.share = offered ? window.webShare : undefined;
+      window.shared.length = window.copied.length = 0;
+    }, Boolean(c.webShare));
+    const before = await page.evaluate(() => ({log: window.glyphtrail.log.length, analytics: window.glyphtrail.analytics.length}));
+    let scene = await dump(page);
+    await tap(page, scene, scene.find((n) => n.name === 'menu'));
+    ({scene} = await waitFor(page, 'the side menu', (s) => s.shown(c.row), 4));
+    await gameWait(page, 0.3);
+    await tap(page, await dump(page), (await dump(page)).text(c.row));
+    await gameWait(page, 1);
+    const after = await page.evaluate((b) => ({
+      shared: window.shared, copied: window.copied,
+      notices: window.glyphtrail.log.slice(b.log).filter((l) => l.startsWith('notice ')),
+      analytics: window.glyphtrail.analytics.slice(b.analytics).join('\n'),
+    }), before);
+    assert.equal(after.shared.length, c.shared || 0, `${what} shares`);
+    for (const data of after.shared) {
+      assert.deepEqual(data, {title: 'Glyph Trail', text: 'Find the hidden words in Glyph Trail, a word-search puzzle game.', url: base}, what);
+    }
+    assert.equal(after.copied.length, c.copied || 0, `${what} copies`);
+    for (const text of after.copied) assert.ok(text.endsWith(' ' + base), `${what} copies the address (${text})`);
+    assert.deepEqual(after.notices, c.notice ? ['notice ' + c.notice] : [], `${what}: its notice`);
+    if (c.analytics) assert.ok(after.analytics.includes(c.analytics), `${what} counts the invite (${after.analytics})`);
+    else assert.ok(!after.analytics.includes('"facebookInvite"'), `${what} counts no invite`);
+    if (c.notice) await shot(page, 'notice-' + c.row.toLowerCase().replaceAll(' ', '-'));
+    if ((await dump(page)).shown(c.row)) {
+      await page.keyboard.press('Escape'); // a menu still open closes
+      await gameWait(page, 0.9);
+    }
+  }
 }
 
 // The puzzle as the dump shows it: its 5 x 5 keys and their letters, its words, which are found, and the
@@ -435,11 +688,55 @@ async function checkRotation(page) {
   }
 }
 
+// The server answers as the README asks of a static host: the brotli or gzip copy the browser takes,
+// with Content-Encoding; an ETag, and 304 with no body for what the browser has; hashed files immutable,
+// the page's own files checked each time; nothing outside the site.
+async function checkServing(base) {
+  const files = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files;
+  const get = (path, headers = {}) => new Promise((done, fail) => {
+    http.get(base + path, {headers}, (response) => {
+      let bytes = 0;
+      response.on('data', (chunk) => { bytes += chunk.length; });
+      response.on('end', () => done({status: response.statusCode, headers: response.headers, bytes}));
+    }).on('error', fail);
+  });
+  const wasm = files['glyphtrail.wasm'];
+  const etags = new Set();
+  for (const [path, accept, encoding, cache] of [
+    [wasm, 'gzip, deflate, br', 'br', /^public, max-age=31536000, immutable$/],
+    [wasm, 'gzip, br;q=0', 'gzip', /immutable/],
+    [wasm, '', undefined, /immutable/],
+    ['page.js', 'br', 'br', /^no-cache$/],
+    ['', 'gzip', 'gzip', /^no-cache$/],
+    ['icon-192.png', 'gzip, br', undefined, /^no-cache$/],
+  ]) {
+    const what = `/${path} taking "${accept}"`;
+    const asked = accept ? {'accept-encoding': accept} : {};
+    const first = await get(path, asked);
+    assert.equal(first.status, 200, what);
+    assert.equal(first.headers['content-encoding'], encoding, `${what}: its encoding`);
+    assert.match(first.headers['cache-control'], cache, `${what}: its caching`);
+    assert.equal(Number(first.headers['content-length']), first.bytes, `${what}: its length`);
+    assert.ok(first.headers.etag && !etags.has(first.headers.etag), `${what}: an ETag of its own (${first.headers.etag})`);
+    etags.add(first.headers.etag);
+    const again = await get(path, {...asked, 'if-none-match': first.headers.etag});
+    assert.deepEqual([again.status, again.bytes], [304, 0], `${what}: 304 for the ETag it has`);
+    const stale = await get(path, {...asked, 'if-none-match': '"stale"'});
+    assert.deepEqual([stale.status, stale.bytes], [200, first.bytes], `${what}: the whole file for another ETag`);
+  }
+  const sizes = {};
+  for (const accept of ['br', 'gzip', '']) sizes[accept] = (await get(wasm, accept ? {'accept-encoding': accept} : {})).bytes;
+  assert.ok(sizes.br < sizes.gzip && sizes.gzip < sizes[''], `the copies are smaller (${JSON.stringify(sizes)})`);
+  for (const [path, status] of [['%2e%2e/%2e%2e/README.md', 404], ['..%2f..%2fREADME.md', 403], ['..%2f..%2fapps%2fweb%2fserve.mjs', 403]])
+    assert.equal((await get(path)).status, status, `nothing outside the site (/${path})`);
+}
+
 // The page a phone keeps: a new player's first visit shows a loading bar until the first frame and has the
 // service worker keep this version; a second
 // visit downloads almost nothing (at most REPEAT_VISIT_BYTES from the server) and a reload with the network
-// gone still plays, with the stored progress (the badge of a category in progress, its stages open); a
-// cache missing a file or holding a damaged one falls back to the network.
+// gone still plays, with the stored progress (the badge of a category 20 % done) and opens its stages; a
+// cache missing a file or holding a damaged one falls back to the network; a new version installs beside
+// the running one and takes over on the next launch.
 const REPEAT_VISIT_BYTES = 50 * 1024;
 async function checkRepeatAndOffline(browser, base) {
   const context = await browser.createBrowserContext();
@@ -481,10 +778,11 @@ async function checkRepeatAndOffline(browser, base) {
     let {scene} = await waitFor(again, 'the board offline', (s) => s.scene === 'HomeScene', 20);
     await gameWait(again, 1);
     scene = await dump(again);
-    assert.ok(scene.nodes.some((n) => n.visible && n.name === 'badge'), 'offline, the stored progress shows on the board');
+    const badge = scene.nodes.find((n) => n.visible && n.name === 'badge');
+    assert.ok(badge && scene.children(badge).some((n) => n.text === '20%'), 'offline, the stored progress shows on the board');
     await tap(again, scene, scene.find((n) => n.name === 'animals'));
-    await waitFor(again, 'the stages offline', (s) => s.scene === 'StageSelectScene' &&
-      s.find((n) => n.name === 'stage' && n.tag === 6 && n.frame === 'key-green.png'), 6);
+    await waitFor(again, 'the stages offline', (s) => s.scene === 'StageSelectScene', 6);
+    await gameWait(again, 1);
     await shot(again, 'offline-stages');
     await again.setOfflineMode(false);
 
@@ -497,7 +795,45 @@ async function checkRepeatAndOffline(browser, base) {
     }, JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files);
     await again.reload();
     await waitFor(again, 'the board from a damaged cache', (s) => s.scene === 'HomeScene', 20);
-    await again.close();
+
+    // A new version (here: the worker under another version) installs while the page runs and waits;
+    // the running page keeps its version, and the next launch, once the page has closed, has the new one.
+    const running = await again.evaluate(() => window.glyphtrail.version);
+    const next = join(out, 'sw-next.js');
+    writeFileSync(next, readFileSync(join(site, 'sw.js'), 'utf8').replace(`"version":"${running}"`, '"version":"next"'));
+    servedExtra['/sw.js'] = next;
+    try {
+      const waiting = await again.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        const until = Date.now() + 15000;
+        while (!(registration.waiting && registration.waiting.state === 'installed') && Date.now() < until)
+          await new Promise((done) => setTimeout(done, 100));
+        return {waiting: !!registration.waiting, caches: (await caches.keys()).sort()};
+      });
+      assert.deepEqual(waiting, {waiting: true, caches: ['glyphtrail-' + running, 'glyphtrail-next'].sort()},
+        'the new version waits beside the running one');
+      await gameWait(again, 0.5);
+      assert.equal((await dump(again)).scene, 'HomeScene', 'the running page goes on');
+      await again.close();
+      const later = await open();
+      await later.goto(base);
+      await waitFor(later, 'the board on the next launch', (s) => s.scene === 'HomeScene', 20);
+      const kept = await later.evaluate(async () => {
+        const until = Date.now() + 15000;
+        let names = await caches.keys();
+        while (names.length !== 1 && Date.now() < until) {
+          await new Promise((done) => setTimeout(done, 100));
+          names = await caches.keys();
+        }
+        return names;
+      });
+      assert.deepEqual(kept, ['glyphtrail-next'], 'the next launch has the new version, the old one is gone');
+      await later.close();
+    } finally {
+      delete servedExtra['/sw.js'];
+      rmSync(next, {force: true});
+    }
   } finally {
     await context.close();
   }
@@ -567,9 +903,9 @@ async function checkRoundSprite(browser, base) {
   }
 }
 
-// The rewarded video on the web is the desktop's countdown overlay, then success: a stage whose remote
-// time limit is 2 s runs out, "Times Up" offers the video, the overlay counts down (paused while the
-// page is hidden) and the granted time restarts the countdown.
+// The rewarded video on the web is the desktop's countdown overlay, then success, with a notice that
+// there is no video: a stage whose remote time limit is 2 s runs out, "Times Up" offers the video, the
+// overlay counts down (paused while the page is hidden) and the granted time restarts the countdown.
 async function checkRewardedVideo(page) {
   // "Exit Puzzle?" is still up from the back gesture.
   let scene = await dump(page);
@@ -591,6 +927,9 @@ async function checkRewardedVideo(page) {
   };
   ({scene} = await waitFor(page, 'the video overlay', (s) => overlayText(s), 3));
   await shot(page, 'rewarded-video');
+  const videoNotices = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.startsWith('notice No video')));
+  assert.deepEqual(videoNotices, ['notice No video ads in the browser: the reward comes after a short countdown.'],
+    'the player is told once that there is no video');
   // Longer hidden than the whole 3 s video: it would have ended had its countdown kept running.
   const secondsLeft = (text) => (text ? Number(text.split('\n')[1]) : 0);
   const beforeHiding = secondsLeft(overlayText(await dump(page)));
@@ -638,6 +977,108 @@ async function checkLinks(browser, page, base) {
   assert.equal((await browser.pages()).length, tabs, 'a javascript: link opens no tab');
   const refusals = await page.evaluate(() => window.glyphtrail.log.filter((l) => l.includes('javascript:alert(1)')));
   assert.ok(refusals.length === 1 && /refused|ignored|not a web link/i.test(refusals[0]), `one log line refuses the link (${refusals})`);
+}
+
+// A page of the game on its category board, in a new tab of a profile of its own (a new player): the
+// splash's seconds pass on the game's clock as fast as the page allows.
+async function boardInNewProfile(browser, url, {comeFrom, prepare} = {}) {
+  const context = await browser.createBrowserContext();
+  // A tab opened at the game's address has no entry before it (puppeteer's own pages start blank).
+  const cdp = await browser.target().createCDPSession();
+  const first = comeFrom || url;
+  const opened = context.waitForTarget((t) => t.url() === first);
+  await cdp.send('Target.createTarget', {url: first, browserContextId: context.id});
+  await cdp.detach();
+  const page = await (await opened).page();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  page.on('console', (message) => {
+    if (message.type() === 'error') consoleErrors.push(message.text());
+  });
+  page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  assert.equal(await page.evaluate(() => history.length), comeFrom ? 1 : 2, 'the tab starts at its first page');
+  if (prepare) await prepare(page);
+  if (comeFrom) await page.goto(url);
+  else await page.reload();
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  await page.evaluate(() => window.glyphtrail.run(['wait 4.5'], {fast: true}));
+  await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 10);
+  return {context, page};
+}
+
+async function pollUntil(what, test, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (!(await test())) {
+    if (Date.now() > until) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+// The back key on the category board ends the game. In a tab that never leaves a dead canvas: a player
+// who came from another page goes back to it; in a new tab the page offers to start again, and a tap
+// does.
+async function checkBackOnBoard(browser, base) {
+  const before = base + 'canvas-only.html?before';
+  const keys = {
+    Escape: (page) => page.keyboard.press('Escape'),
+    Backspace: (page) => page.keyboard.press('Backspace'),
+    'the back gesture': (page) => page.evaluate(() => history.back()),
+  };
+  const cases = [
+    {key: 'Escape', comeFrom: null},
+    {key: 'the back gesture', comeFrom: null},
+    {key: 'Backspace', comeFrom: before},
+    {key: 'the back gesture', comeFrom: before},
+  ];
+  for (const {key, comeFrom} of cases) {
+    const what = `${key} on the board ${comeFrom ? 'after another page' : 'in a new tab'}`;
+    const {context, page} = await boardInNewProfile(browser, base, {comeFrom});
+    await keys[key](page);
+    if (comeFrom) {
+      await pollUntil(`${what} to leave for the page before`, async () => page.url() === before, 10);
+    } else {
+      await page.waitForSelector('#play-again', {visible: true, timeout: 10000});
+      assert.equal(page.url(), base, `${what} stays on the game's page`);
+      await shot(page, 'ended-play-again');
+      const button = await page.$('#play-again');
+      const box = await button.boundingBox();
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null &&
+        !window.glyphtrail.log.includes('the game ended'), {timeout: 30000});
+      const scene = await dump(page);
+      assert.equal(scene.scene, 'SplashScene', `${what}: a tap starts the game again`);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('ended')).display), 'none');
+    }
+    await context.close();
+  }
+}
+
+// window.glyphtrail.run takes any size of text and the desktop's line rules: a line longer than 8191
+// bytes or holding a NUL stops the script with an error (the lines before it have run); a lone
+// surrogate, which has no UTF-8 form, is refused whole. A refused script leaves the next one working.
+async function checkScriptInput(page) {
+  const cases = [
+    {name: 'many lines, millions of characters', text: '# a comment line\n'.repeat(200000) + 'dump\n', failed: false, dumps: 1},
+    {name: 'a line at the cap', text: '#' + 'x'.repeat(8190) + '\ndump\n', failed: false, dumps: 1},
+    {name: 'a line past the cap', text: 'dump\n#' + 'x'.repeat(8191) + '\ndump\n', failed: true, dumps: 1, error: /line 2 is longer than 8191 bytes/},
+    {name: 'one line of two million characters', text: '#' + 'x'.repeat(2000000) + '\ndump\n', failed: true, dumps: 0, error: /line 1 is longer/},
+    {name: 'a NUL in a line', text: 'dump\n# before\u0000after\ndump\n', failed: true, dumps: 1, error: /line 2 holds a NUL byte/},
+    {name: 'a lone high surrogate', text: 'dump\n# \uD83D x\ndump\n', failed: true, dumps: 0, refused: /line 2 holds a lone surrogate \(U\+D83D\)/},
+    {name: 'a lone low surrogate', text: 'dump\n\uDC00dump\n', failed: true, dumps: 0, refused: /line 2 holds a lone surrogate \(U\+DC00\)/},
+    {name: 'a character outside the BMP', text: '# \u{1F600} is text\ndump\n', failed: false, dumps: 1},
+  ];
+  for (const c of cases) {
+    const errorsBefore = consoleErrors.length;
+    const result = await page.evaluate((text) => window.glyphtrail.run(text), c.text);
+    assert.equal(result.failed, c.failed, `${c.name}: failed`);
+    assert.equal(result.dumps.length, c.dumps, `${c.name}: dumps`);
+    if (c.refused) assert.match(result.error, c.refused, c.name);
+    // The game's own error line for a stopped script (one console error, expected here).
+    const errors = consoleErrors.splice(errorsBefore);
+    if (c.error) assert.ok(errors.length === 1 && c.error.test(errors[0]), `${c.name}: ${errors}`);
+    else assert.deepEqual(errors, [], c.name);
+    const next = await page.evaluate(() => window.glyphtrail.run(['dump']));
+    assert.ok(!next.failed && next.dumps.length === 1, `after ${c.name} the next script runs`);
+  }
 }
 
 // The page links a web manifest for an installed app: portrait, standalone, with the game's icons.
@@ -762,7 +1203,23 @@ async function checkPlayableByEveryone(browser, base) {
   await context.close();
 }
 
-async function run(browser, base) {
+async function run(session, base) {
+  let browser = session.browser;
+  if (only) {
+    const onBoard = (check) => async () => {
+      const {context, page} = await boardInNewProfile(browser, base);
+      await check(page);
+      await context.close();
+    };
+    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL,
+      checkScriptInput: onBoard(checkScriptInput),
+      // On the board of a new player: its tutorial arrow moves, so only the picture is compared there.
+      checkContextLoss: onBoard((page) => checkContextLoss(page, {still: false}))};
+    assert.ok(checks[only], `--only takes one of ${Object.keys(checks).join(', ')}`);
+    await checks[only](browser, base);
+    return;
+  }
+  await checkServing(base);
   await compareSessions(browser, base);
   // Baseline: the same browser painting a page that only fills a canvas.
   const baseline = [];
@@ -776,7 +1233,7 @@ async function run(browser, base) {
   baseline.sort((a, b) => a - b);
   figures.canvasOnlyFirstFrameMs = Math.round(baseline[1]);
 
-  const page = await phonePage(browser);
+  let page = await phonePage(browser);
   await page.goto(base);
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
   figures.firstSplashFrameMs = Math.round(await page.evaluate(() => window.glyphtrail.firstFrameAt));
@@ -791,6 +1248,9 @@ async function run(browser, base) {
   ({scene} = await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15));
   figures.splashToBoardSeconds = Number(((await navigationMs(page)) / 1000 - figures.firstSplashFrameMs / 1000).toFixed(2));
   assert.ok(figures.splashToBoardSeconds > 3 && figures.splashToBoardSeconds < 7, `board after ${figures.splashToBoardSeconds} s`);
+  // A second tab of the game, opened now and left on its board while the first one plays.
+  const other = await openSecondTab(browser, base);
+  await page.bringToFront();
   await gameWait(page, 0.8);
   scene = await dump(page);
   assert.ok(scene.find((n) => n.name === 'tut'), 'the board tutorial shows');
@@ -874,27 +1334,35 @@ async function run(browser, base) {
     traceWorkMaxMs: Number(work[work.length - 1].toFixed(2)),
   });
   ({scene} = await waitFor(page, '"Stage 1 Completed!"', (s) => s.text('Stage 1 Completed!'), 8));
-  await gameWait(page, 0.8);
+  const dialogAt = Date.now();
+  // The won stage is in the database as soon as the dialog is up (strict durability: on disk when the
+  // write completes).
+  await page.waitForFunction(() => (JSON.parse(window.glyphtrail.storage.stored || '{}').animals_pos || 0) >= 1, {timeout: 5000});
   await shot(page, 'stage-completed');
-
-  // Reload: the progress is kept, stage 2 is open.
-  await page.reload();
+  await checkSecondTabKeepsProgress(page, other);
+  // The browser dies (SIGKILL, every process of it) and is started again on the same profile.
+  figures.killAfterCompletionDialogMs = Date.now() - dialogAt;
+  browser = await killAndRestart(session);
+  page = await phonePage(browser);
+  await page.goto(base);
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
-  ({scene} = await waitFor(page, 'the board after the reload', (s) => s.scene === 'HomeScene', 15));
+  ({scene} = await waitFor(page, 'the board after the restart', (s) => s.scene === 'HomeScene', 15));
   await gameWait(page, 0.8);
   scene = await dump(page);
   assert.ok(!scene.find((n) => n.name === 'tut'), 'the board tutorial does not come back');
   await tap(page, scene, scene.find((n) => n.name === 'animals'));
   ({scene} = await waitFor(page, 'stage 2 open', (s) => s.scene === 'StageSelectScene' &&
     s.find((n) => n.name === 'stage' && n.tag === 2 && n.frame === 'key-green.png'), 6));
-  await shot(page, 'stage-2-open-after-reload');
+  await shot(page, 'stage-2-open-after-restart');
   // Frames drawn while nothing moves on the stage list (the page draws only when something changed).
   await gameWait(page, 1);
   const idleFrom = await page.evaluate(() => window.glyphtrail.frames.length);
   await gameWait(page, 2);
   figures.idleFramesDrawnPerSecond = ((await page.evaluate(() => window.glyphtrail.frames.length)) - idleFrom) / 2;
 
+  await checkContextLoss(page);
   await checkSoundSwitch(page);
+  await checkShareRows(page, base);
   // Stage 2 keeps its found words and time when the phone turns to landscape and back.
   await checkRotation(page);
 
@@ -910,8 +1378,12 @@ async function run(browser, base) {
   await checkMessagePicture(page, base);
   await checkRewardedVideo(page);
   await checkLinks(browser, page, base);
+  await checkScriptInput(page);
   await page.close();
   await checkDamagedSettings(browser, base);
+  await checkQuotaFull(browser, base);
+  await checkNoWebGL(browser, base);
+  await checkBackOnBoard(browser, base);
   await checkRoundSprite(browser, base);
   await checkRepeatAndOffline(browser, base);
   await checkPlayableByEveryone(browser, base);

@@ -1,6 +1,7 @@
 // The page around the game: sizes the canvas in device pixels to the design's aspect inside the visible
 // viewport's safe area, loads the code and the one art set the frame needs, turns touches, the mouse,
-// Escape and the browser's back gesture into the game's input, plays sound through Web Audio after the first touch, keeps the player's files in localStorage, fetches
+// Escape and the browser's back gesture into the game's input, plays sound through Web Audio after the
+// first touch, keeps the player's files in IndexedDB (storage.js), fetches
 // the custom-message picture, and offers the script language to tests as window.glyphtrail.
 'use strict';
 (function () {
@@ -81,36 +82,9 @@
   let resolveReady;
   api.ready = new Promise((resolve) => { resolveReady = resolve; });
 
-  // --- storage: the data directory's settings files mirrored in localStorage ----------------------
-  const storage = {
-    restore(FS) {
-      FS.mkdirTree(DATA_DIR);
-      for (let i = 0; i < localStorage.length; ++i) {
-        const key = localStorage.key(i);
-        if (!key.startsWith(STORAGE_PREFIX)) continue;
-        const name = key.slice(STORAGE_PREFIX.length);
-        if (!/^settings\.json(\.damaged(\.\d+)?)?$/.test(name)) continue;
-        FS.writeFile(DATA_DIR + '/' + name, localStorage.getItem(key));
-      }
-    },
-    // Writes every settings file whole; forgets stored ones that are gone (set aside as damaged).
-    sync() {
-      const FS = Module.FS;
-      const names = FS.readdir(DATA_DIR).filter((n) => /^settings\.json(\.damaged(\.\d+)?)?$/.test(n));
-      for (const name of names) {
-        const text = FS.readFile(DATA_DIR + '/' + name, {encoding: 'utf8'});
-        try {
-          if (localStorage.getItem(STORAGE_PREFIX + name) !== text) localStorage.setItem(STORAGE_PREFIX + name, text);
-        } catch (e) {
-          console.warn('glyphtrail: browser storage refused the settings: ' + e);
-        }
-      }
-      for (let i = localStorage.length - 1; i >= 0; --i) {
-        const key = localStorage.key(i);
-        if (key.startsWith(STORAGE_PREFIX) && !names.includes(key.slice(STORAGE_PREFIX.length))) localStorage.removeItem(key);
-      }
-    },
-  };
+  // --- storage: the data directory's settings files in IndexedDB (storage.js) ---------------------
+  const storage = window.GlyphTrailStorage({dataDir: DATA_DIR, notice: (title, text) => showNotice(title, text), log: pageLog});
+  api.storage = storage.state;
 
   // --- Web Audio, started by the first touch -------------------------------------------------------
   const audio = {
@@ -228,6 +202,44 @@
     noticeTimer = setTimeout(() => { notice.style.display = 'none'; }, 4000);
     pageLog('notice ' + notice.textContent);
   }
+  // --- sharing: the Web Share API, or the clipboard with a notice ------------------------------------
+  // The game's text with the page's own address (never the query: a seed or a script is no one's
+  // business). Tells the game whether the player shared (an invite counts as sent then).
+  function share(request, title, text) {
+    const url = location.origin + location.pathname;
+    const data = {title, text, url};
+    const finished = (shared) => { if (Module.calledRun) Module._gt_share_finished(request, shared ? 1 : 0); };
+    const offerLink = () => {
+      showNotice('', 'Share this link: ' + url);
+      finished(false);
+    };
+    const copy = () => {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) {
+        offerLink();
+        return;
+      }
+      navigator.clipboard.writeText(text + ' ' + url).then(() => {
+        showNotice('', 'Link copied: ' + url);
+        finished(false);
+      }, offerLink);
+    };
+    if (typeof navigator.share !== 'function' || (navigator.canShare && !navigator.canShare(data))) {
+      copy();
+      return;
+    }
+    navigator.share(data).then(() => {
+      pageLog('shared ' + url);
+      finished(true);
+    }, (error) => {
+      if (error && error.name === 'AbortError') finished(false); // the player closed the share sheet
+      else copy();
+    });
+  }
+
+  function noWebGL() {
+    fail('Glyph Trail needs WebGL, which this browser has turned off or does not offer. Turn on hardware ' +
+      'acceleration in the browser\'s settings, or open the game in another browser.');
+  }
   function fail(message) {
     const failure = document.getElementById('failure');
     failure.textContent = message;
@@ -267,7 +279,7 @@
   window.Module = {
     canvas,
     arguments: args,
-    audio, storage, showNotice, pageLog, fetchToFile,
+    audio, storage, showNotice, pageLog, fetchToFile, appEnded, noWebGL, share,
     scriptDumps: [],
     scriptDone(failed) {
       const result = {dumps: Module.scriptDumps, failed};
@@ -315,7 +327,8 @@
       // The player's text size for the word list (text=large or text=normal), kept with the settings.
       if (['large', 'normal'].includes(params.get('text'))) Module.ENV.GT_TEXT_SIZE = params.get('text');
       if (moreContrast.matches || forcedColors.matches) Module.ENV.GT_HIGH_CONTRAST = '1';
-      storage.restore(Module.FS);
+      Module.addRunDependency('glyphtrail-storage');
+      storage.restore(Module.FS).finally(() => Module.removeRunDependency('glyphtrail-storage'));
       linkPictures(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
@@ -331,13 +344,39 @@
     },
   };
 
-  // Scripts run one after another, each resolving with {dumps, failed} when it has ended.
+  // Scripts run one after another, each resolving with {dumps, failed} when it has ended. The text goes
+  // to the game as UTF-8 bytes in the heap with their length, so any size fits and every byte arrives
+  // (a NUL too: the game's script reader refuses it, as the desktop's does). A lone surrogate has no
+  // UTF-8 form: such a text is refused whole, {failed: true, error}, and nothing of it runs.
+  function loneSurrogate(text) {
+    const at = text.search(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/);
+    if (at < 0) return null;
+    const line = text.slice(0, at).split('\n').length;
+    return 'line ' + line + ' holds a lone surrogate (U+' + text.charCodeAt(at).toString(16).toUpperCase() + ')';
+  }
   let scripts = Promise.resolve();
   api.run = function (lines, options) {
     const text = Array.isArray(lines) ? lines.join('\n') + '\n' : String(lines);
+    const refusal = loneSurrogate(text);
     const run = () => new Promise((resolve) => {
+      if (refusal) {
+        pageLog('script refused: ' + refusal);
+        resolve({dumps: [], failed: true, error: refusal});
+        return;
+      }
+      const bytes = new TextEncoder().encode(text);
+      const at = Module._malloc(Math.max(1, bytes.length));
+      if (!at) {
+        resolve({dumps: [], failed: true, error: 'no memory for a script of ' + bytes.length + ' bytes'});
+        return;
+      }
+      Module.HEAPU8.set(bytes, at);
       scriptResolve = resolve;
-      Module.ccall('gt_run_script', null, ['string', 'number'], [text, options && options.fast ? 1 : 0]);
+      try {
+        Module._gt_run_script(at, bytes.length, options && options.fast ? 1 : 0);
+      } finally {
+        Module._free(at);
+      }
     });
     scripts = scripts.then(() => api.ready).then(() => (api.scriptResult || !sessionScript ? null : sessionDone)).then(run);
     return scripts;
@@ -380,9 +419,10 @@
                      ArrowDown: 29, Enter: 35, ' ': 59};
   const BACK_TAB = 10;
   const keyCode = (event) => (event.key === 'Tab' && event.shiftKey ? BACK_TAB : KEY_CODES[event.key]);
+  let ended = false; // the game ended itself (see appEnded)
   const onKey = (released) => (event) => {
     const code = keyCode(event);
-    if (code === undefined || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (ended || code === undefined || event.altKey || event.ctrlKey || event.metaKey) return;
     if (event.target instanceof HTMLElement && event.target.closest('button, input, a, [role="button"]')) return;
     event.preventDefault();
     if (!released && event.repeat) return;
@@ -390,12 +430,42 @@
   };
   window.addEventListener('keydown', onKey(false));
   window.addEventListener('keyup', onKey(true));
-  // The browser's back gesture is the phone's back key: one history entry stays ahead of it.
-  history.replaceState({glyphtrail: 'base'}, '');
-  history.pushState({glyphtrail: 'game'}, '');
+  // The browser's back gesture is the phone's back key: one history entry stays ahead of it. A reload
+  // finds its entries already there and adds none.
+  if (!history.state || history.state.glyphtrail !== 'game') {
+    history.replaceState({glyphtrail: 'base'}, '');
+    history.pushState({glyphtrail: 'game'}, '');
+  }
   window.addEventListener('popstate', () => {
     history.pushState({glyphtrail: 'game'}, '');
-    if (Module.calledRun) Module._gt_back_key();
+    if (Module.calledRun && !ended) Module._gt_back_key();
+  });
+  // The game ended itself (the back key on the category board). A phone closes the app; a tab leaves
+  // the page the way the player came, back past the game's own two entries, once what the game saved
+  // is stored. With nowhere to go back to (a new tab, an installed app), the page keeps a screen that
+  // starts the game again on a tap, never a canvas that no longer answers. That screen is also what a
+  // player who comes forward to the page again sees.
+  function appEnded() {
+    ended = true;
+    pageLog('the game ended');
+    document.getElementById('ended').style.display = 'flex';
+    const button = document.getElementById('play-again');
+    button.onclick = () => storage.idle().then(() => location.reload());
+    const before = history.length - 2; // entries before the game's own
+    storage.idle().then(() => {
+      if (before > 0) history.go(-2); else button.focus();
+    });
+  }
+  // A lost WebGL context is given back only to a page that prevents the default; the game pauses
+  // meanwhile and makes its textures again when the context returns.
+  canvas.addEventListener('webglcontextlost', (event) => {
+    event.preventDefault();
+    pageLog('context lost');
+    if (Module.calledRun) Module._gt_context_lost();
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    pageLog('context restored');
+    if (Module.calledRun) Module._gt_context_restored();
   });
   // Hidden is the app in the background (frame loop stopped, settings written); shown is the foreground.
   document.addEventListener('visibilitychange', () => {
@@ -461,6 +531,10 @@
   }
   let sessionScriptText = '';
   let sessionDone = null; // settles when the ?script= session has ended
+  if (!window.WebGLRenderingContext) {
+    noWebGL();
+    return;
+  }
   // The category pictures are one copy for both art sets, mounted as the art set's data/ folder. Those a
   // puzzle or a selected statistics row shows come after the first frame, so the board is not kept
   // waiting for them (on a fast line they are in long before the splash ends).

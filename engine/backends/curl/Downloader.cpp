@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fcntl.h>
 #include <list>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 #if LIBCURL_VERSION_NUM < 0x074400
 #error "the downloader needs libcurl 7.68 or later (curl_multi_poll, curl_multi_wakeup)"
@@ -95,8 +95,10 @@ struct Downloader::Impl {
         : scheduler(s), options(o), delivery(std::make_shared<Delivery>()) {}
 
     void work(Worker& worker);
+    using Queue = std::list<std::shared_ptr<TaskState>>;
     // The first queued task whose target no running task writes; queue.end() when none. Under the lock.
-    std::deque<std::shared_ptr<TaskState>>::iterator nextReady();
+    // Only tasks of busy targets (at most one per worker) are passed over.
+    Queue::iterator nextReady();
     Outcome download(Worker& worker, const std::shared_ptr<TaskState>& state);
     Outcome transfer(Worker& worker, const std::shared_ptr<TaskState>& state, std::FILE* file);
     void deliver(const std::shared_ptr<TaskState>& state, Outcome outcome);
@@ -112,8 +114,10 @@ struct Downloader::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<bool> cancelled{false};
-    // Tasks not yet taken by a worker, oldest first; at most one per target (a newer one replaces it).
-    std::deque<std::shared_ptr<TaskState>> queue;
+    // Tasks not yet taken by a worker, oldest first; at most one per target (a newer one replaces it),
+    // found by its target in `waiting`.
+    Queue queue;
+    std::unordered_map<std::string, Queue::iterator> waiting;
     // Targets a worker is writing: two tasks never share one ".part" file, and a target's tasks run in
     // the order they were created.
     std::set<std::string> busyTargets;
@@ -151,15 +155,12 @@ void Downloader::createDownloadFileTask(const std::string& url, const std::strin
     {
         std::lock_guard lock(impl_->mutex);
         auto& queue = impl_->queue;
-        for (auto it = queue.begin(); it != queue.end();) {
-            if ((*it)->task.storagePath == storagePath) {
-                replaced.push_back(*it);
-                it = queue.erase(it);
-            } else {
-                ++it;
-            }
+        if (auto it = impl_->waiting.find(storagePath); it != impl_->waiting.end()) {
+            replaced.push_back(*it->second);
+            queue.erase(it->second);
+            impl_->waiting.erase(it);
         }
-        queue.push_back(state);
+        impl_->waiting[storagePath] = queue.insert(queue.end(), state);
         const std::size_t limit = static_cast<std::size_t>(std::max(1, impl_->options.workers));
         if (impl_->workers.size() < limit &&
             impl_->workers.size() < queue.size() + static_cast<std::size_t>(impl_->running)) {
@@ -172,6 +173,7 @@ void Downloader::createDownloadFileTask(const std::string& url, const std::strin
                 // Without any worker the task would wait for ever; with one it waits its turn.
                 if (impl_->workers.empty()) {
                     queue.pop_back();
+                    impl_->waiting.erase(storagePath);
                     noWorker = true;
                 }
             }
@@ -192,7 +194,7 @@ void Downloader::waitForIdle() {
     impl_->changed.wait(lock, [this] { return impl_->running == 0 && impl_->queue.empty(); });
 }
 
-std::deque<std::shared_ptr<TaskState>>::iterator Downloader::Impl::nextReady() {
+Downloader::Impl::Queue::iterator Downloader::Impl::nextReady() {
     return std::find_if(queue.begin(), queue.end(),
                         [this](const auto& state) { return !busyTargets.count(state->task.storagePath); });
 }
@@ -204,6 +206,7 @@ void Downloader::Impl::work(Worker& worker) {
         if (cancelled) return;
         const auto it = nextReady();
         std::shared_ptr<TaskState> state = *it;
+        waiting.erase(state->task.storagePath);
         queue.erase(it);
         busyTargets.insert(state->task.storagePath);
         ++running;

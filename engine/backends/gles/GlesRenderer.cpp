@@ -97,20 +97,70 @@ unsigned makeTexture(int width, int height, const uint8_t* premultiplied) {
 } // namespace
 
 GlesRenderer::GlesRenderer() {
+    createDeviceObjects();
+    batch_.reserve(MAX_BATCH_VERTICES);
+}
+
+bool GlesRenderer::createDeviceObjects() {
+    program_ = 0;
     const unsigned vertex = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
     const unsigned fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
     if (vertex && fragment) program_ = link(vertex, fragment);
     if (vertex) glDeleteShader(vertex);
     if (fragment) glDeleteShader(fragment);
-    if (!program_) return;
+    if (!program_) return false;
     glUseProgram(program_);
     scaleUniform_ = glGetUniformLocation(program_, "u_scale");
     glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
     glGenBuffers(1, &buffer_);
+    bufferCapacity_ = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide_);
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture_ = makeTexture(1, 1, white);
-    batch_.reserve(MAX_BATCH_VERTICES);
+    return true;
+}
+
+void GlesRenderer::contextLost() {
+    lost_ = true;
+    havePrevious_ = false;
+}
+
+bool GlesRenderer::contextRestored() {
+    // The old names belong to the lost context: nothing to delete, only to forget.
+    program_ = buffer_ = whiteTexture_ = 0;
+    // Off-screen pictures went with the context: the engine draws them again when it next asks.
+    targets_.clear();
+    lost_ = false;
+    havePrevious_ = false;
+    if (!createDeviceObjects()) return false;
+    std::size_t made = 0;
+    for (auto& [id, texture] : textures_) {
+        texture = 0;
+        auto found = kept_.find(id);
+        if (found == kept_.end()) continue;
+        const KeptPixels& kept = found->second;
+        std::vector<uint8_t> again;
+        const std::size_t bytes = static_cast<std::size_t>(kept.width) * kept.height * 4;
+        if (kept.rgba.empty() &&
+            (!source_ || !source_(kept.debugName, kept.width, kept.height, again) || again.size() != bytes)) {
+            GT_LOGE("gles", "texture %s cannot be made again; it draws as a solid colour",
+                    kept.debugName.c_str());
+            continue;
+        }
+        texture = upload(kept.width, kept.height, kept.rgba.empty() ? again.data() : kept.rgba.data(),
+                         kept.debugName);
+        if (texture) ++made;
+    }
+    GT_LOGI("gles", "context restored: %zu of %zu textures made again (%zu KB kept)", made, textures_.size(),
+            keptPixelBytes() / 1024);
+    return true;
+}
+
+std::size_t GlesRenderer::keptPixelBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, pixels] : kept_)
+        bytes += pixels.rgba.size();
+    return bytes;
 }
 
 GlesRenderer::~GlesRenderer() {
@@ -140,7 +190,22 @@ void GlesRenderer::beginFrame(const Size& designSize, const Color4B& clearColor)
 
 TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba,
                                       const std::string& debugName) {
-    if (!program_ || width <= 0 || height <= 0 || !rgba) return 0;
+    if ((!program_ && !lost_) || width <= 0 || height <= 0 || !rgba) return 0;
+    // Without a context the texture is made when one comes back.
+    const unsigned texture = lost_ ? 0 : upload(width, height, rgba, debugName);
+    if (!texture && !lost_) return 0;
+    const TextureId id = nextId_++;
+    textures_[id] = texture;
+    if (keepPixels_) {
+        const uint8_t* end = rgba + static_cast<std::size_t>(width) * height * 4;
+        const bool givenBack = canGiveBack_ && source_ && canGiveBack_(debugName);
+        kept_[id] = KeptPixels{
+            width, height, givenBack ? std::vector<uint8_t>() : std::vector<uint8_t>(rgba, end), debugName};
+    }
+    return id;
+}
+
+unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const std::string& debugName) {
     if (width > maxTextureSide_ || height > maxTextureSide_) {
         GT_LOGE("gles", "texture %s (%dx%d) is larger than this GPU allows (%d)", debugName.c_str(), width,
                 height, maxTextureSide_);
@@ -165,19 +230,27 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
         return 0;
     }
 #endif
-    const TextureId id = nextId_++;
-    textures_[id] = texture;
-    return id;
+    return texture;
 }
 
 void GlesRenderer::destroyTexture(TextureId id) {
+    if (auto target = targets_.find(id); target != targets_.end()) {
+        glDeleteFramebuffers(1, &target->second.framebuffer);
+        targets_.erase(target);
+    }
+    kept_.erase(id);
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
-    glDeleteTextures(1, &it->second);
+    if (it->second && !lost_) glDeleteTextures(1, &it->second);
     textures_.erase(it);
 }
 
 void GlesRenderer::endFrame() {
+    if (lost_) {
+        havePrevious_ = false;
+        std::swap(previous_, current_);
+        return;
+    }
     const PixelRect full{0, 0, outputWidth_, outputHeight_};
     const bool comparable =
         partialRedraw_ && havePrevious_ && previous_.width == current_.width &&
@@ -247,7 +320,7 @@ void GlesRenderer::applyScissor(const PixelRect& area, const PixelRect* clip) {
 bool GlesRenderer::sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const {
     if (x.isClip != y.isClip) return false;
     if (x.isClip) return x.hasClip == y.hasClip && (!x.hasClip || x.clip == y.clip);
-    return x.texture == y.texture && x.count == y.count &&
+    return x.texture == y.texture && x.count == y.count && x.version == y.version &&
            std::memcmp(&a.vertices[x.first], &b.vertices[y.first], x.count * sizeof(GpuVertex)) == 0;
 }
 
@@ -337,7 +410,7 @@ void GlesRenderer::flush() {
         return;
     }
     auto found = textures_.find(batchTexture_);
-    glBindTexture(GL_TEXTURE_2D, found == textures_.end() ? whiteTexture_ : found->second);
+    glBindTexture(GL_TEXTURE_2D, found == textures_.end() || !found->second ? whiteTexture_ : found->second);
     const std::size_t bytes = batch_.size() * sizeof(GpuVertex);
     if (batch_.size() > bufferCapacity_) {
         bufferCapacity_ = std::max(batch_.size(), MAX_BATCH_VERTICES);
@@ -362,6 +435,110 @@ void GlesRenderer::flush() {
     if (opaque) glEnable(GL_BLEND);
     ++drawCalls_;
     batch_.clear();
+}
+
+GlesRenderer::PixelRect GlesRenderer::pixelRect(const Rect& worldRect) const {
+    // The same pixels as the SDL backend's clip: its rows are counted from the top edge (the top
+    // rounded up, the height rounded up from there), then turned into GL's bottom-up window rows.
+    const int left = static_cast<int>(std::floor(worldRect.getMinX() * scaleX_));
+    const int width = static_cast<int>(std::ceil(worldRect.size.width * scaleX_));
+    const int fromTop =
+        static_cast<int>(std::floor((current_.designSize.height - worldRect.getMaxY()) * scaleY_));
+    const int height = std::max(0, static_cast<int>(std::ceil(worldRect.size.height * scaleY_)));
+    const int top = outputHeight_ - fromTop;
+    return {left, top - height, left + std::max(0, width), top};
+}
+
+bool GlesRenderer::makeTarget(unsigned& texture, Target& target) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Copied pixel for pixel: no filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, outputWidth_, outputHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete || glGetError() != GL_NO_ERROR) {
+        glDeleteFramebuffers(1, &target.framebuffer);
+        glDeleteTextures(1, &texture);
+        return false;
+    }
+    target.width = outputWidth_;
+    target.height = outputHeight_;
+    return true;
+}
+
+TextureId GlesRenderer::createTargetTexture(const std::string& debugName) {
+    if (!targetsEnabled_ || !program_ || outputWidth_ <= 0 || outputHeight_ <= 0) return 0;
+    unsigned texture = 0;
+    Target target;
+    if (!makeTarget(texture, target)) {
+        GT_LOGW("gles", "cannot create the target %s (%dx%d)", debugName.c_str(), outputWidth_,
+                outputHeight_);
+        return 0;
+    }
+    const TextureId id = nextId_++;
+    textures_[id] = texture;
+    targets_[id] = target;
+    return id;
+}
+
+void GlesRenderer::beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
+                               const Rect* worldArea) {
+    auto it = targets_.find(target);
+    if (it == targets_.end() || drawingTarget_ != 0) return;
+    if (it->second.width != outputWidth_ || it->second.height != outputHeight_) {
+        // The drawable was resized: the picture is made again at its size (and drawn whole).
+        unsigned texture = 0;
+        Target remade;
+        if (!makeTarget(texture, remade)) return;
+        glDeleteFramebuffers(1, &it->second.framebuffer);
+        glDeleteTextures(1, &textures_[target]);
+        textures_[target] = texture;
+        remade.version = it->second.version;
+        it->second = remade;
+        worldArea = nullptr;
+    }
+    drawingTarget_ = target;
+    std::swap(screen_, current_);
+    beginFrame(designSize, clearColor);
+    targetArea_ = worldArea ? pixelRect(*worldArea) : PixelRect{0, 0, outputWidth_, outputHeight_};
+    targetArea_.left = std::max(targetArea_.left, 0);
+    targetArea_.bottom = std::max(targetArea_.bottom, 0);
+    targetArea_.right = std::min(targetArea_.right, outputWidth_);
+    targetArea_.top = std::min(targetArea_.top, outputHeight_);
+}
+
+void GlesRenderer::endTarget() {
+    if (drawingTarget_ == 0) return;
+    Target& target = targets_[drawingTarget_];
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    if (!targetArea_.empty()) replay(targetArea_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++target.version;
+    std::swap(screen_, current_);
+    drawingTarget_ = 0;
+}
+
+void GlesRenderer::drawTarget(TextureId target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end() || !program_) return;
+    // The whole design area; the texture's row 0 is the picture's bottom row (GL's order).
+    const float w = current_.designSize.width, h = current_.designSize.height;
+    const Color4B white(255, 255, 255, 255);
+    const Vertex corners[4] = {{Vec2(0, 0), Vec2(0, 0), white},
+                               {Vec2(w, 0), Vec2(1, 0), white},
+                               {Vec2(w, h), Vec2(1, 1), white},
+                               {Vec2(0, h), Vec2(0, 1), white}};
+    static constexpr int QUAD_ORDER[6] = {0, 1, 2, 0, 2, 3};
+    record(target, corners, QUAD_ORDER, 6);
+    current_.commands.back().version = it->second.version;
 }
 
 void GlesRenderer::setClip(const Rect* worldRect) {

@@ -8,10 +8,14 @@
 // with preserveDrawingBuffer) a frame is recorded first and compared with the last one: only the
 // rectangle where the two differ is cleared and drawn again (under a scissor), and an unchanged frame
 // touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
-// The GL context must be current on the calling thread for the renderer's whole life.
+// The GL context must be current on the calling thread for the renderer's whole life. A context that
+// can be lost (WebGL) keeps a copy of every texture's pixels (setKeepPixels), or asks for those of
+// unchanging files again (setPixelSource), so that after contextLost() and contextRestored()
+// everything is made again under the same handles.
 #include "engine/runtime/Renderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +37,31 @@ public:
     void setPartialRedraw(bool partial) { partialRedraw_ = partial; }
     // The drawable lost its pixels (resized, cleared by someone else): the next frame draws whole.
     void invalidate() { havePrevious_ = false; }
+    // Off-screen pictures for the engine (off by default: Mesa rasterises a rotated, filtered texture into
+    // a framebuffer object up to one level apart from the drawable, so a kept picture is not always the
+    // same pixels as drawing the scene again).
+    void setTargetsEnabled(bool enabled) { targetsEnabled_ = enabled; }
+    // Keep each texture's pixels after upload, for contextRestored(). Set before the first texture.
+    void setKeepPixels(bool keep) { keepPixels_ = keep; }
+    // Gives back the straight RGBA pixels of a texture by its debug name (the file it was decoded from),
+    // exactly width x height of them; false when it cannot.
+    using PixelSource =
+        std::function<bool(const std::string& name, int width, int height, std::vector<uint8_t>& rgba)>;
+    // Textures whose name `canGiveBack` accepts are not copied: contextRestored() asks `source` for
+    // their pixels again (files that stay as they are, such as packed assets).
+    void setPixelSource(std::function<bool(const std::string& name)> canGiveBack, PixelSource source) {
+        canGiveBack_ = std::move(canGiveBack);
+        source_ = std::move(source);
+    }
+    // The GL context and every object in it are gone: nothing is drawn, textures created meanwhile
+    // are kept for later.
+    void contextLost();
+    // A new context is current: the program, the buffer and every kept texture are made again and the
+    // next frame draws whole. False (logged) when the program cannot be built.
+    bool contextRestored();
+    bool isContextLost() const { return lost_; }
+    // Bytes of pixels kept for a restore.
+    std::size_t keptPixelBytes() const;
 
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
     void endFrame() override;
@@ -43,6 +72,12 @@ public:
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
                        const std::string& debugName) override;
     void setClip(const Rect* worldRect) override;
+    // Off-screen pictures: a texture with its framebuffer, the size of the drawable.
+    TextureId createTargetTexture(const std::string& debugName) override;
+    void beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
+                     const Rect* worldArea) override;
+    void endTarget() override;
+    void drawTarget(TextureId target) override;
 
     // Reads the drawable as straight RGBA8 (row 0 at the top); call after drawing, before presenting.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba);
@@ -72,6 +107,7 @@ private:
         PixelRect clip;
         TextureId texture = 0;
         uint32_t first = 0, count = 0;
+        unsigned version = 0; // a target's copy: which drawing of the target it shows
     };
     struct Frame {
         std::vector<Command> commands;
@@ -88,6 +124,23 @@ private:
     void applyScissor(const PixelRect& area, const PixelRect* clip);
     void use(TextureId texture);
     void flush();
+    PixelRect pixelRect(const Rect& worldRect) const;
+    // A target: its framebuffer, size and how often it was drawn into.
+    struct Target {
+        unsigned framebuffer = 0;
+        int width = 0, height = 0;
+        unsigned version = 0;
+    };
+    bool makeTarget(unsigned& texture, Target& target);
+    // The program, the vertex buffer and the white texture; false when the program does not build.
+    bool createDeviceObjects();
+    // Uploads straight RGBA pixels as a GL texture; 0 (logged) when GL refuses it.
+    unsigned upload(int width, int height, const uint8_t* rgba, const std::string& debugName);
+    struct KeptPixels {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba; // straight alpha, row 0 at the top; empty when the source has them
+        std::string debugName;
+    };
 
     unsigned program_ = 0;
     unsigned buffer_ = 0;
@@ -106,7 +159,17 @@ private:
     long lastRedrawnPixels_ = 0;
     bool partialRedraw_ = false;
     bool havePrevious_ = false; // the drawable holds `previous_`
+    bool keepPixels_ = false;
+    bool lost_ = false;
+    std::unordered_map<TextureId, KeptPixels> kept_;
+    std::function<bool(const std::string&)> canGiveBack_;
+    PixelSource source_;
     Frame current_, previous_;
+    std::unordered_map<TextureId, Target> targets_;
+    TextureId drawingTarget_ = 0; // between beginTarget and endTarget
+    bool targetsEnabled_ = false;
+    PixelRect targetArea_;
+    Frame screen_; // the frame being recorded while a target is drawn
 };
 
 } // namespace engine

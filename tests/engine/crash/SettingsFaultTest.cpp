@@ -73,7 +73,7 @@ struct FaultCase {
     std::vector<std::string> commands;
     const char* said;     // what the child printed
     const char* fileLeft; // the settings file afterwards (STORED: untouched)
-    int failureLines;     // log lines announcing a failed save
+    int failureLines;     // log lines announcing a failed save (an unreadable file is told at load)
     const char* stored = STORED;
     const char* setAside = ""; // what settings.json.damaged holds afterwards ("": no such file)
 };
@@ -96,6 +96,9 @@ TEST_P(SettingsFaultTest, NothingStoredIsLostAndEachFailureIsRetried) {
     EXPECT_EQ(run.out, c.said) << run.log;
     EXPECT_EQ(readAll(dir + "/settings.json"), c.fileLeft);
     EXPECT_EQ(countLines(run.log, "will try again"), c.failureLines) << run.log;
+    // A file that could not be read at load is told once, whatever the saves after.
+    const bool unreadable = std::string(c.said).rfind("loadfailed", 0) == 0;
+    EXPECT_EQ(countLines(run.log, "cannot read"), unreadable ? 1 : 0) << run.log;
     EXPECT_EQ(readAll(dir + "/settings.json.damaged"), c.setAside);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -110,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"loadfailed", "set", "animals_pos", "1", "flush", "retry", "problems"},
                   "loadfailed failed failed load",
                   STORED,
-                  1},
+                  0},
         FaultCase{"OpenFailsWithEACCES",
                   {{"GT_FAULT_OPEN_READ", "EACCES"}},
                   {"loadfailed", "set", "animals_pos", "1", "flush", "problems"},
                   "loadfailed failed load",
                   STORED,
-                  1},
+                  0},
         // Once it reads again, its values are kept under the session's own.
         FaultCase{"ReadFailsOnceThenTheFileIsMerged",
                   {{"GT_FAULT_READ", "EIO:1"}},

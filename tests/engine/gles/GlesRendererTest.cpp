@@ -342,3 +342,80 @@ TEST(GlesRendererTest, GameScreensMatchTheSoftwareRenderer) {
 }
 
 } // namespace
+
+// A lost context (WebGL can lose it at any time): textures made before the loss and during it draw
+// again once a new context is current and contextRestored() has run, under the same handles, from a
+// kept copy or, for a file the pixel source gives back, from the file again (no copy kept); one whose
+// file cannot be given back, and one destroyed during the loss, draw as a solid colour.
+TEST(GlesRendererTest, TexturesComeBackAfterALostContext) {
+    auto egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    if (!egl->ok()) GTEST_SKIP() << "no ES 2 context here: " << egl->error();
+    engine::GlesRenderer renderer;
+    renderer.setKeepPixels(true);
+    renderer.setOutputSize(OUT_W, OUT_H);
+    renderer.setPartialRedraw(true);
+    struct Case {
+        const char* name;
+        Color4B texel;
+        float x;
+        bool comesBack;
+        engine::TextureId id = 0;
+    };
+    Case cases[] = {{"made before the loss", Color4B(200, 40, 40, 255), 20, true},
+                    {"made during the loss", Color4B(40, 200, 40, 255), 150, true},
+                    {"destroyed during the loss", Color4B(40, 40, 200, 255), 280, false},
+                    {"file.png", Color4B(200, 200, 40, 255), 410, true},
+                    {"gone.png", Color4B(40, 200, 200, 255), 410, false}};
+    auto pixelsOf = [](Color4B texel) {
+        std::vector<uint8_t> pixels(8 * 8 * 4);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = texel.r, pixels[i + 1] = texel.g, pixels[i + 2] = texel.b, pixels[i + 3] = texel.a;
+        }
+        return pixels;
+    };
+    // The files: file.png is still there, gone.png is not.
+    renderer.setPixelSource([](const std::string& name) { return name.ends_with(".png"); },
+                            [&](const std::string& name, int width, int height, std::vector<uint8_t>& rgba) {
+                                if (name != "file.png" || width != 8 || height != 8) return false;
+                                rgba = pixelsOf(cases[3].texel);
+                                return true;
+                            });
+    auto make = [&](Case& c) { c.id = renderer.createTexture(8, 8, pixelsOf(c.texel).data(), c.name); };
+    make(cases[0]);
+    make(cases[2]);
+    make(cases[3]);
+    make(cases[4]);
+    EXPECT_EQ(renderer.keptPixelBytes(), 2u * 8 * 8 * 4) << "files are not copied";
+    renderer.contextLost();
+    EXPECT_TRUE(renderer.isContextLost());
+    make(cases[1]);
+    EXPECT_NE(cases[1].id, 0u) << "a texture made without a context still gets its handle";
+    renderer.destroyTexture(cases[2].id);
+    // A new context: none of the old one's objects exist in it.
+    egl.reset();
+    egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    ASSERT_TRUE(egl->ok()) << egl->error();
+    ASSERT_TRUE(renderer.contextRestored());
+    EXPECT_FALSE(renderer.isContextLost());
+    for (int round = 0; round < 2; ++round) {
+        // The last two share a place: each is drawn alone.
+        renderer.beginFrame(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
+        for (int i = 0; i < 5; ++i)
+            if (i < 3 || i == 3 + round)
+                quad(renderer, cases[i].id, cases[i].x, 100, 120, 120, Color4B(255, 255, 255, 255));
+        renderer.endFrame();
+        Image frame;
+        ASSERT_TRUE(renderer.readPixels(frame.width, frame.height, frame.rgba));
+        for (int i = 0; i < 5; ++i) {
+            if (i >= 3 && i != 3 + round) continue;
+            const Case& c = cases[i];
+            // Centre of the quad, rows counted from the top; a texture that did not come back is white.
+            const uint8_t* pixel = frame.at(static_cast<int>(c.x) + 60, OUT_H - 160);
+            const uint8_t expected[3] = {c.comesBack ? c.texel.r : uint8_t(255),
+                                         c.comesBack ? c.texel.g : uint8_t(255),
+                                         c.comesBack ? c.texel.b : uint8_t(255)};
+            EXPECT_TRUE(close(pixel, expected))
+                << c.name << ": " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
+        }
+    }
+}

@@ -204,6 +204,41 @@ TEST_F(LabelTest, TrueTypeDrawsOneTintedQuadOfItsRasterisedText) {
     EXPECT_EQ(frame[0].bounds.size, Size(300, 200));
 }
 
+TEST_F(LabelTest, TrueTypeGlyphsAreRasterisedOncePerFaceSizeAndGlyph) {
+    struct Case {
+        const char* text;
+        float size;
+        std::size_t newGlyphs;
+    };
+    const Case cases[] = {
+        {"abcab", 20, 3}, // a, b and c once each
+        {"cab", 20, 0},   // all three kept from the first label
+        {"cab", 40, 3},   // another size rasterises them again
+        {"dab", 20, 1},   // only d is new
+    };
+    const auto& fonts = app.engine().freeTypeCache();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t before = fonts.glyphCount();
+        Label* label = Label::createWithTTF(c.text, ROBOTO, c.size);
+        ASSERT_NE(label, nullptr);
+        scene->addChild(label);
+        app.step();
+        EXPECT_EQ(app.renderer().lastFrame().size(), scene->getChildren().size());
+        EXPECT_EQ(fonts.glyphCount() - before, c.newGlyphs);
+    }
+    // A text that changes back and forth (a counter) lays out again but rasterises nothing new.
+    Label* counter = Label::createWithTTF("ab", ROBOTO, 20);
+    scene->addChild(counter);
+    app.step();
+    const std::size_t settled = fonts.glyphCount();
+    for (const char* text : {"ba", "cd", "ab"}) {
+        counter->setString(text);
+        app.step();
+    }
+    EXPECT_EQ(fonts.glyphCount(), settled);
+}
+
 TEST_F(LabelTest, TrueTypeWrapsAtTheMaximumWidth) {
     Label* label = Label::createWithTTF("one two three four five six", ROBOTO, 30);
     const float oneLine = label->getContentSize().width;

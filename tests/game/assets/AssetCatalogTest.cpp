@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -309,6 +310,19 @@ TEST(AssetCatalogTest, CatalogueKnowsItsOwnNamesAndNothingElse) {
     EXPECT_FALSE(game::isKnownAssetName("orange_angle9.png"));
     EXPECT_FALSE(game::isKnownAssetName("data/stats/watermark.png"));
     EXPECT_FALSE(game::isKnownAssetName("key-blue.png"));
+}
+
+TEST(AssetCatalog, WhatTheSplashLoadsIsListedArtAndFontPages) {
+    const auto listed = [](std::span<const char* const> names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const char* name : game::splashTextures())
+        EXPECT_TRUE(listed(game::textureFiles(), name) || listed(game::fontPageFiles(), name)) << name;
+    for (const bool hd : {false, true})
+        EXPECT_TRUE(listed(game::fontPageFiles(), game::splashFontPage(hd))) << hd;
+    EXPECT_STRNE(game::splashFontPage(false), game::splashFontPage(true));
+    EXPECT_EQ(game::sheetFile("game"), "game.plist");
+    EXPECT_EQ(game::sheetFile("game.plist"), "game.plist");
 }
 
 } // namespace

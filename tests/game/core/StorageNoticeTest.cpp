@@ -3,6 +3,7 @@
 
 #include "game/core/VGame.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ using testing_support::HeadlessApp;
 
 class StorageNoticeTest : public testing::Test {
 protected:
-    ~StorageNoticeTest() override { VGame::destroyInstance(); }
     HeadlessApp app;
+    testing_support::TestContext context{app.engine()};
 };
 
 TEST_F(StorageNoticeTest, AFailingSaveIsToldOnceAndSavedWhenTheDiskTakesIt) {

@@ -106,6 +106,25 @@ TEST_F(PCTest, UnreachableResultsAreTheDefaultsWithOneErrorLineEach) {
     EXPECT_EQ(log.errors(), 2);
 }
 
+TEST_F(PCTest, TheUnreachableLineNamesTheCallAsThePortNamesIt) {
+    // A port of its own names the method alone; the phone's names its Java class too.
+    struct NamingPort : game::Port {
+        std::string callName(const char* method) const override { return std::string("Helper.") + method; }
+    } naming;
+    port.setAllMissing(true);
+    for (game::Port* installed : {static_cast<game::Port*>(&port), static_cast<game::Port*>(&naming)}) {
+        game::installPort(installed);
+        testing_support::LogCapture log;
+        game::PCGetCountryCode();
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string expected = installed == &naming
+                                         ? "Helper.getCountryCode is not reachable; call skipped"
+                                         : "getCountryCode is not reachable; call skipped";
+        EXPECT_EQ(log.lines()[0].message, expected);
+    }
+    game::installPort(&port);
+}
+
 TEST_F(PCTest, WithoutAPortEveryCallIsUnreachable) {
     game::installPort(nullptr);
     testing_support::LogCapture log;

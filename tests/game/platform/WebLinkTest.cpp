@@ -27,7 +27,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"ftp://example.com", false},
                     // The control range ends at 0x1f and DEL (0x7f) is one too; 0x20..0x7e are not.
                     LinkCase{"https://example.com/\x7f", false}, LinkCase{"https://example.com/\x1f", false},
-                    LinkCase{"https://example.com/~a b", true}),
+                    LinkCase{"https://example.com/~a b", true}, LinkCase{"data:text/html,<p>", false},
+                    LinkCase{"/relative/path", false}, LinkCase{"https:example.com", false},
+                    // No host: the path would be read against whatever the opener takes for one.
+                    LinkCase{"https:///example.com", false}, LinkCase{"http:///", false},
+                    LinkCase{"https://example.com/\x01", false}),
     [](const auto& info) { return testing_support::indexedName(info.index, info.param.url); });
 
 } // namespace

@@ -79,6 +79,17 @@ TEST(PuzzleTimeLimits, StagesOutsideTheTableBorrowTheNearestLimit) {
         EXPECT_EQ(puzzle.timeLimitFor(stage), seconds) << "stage " << stage;
 }
 
+TEST(PuzzleTimeLimits, GrantedTimeAddsThirtySecondsUpToTheLongestCountdown) {
+    constexpr int MAX = PuzzleModel::MAX_TIME_LEFT;
+    const struct {
+        int timeLeft;
+        int after;
+    } cases[] = {{0, 30}, {12, 42}, {MAX - 31, MAX - 1}, {MAX - 30, MAX}, {MAX - 1, MAX}, {MAX, MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PuzzleModel::addedTime(c.timeLeft), c.after) << c.timeLeft;
+    EXPECT_EQ(PuzzleModel::EXTRA_TIME, 30);
+}
+
 TEST(PuzzleWords, SpacesAreLeftOutAndSlotsAreLimited) {
     PuzzleModel puzzle;
     EXPECT_EQ(puzzle.addWord("ICE CREAM"), "ICECREAM");

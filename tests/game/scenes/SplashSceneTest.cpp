@@ -86,14 +86,22 @@ TEST_F(SplashSceneTest, LaysOutTheLogoAndTheBrainWithTurningGears) {
 TEST_F(SplashSceneTest, PreloadsTexturesSheetsAndSoundsInOrder) {
     start();
     engine::Engine& e = app.engine();
+    // The first frame shows the splash's own sheet; the other screens' pictures are still on their way.
+    EXPECT_TRUE(e.spriteFrameCache().isSpriteFramesWithFileLoaded("splash-screen.plist"));
+    EXPECT_FALSE(e.spriteFrameCache().isSpriteFramesWithFileLoaded("game.plist"));
+    EXPECT_TRUE(app.soundsPlayed().empty());
+    const std::vector<std::string> preloadedAtStart = app.audio().preloaded();
+    // At the hand-over everything the next screens show is in.
+    app.advance(4.0f);
+    app.step();
+    EXPECT_EQ(current<SplashScene>(), nullptr) << "the splash has handed over";
     for (const char* texture : {"tut1.png", "tut2.png", "dialog.png", "menu-shadow-tile.png", "back.png",
                                 "menu.png", "bmfonts/font-56.png", "bmfonts/font-28.png",
                                 "bmfonts/font-48.png", "bmfonts/font-96.png", "bmfonts/font-24.png"})
         EXPECT_NE(e.textureCache().getTextureForKey(texture), nullptr) << texture;
     // Not HD: the largest font page is left out.
     EXPECT_EQ(e.textureCache().getTextureForKey("bmfonts/font-192.png"), nullptr);
-    for (const char* sheet :
-         {"splash-screen.plist", "home.plist", "game.plist", "common.plist", "consent.plist"})
+    for (const char* sheet : {"home.plist", "game.plist", "common.plist", "consent.plist"})
         EXPECT_TRUE(e.spriteFrameCache().isSpriteFramesWithFileLoaded(sheet)) << sheet;
     EXPECT_NE(e.spriteFrameCache().getSpriteFrameByName("round-rect-white.png"), nullptr);
 
@@ -104,8 +112,7 @@ TEST_F(SplashSceneTest, PreloadsTexturesSheetsAndSoundsInOrder) {
         "sounds/GuessTick.mp3",       "sounds/Guess_Wrong.mp3"};
     for (int i = 1; i <= 9; ++i)
         sounds.push_back("sounds/Guess_Correct_" + std::to_string(i) + ".mp3");
-    EXPECT_EQ(app.audio().preloaded(), sounds);
-    EXPECT_TRUE(app.soundsPlayed().empty());
+    EXPECT_EQ(preloadedAtStart, sounds);
 }
 
 TEST_F(SplashSceneTest, MakesTheAvatarDirectory) {

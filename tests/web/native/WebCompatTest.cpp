@@ -1,7 +1,6 @@
 // The browser build's stand-ins, checked natively: the stb_truetype font against FreeType (widths and
 // line metrics of a few strings, as Label lays them out), and the small XML reader on every sprite
 // sheet of the asset tree and on malformed text.
-#include "apps/web/WebLink.h"
 #include "apps/web/compat/pugixml.hpp"
 #include "tests/web/native/FontMeasure.h"
 
@@ -109,29 +108,6 @@ TEST(WebXmlTest, DecodesTextAndRefusesMalformedDocuments) {
     for (int i = 0; i < 200; ++i)
         deep += "<a>";
     EXPECT_FALSE(doc.load_buffer(deep.data(), deep.size()));
-}
-
-TEST(WebLinkTest, OnlyAbsoluteHttpAndHttpsLinksGoToTheBrowser) {
-    const struct {
-        const char* url;
-        bool allowed;
-    } cases[] = {{"https://example.com/page", true},
-                 {"http://example.com", true},
-                 {"HTTPS://Example.com/", true},
-                 {"javascript:alert(1)", false},
-                 {"data:text/html,<p>", false},
-                 {"file:///etc/passwd", false},
-                 {"/relative/path", false},
-                 {"https:example.com", false},
-                 {"https:///example.com", false},
-                 {"https://", false},
-                 {"https://exa mple.com", false},
-                 {"https://example.com/\n", false},
-                 {"https://example.com/\x01", false},
-                 {"ftp://example.com", false},
-                 {"", false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(web::isWebLink(c.url), c.allowed) << c.url;
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "engine/events/EventListenerCustom.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
-#include "game/core/Announcement.h"
 #include "engine/scene/Texture.h"
+#include "game/core/Announcement.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
@@ -152,6 +152,12 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.frame = platform_->getFrameSize();
     const char* reduced = std::getenv("GT_REDUCED_MOTION");
     launch.systemReducedMotion = reduced && std::string(reduced) == "1";
+    // The page's text size choice (its address's text=large or text=normal), stored like the desktop's.
+    if (const char* text = std::getenv("GT_TEXT_SIZE")) {
+        const std::string size(text);
+        if (size == "large" || size == "normal")
+            launch.settings.emplace_back(game::keys::LARGE_TEXT.name, size == "large");
+    }
     const char* contrast = std::getenv("GT_HIGH_CONTRAST");
     launch.systemHighContrast = contrast && std::string(contrast) == "1";
     std::string error;
@@ -170,6 +176,8 @@ bool WebApp::start(const host::SessionOptions& session) {
             game::ANNOUNCE_EVENT,
             [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
         1);
+    port_ = std::make_unique<WebPort>(host_.port(), [this] { host_.platformCallback({"invite-success"}); });
+    game::installPort(port_.get());
     GT_LOGI("web", "frame %dx%d pixels", width, height);
     fitToDesign(context);
     if (!session.scriptFile.empty()) {

@@ -38,7 +38,8 @@ inline constexpr BoolKey REDUCED_MOTION{"reducedMotion", false};
 // High contrast, colour-blind-safe colours chosen by the player (the desktop's --high-contrast); the
 // system's prefers-contrast or forced colours turn it on as well without being stored.
 inline constexpr BoolKey HIGH_CONTRAST{"highContrast", false};
-// The word list in larger type, spread into the space below it (the desktop's --large-text).
+// The word list in larger type, spread into the space below it (the desktop's --large-text, the
+// browser page's text=large).
 inline constexpr BoolKey LARGE_TEXT{"largeText", false};
 // Rewarded-video offers are shown; side menu, at once.
 inline constexpr BoolKey VIDEO_AD{"video_ad", true};

@@ -121,13 +121,15 @@ void collectOverlay(engine::Node* overlay, const engine::Rect& visible, std::vec
     }
     if (auto* menu = dynamic_cast<SideMenu*>(overlay)) {
         if (!menu->showing()) return;
-        // A row reacts across the panel's width, ROW_HEIGHT high around its label.
+        // A row reacts across the panel's width, its touch band high around its label.
         const engine::Rect panel = worldBox(menu);
         const float scale = panel.size.width / SideMenu::PANEL_WIDTH;
-        for (const auto& label : menu->getRowLabels()) {
+        const auto& labels = menu->getRowLabels();
+        for (std::size_t row = 0; row < labels.size(); ++row) {
+            const auto& label = labels[row];
             if (!label) continue;
             const float y = label->convertToWorldSpace(engine::Vec2(0, label->getContentSize().height / 2)).y;
-            const float h = SideMenu::ROW_HEIGHT * scale;
+            const float h = menu->rowTouchHeight(row) * scale;
             add(out, label.get(), engine::Rect(panel.origin.x, y - h / 2, panel.size.width, h), visible);
         }
         return;

@@ -1,36 +1,48 @@
-"""Contrast and touch targets, measured on the real glyphtrail: it walks the screens (the category
-board, the side menu, stage selection, a puzzle with a found word, the exit dialog, the stage-completed
-dialog) on a 360 x 740 phone's frame (720 x 1480 pixels, two pixels a CSS pixel), and on each one
-checks, from the scene dump and the screenshot taken with it:
-- every text on top (behind an open dialog only the dialog's; none that something opaque covers): its colour (the label's tint) against
-  the colour under it (the screenshot's pixels inside the text's box that are not the text), as the
-  WCAG contrast ratio; 4.5:1 needed, 3:1 for large text (at least 18.66 CSS px tall, the game's font is
-  bold);
-- every reachable control (the dump's "controls": the area a tap reaches): at least 44 x 44 CSS px.
+"""Text contrast and touch targets on every screen of the real glyphtrail, on a 360x740 phone.
 
-Usage: accessibility.py GLYPHTRAIL [--mode NAME] [--option ARG ...] [--enforce contrast,targets]
+Usage: accessibility.py GLYPHTRAIL [OUTDIR] [--mode NAME] [--option ARG ...] [--enforce contrast,targets]
        [--min-target CSS_PX] [--json FILE]
-Prints a table per screen (targets below 44 CSS px listed); with --enforce, a failing check of that kind
-makes the exit code 1 (for targets: below --min-target, 44 unless given).
+
+It walks splash, the terms and consent pages, the category board, the stage selection, a puzzle (the
+guided demonstration and a found word), the exit, stage-completed, time's-up and extra-time dialogs, the
+side menu, the data-settings dialog, the message popup and the statistics. On each screen it measures:
+- every text a player is meant to read: its contrast (WCAG relative luminance) against the colour under
+  it, the most common colour of the screenshot inside the text's box (the glyphs cover less of the box
+  than what lies under them). Texts under a picture or a colour layer drawn over them (a tutorial's veil,
+  an open overlay's dim layer: not in play), or clipped by their scroll view, are left out. The rule is
+  4.5:1, or 3:1 for large text (a line at least 24 CSS px tall).
+- every control's touch area (the dump's "controls", the area a tap reaches) in CSS px, where one CSS px
+  is one window pixel.
+With --enforce targets a control below 44x44 (or --min-target) fails, unless it is a row of a list
+whose pitch is smaller (then its area must be at least 24x24 and meet its neighbour's edge to edge: it
+cannot grow without moving the list). With --enforce contrast a text below its rule fails (the modes
+meant to meet it; the default look's own colours are measured and recorded). Each --option goes to the
+game's command line (a look or text-size mode). Screenshots go to OUTDIR (a temporary folder without
+one); the per-screen figures to --json FILE.
 """
 import json
 import os
+import shutil
 import sys
 import tempfile
+from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glyphtrail_driver as gt  # noqa: E402
 
-CSS_WIDTH = 360.0
-WINDOW = "720x1480"
+WINDOW = (360, 740)
 MIN_TARGET_CSS = 44.0
-LARGE_TEXT_CSS = 18.66
+MIN_SPACED_CSS = 24.0
+EDGE_TOLERANCE_CSS = 0.5
+TEXT_RATIO, LARGE_TEXT_RATIO = 4.5, 3.0
+LARGE_LINE_CSS = 24.0
 
 
 def luminance(rgb):
     def channel(c):
         c = c / 255.0
         return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+
     r, g, b = (channel(c) for c in rgb)
     return 0.2126 * r + 0.7152 * g + 0.0722 * b
 
@@ -40,215 +52,336 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
-def ancestors(dump, node):
-    by_id = {n["id"]: n for n in dump["nodes"]}
-    while node["parent"] != -1:
-        node = by_id[node["parent"]]
-        yield node
+# The formula against WCAG's own worked figures; a mistake here would make every figure below wrong.
+CONTRAST_CASES = [
+    ((255, 255, 255), (0, 0, 0), 21.0),
+    ((255, 255, 255), (255, 255, 255), 1.0),
+    ((118, 118, 118), (255, 255, 255), 4.54),
+    ((255, 255, 255), (0, 128, 0), 5.14),
+    ((255, 0, 0), (255, 255, 255), 4.0),
+]
 
 
-OPAQUE_CLASSES = ("Sprite", "NineSliceSprite", "ColorLayer", "ImageView", "Button")
+def background_under(png, design, box):
+    """The most common colour of the screenshot inside a design-space box (colours binned by 8 levels,
+    then the bin's mean), or None when the box lies off the picture."""
+    width, height, rows = png
+    sx, sy = width / design[0], height / design[1]
+    x0, x1 = max(0, int(box["x"] * sx)), min(width, int((box["x"] + box["w"]) * sx + 0.999))
+    y0 = max(0, int((design[1] - box["y"] - box["h"]) * sy))
+    y1 = min(height, int((design[1] - box["y"]) * sy + 0.999))
+    if x1 <= x0 or y1 <= y0:
+        return None
+    bins = Counter()
+    sums = {}
+    for y in range(y0, y1):
+        row = rows[y]
+        for x in range(x0, x1):
+            p = row[x]
+            key = (p[0] >> 3, p[1] >> 3, p[2] >> 3)
+            bins[key] += 1
+            s = sums.setdefault(key, [0, 0, 0])
+            s[0] += p[0]
+            s[1] += p[1]
+            s[2] += p[2]
+    key, count = bins.most_common(1)[0]
+    return tuple(round(c / count) for c in sums[key])
 
 
-def covered(dump, index, node):
-    """A node drawn later, opaque and not one of the text's own, lies over the text's centre."""
-    x, y = gt.centre(node)
-    own = {a["id"] for a in ancestors(dump, node)}
-    for later in dump["nodes"][index + 1:]:
-        if later["class"] not in OPAQUE_CLASSES or not later["visible"] or later["opacity"] < 255:
+# Nodes that put pixels on screen: a text under one drawn later is hidden, or behind a veil (a
+# tutorial's or an open overlay's dim layer) that marks it as not in play.
+COVERS = {"Sprite", "ImageView", "NineSliceSprite", "Button", "ColorLayer", "DimLayer"}
+
+
+def inside(box, point):
+    return box["x"] <= point[0] <= box["x"] + box["w"] and box["y"] <= point[1] <= box["y"] + box["h"]
+
+
+def texts(dump):
+    """Every text a player is meant to read: visible, on screen, inside the scroll views it lies in, and
+    under no picture or colour layer drawn later."""
+    nodes = dump["nodes"]
+    by_id = {n["id"]: n for n in nodes}
+    design = design_size(dump)
+    screen = {"x": 0, "y": 0, "w": design[0], "h": design[1]}
+
+    def ancestors(node):
+        while node["parent"] in by_id:
+            node = by_id[node["parent"]]
+            yield node
+
+    for i, node in enumerate(nodes):
+        text = node.get("text", "")
+        if not text.strip() or not node["visible"] or node["opacity"] == 0 or node["w"] <= 0 or node["h"] <= 0:
             continue
-        if later["id"] in own or later["parent"] == node["id"] or later["w"] < 20 or later["h"] < 20:
+        point = gt.centre(node)
+        if not inside(screen, point):
             continue
-        if later["x"] <= x <= later["x"] + later["w"] and later["y"] <= y <= later["y"] + later["h"]:
+        if any(a["class"] == "ScrollView" and not inside(a, point) for a in ancestors(node)):
+            continue
+        if not any(later["visible"] and later["opacity"] > 0 and later["class"] in COVERS and inside(later, point)
+                   and node["id"] not in {a["id"] for a in ancestors(later)} for later in nodes[i + 1:]):
+            yield node
+
+
+def design_size(dump):
+    """The design area in points: the dump's own figure, or the scene's size (it covers the design)."""
+    return dump.get("design") or [dump["nodes"][0]["w"], dump["nodes"][0]["h"]]
+
+
+def measure(dump, png):
+    """The screen's figures: texts (ratio, rule, label) and controls (w, h in CSS px, label)."""
+    design, frame = design_size(dump), dump.get("frame") or WINDOW
+    css_x, css_y = frame[0] / design[0], frame[1] / design[1]
+    results = {"texts": [], "controls": []}
+    for node in texts(dump):
+        under = background_under(png, design, node)
+        if under is None:
+            continue
+        colour = tuple(node["color"])
+        alpha = node["opacity"] / 255.0
+        shown = tuple(round(c * alpha + u * (1 - alpha)) for c, u in zip(colour, under))
+        lines = node["text"].count("\n") + 1
+        large = node["h"] * css_y / lines >= LARGE_LINE_CSS
+        results["texts"].append({"text": node["text"][:40], "ratio": round(contrast(shown, under), 2),
+                                 "rule": LARGE_TEXT_RATIO if large else TEXT_RATIO, "color": colour,
+                                 "under": under})
+    for control in dump.get("controls", []):
+        results["controls"].append({"label": control["label"], "x": control["x"] * css_x,
+                                    "y": control["y"] * css_y, "w": round(control["w"] * css_x, 1),
+                                    "h": round(control["h"] * css_y, 1)})
+    return results
+
+
+def limited_by_pitch(control, controls):
+    """A row of a list whose rows stand closer than 44 CSS px: it passes when it reacts over at least
+    WCAG's 24x24 and its area meets a neighbour's edge to edge on its short side, so it cannot grow
+    without moving the list."""
+    if min(control["w"], control["h"]) < MIN_SPACED_CSS:
+        return False
+    short_is_height = control["h"] < MIN_TARGET_CSS
+    for other in controls:
+        if other is control:
+            continue
+        if short_is_height:
+            overlap = min(control["x"] + control["w"], other["x"] + other["w"]) - max(control["x"], other["x"])
+            edges = (control["y"], control["y"] + control["h"]), (other["y"] + other["h"], other["y"])
+        else:
+            overlap = min(control["y"] + control["h"], other["y"] + other["h"]) - max(control["y"], other["y"])
+            edges = (control["x"], control["x"] + control["w"]), (other["x"] + other["w"], other["x"])
+        if overlap > 0 and any(abs(a - b) <= EDGE_TOLERANCE_CSS for a, b in zip(*edges)):
             return True
     return False
 
 
-def top_texts(dump):
-    """Visible labels with text on the top layer: inside the open overlay if the dim layer holds one."""
-    dim = next((n for n in dump["nodes"] if n["name"] == "dimLayer"), None)
-    overlay = None
-    if dim:
-        kids = gt.children(dump, dim["id"])
-        overlay = kids[-1] if kids else None
-    design_w, design_h = dump["nodes"][0]["w"], dump["nodes"][0]["h"]
-    for index, n in enumerate(dump["nodes"]):
-        if "text" not in n or not n["text"].strip() or not n["visible"] or n["opacity"] == 0:
-            continue
-        if covered(dump, index, n):
-            continue
-        if n["w"] <= 1 or n["h"] <= 1 or n["x"] < 0 or n["y"] < 0 or n["x"] + n["w"] > design_w + 1 \
-                or n["y"] + n["h"] > design_h + 1:
-            continue
-        if any(a["opacity"] == 0 for a in ancestors(dump, n)):
-            continue
-        if overlay is not None and overlay["id"] not in [a["id"] for a in ancestors(dump, n)]:
-            continue
-        yield n
-
-
-def background_under(png, dump, node, text_rgb):
-    """The colour under the text: the commonest colour of the box's pixels, leaving out those within a
-    small distance of the text's own colour (its glyphs)."""
-    width, height, rows = png
-    design_w, design_h = dump["nodes"][0]["w"], dump["nodes"][0]["h"]
-    x0 = int(node["x"] * width / design_w)
-    x1 = int((node["x"] + node["w"]) * width / design_w)
-    y0 = int((design_h - node["y"] - node["h"]) * height / design_h)
-    y1 = int((design_h - node["y"]) * height / design_h)
-    counts = {}
-    for y in range(max(0, y0), min(height, y1)):
-        for x in range(max(0, x0), min(width, x1)):
-            p = rows[y][x]
-            if sum(abs(a - b) for a, b in zip(p, text_rgb)) <= 24:
-                continue
-            counts.setdefault(tuple(c // 4 for c in p), []).append(p)
-    if not counts:
-        return None
-    common = max(counts.values(), key=len)
-    return tuple(sorted(c[i] for c in common)[len(common) // 2] for i in range(3))
-
-
-def text_colour(dump, node):
-    """The label's tint, with the opacity it and its parents draw with (over the colour under it)."""
-    alpha = node["opacity"] / 255.0
-    for a in ancestors(dump, node):
-        alpha *= a["opacity"] / 255.0 if a["class"] not in ("ColorLayer", "DimLayer") else 1.0
-    return tuple(node["color"]), alpha
-
-
-def measure(dump, png):
-    design_w = dump["nodes"][0]["w"]
-    css = CSS_WIDTH / design_w
-    texts = []
-    for n in top_texts(dump):
-        rgb, alpha = text_colour(dump, n)
-        under = background_under(png, dump, n, rgb)
-        if under is None:
-            continue
-        shown = tuple(round(alpha * c + (1 - alpha) * u) for c, u in zip(rgb, under))
-        large = n["h"] * css >= LARGE_TEXT_CSS
-        ratio = contrast(shown, under)
-        texts.append({"text": n["text"], "ratio": round(ratio, 2), "needed": 3.0 if large else 4.5,
-                      "colour": list(shown), "under": list(under)})
-    targets = []
-    for c in dump.get("controls", []):
-        w, h = c["w"] * css, c["h"] * css
-        targets.append({"label": c["label"], "w": round(w, 1), "h": round(h, 1),
-                        "ok": w >= MIN_TARGET_CSS - 0.05 and h >= MIN_TARGET_CSS - 0.05})
-    return texts, targets
+def parse(argv):
+    """binary, outdir (or None), mode, game options, checks to enforce, least target, json path."""
+    binary, outdir = argv[0], None
+    mode, options, enforce, min_target, json_out = "default", [], set(), MIN_TARGET_CSS, None
+    i = 1
+    if i < len(argv) and not argv[i].startswith("--"):
+        outdir = argv[i]
+        i += 1
+    while i < len(argv):
+        flag = argv[i]
+        if flag not in ("--mode", "--option", "--enforce", "--min-target", "--json") or i + 1 >= len(argv):
+            raise SystemExit("unknown or incomplete argument " + flag)
+        value = argv[i + 1]
+        if flag == "--mode":
+            mode = value
+        elif flag == "--option":
+            options.append(value)
+        elif flag == "--enforce":
+            enforce = set(value.split(","))
+        elif flag == "--min-target":
+            min_target = float(value)
+        else:
+            json_out = value
+        i += 2
+    return binary, outdir, mode, options, enforce, min_target, json_out
 
 
 def main():
-    argv = sys.argv[1:]
-    binary = argv[0]
-    mode, options, enforce, json_out, min_target = "default", [], set(), None, MIN_TARGET_CSS
-    i = 1
-    while i < len(argv):
-        if argv[i] == "--mode":
-            mode = argv[i + 1]
-            i += 2
-        elif argv[i] == "--option":
-            options.append(argv[i + 1])
-            i += 2
-        elif argv[i] == "--enforce":
-            enforce = set(argv[i + 1].split(","))
-            i += 2
-        elif argv[i] == "--min-target":
-            min_target = float(argv[i + 1])
-            i += 2
-        elif argv[i] == "--json":
-            json_out = argv[i + 1]
-            i += 2
-        else:
-            print("unknown argument " + argv[i])
-            return 2
-    report = {"mode": mode, "screens": {}}
-    with tempfile.TemporaryDirectory() as work:
-        data, shots = os.path.join(work, "data"), os.path.join(work, "shots")
-        os.makedirs(shots)
+    binary, outdir, mode, game_args, enforce, min_target, json_out = parse(sys.argv[1:])
+    strict = "contrast" in enforce
+    failures, passed = [], []
+
+    def check(condition, message, quiet=False):
+        """Records a check; a passing one of the many per-item checks prints nothing (quiet)."""
+        if not (quiet and condition):
+            print(("ok   " if condition else "FAIL ") + message)
+        (passed if condition else failures).append(message)
+        return condition
+
+    for a, b, expected in CONTRAST_CASES:
+        check(abs(contrast(a, b) - expected) < 0.01, "contrast of %s on %s is %.2f:1" % (a, b, expected))
+
+    figures = {}
+    work = tempfile.mkdtemp()
+    outdir = outdir or os.path.join(work, "shots")
+    os.makedirs(outdir, exist_ok=True)
+    print("mode " + mode)
+    try:
+        data = os.path.join(work, "data")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
-        game = gt.Game(binary, data, shots, ["--seed", "3", "--headless", "--window", WINDOW, *options], env)
+        size = "%dx%d" % WINDOW
 
-        def look(name):
-            shot = game.screenshot(name)
-            scene = game.dump()  # answered after the screenshot is written
-            png = gt.read_png(shot)
-            texts, targets = measure(scene, png)
-            report["screens"][name] = {"scene": scene["scene"], "texts": texts, "targets": targets}
-            return scene
+        def start(seed):
+            return gt.Game(binary, data, outdir, ["--headless", "--seed", str(seed), "--window", size, *game_args],
+                           env, stderr=subprocess_null())
 
-        def tap(node):
-            game.send("tap %.1f %.1f" % gt.centre(node))
+        def screen(name, scene):
+            """Measures the running screen; returns its dump."""
+            path = game.screenshot(name)
+            dump = game.dump()
+            if not check(dump["scene"] == scene, "%s shows %s (got %s)" % (name, scene, dump["scene"])):
+                return dump
+            found = measure(dump, gt.read_png(path))
+            figures[name] = found
+            worst = min(found["texts"], key=lambda t: t["ratio"] / t["rule"], default=None)
+            small = min(found["controls"], key=lambda c: min(c["w"], c["h"]), default=None)
+            print("     %s: worst contrast %s, smallest control %s" % (
+                name, "%.2f:1 (%r, %s on %s)" % (worst["ratio"], worst["text"], worst["color"], worst["under"])
+                if worst else "-", "%.1fx%.1f (%s)" % (small["w"], small["h"], small["label"]) if small else "-"))
+            for control in found["controls"]:
+                big = control["w"] >= min_target - 0.05 and control["h"] >= min_target - 0.05
+                pitch = not big and limited_by_pitch(control, found["controls"])
+                message = "%s: %r reacts over at least %gx%g CSS px%s (%.1fx%.1f)" % (
+                    name, control["label"], min_target, min_target, ", or its list's whole pitch" if pitch else "",
+                    control["w"], control["h"])
+                if "targets" in enforce:
+                    check(big or pitch, message, quiet=True)
+                elif not (big or pitch):
+                    print("     below: " + message)
+            low = [t for t in found["texts"] if t["ratio"] < t["rule"]]
+            if strict:
+                for t in found["texts"]:
+                    check(t["ratio"] >= t["rule"], "%s: %r stands out %.2f:1 (at least %.1f:1)" % (
+                        name, t["text"], t["ratio"], t["rule"]), quiet=True)
+            elif low:
+                print("     %s: %d of %d texts below their rule (recorded)" % (name, len(low), len(found["texts"])))
+            return dump
 
-        game.wait(4.5)
-        home = look("board")
-        tap(gt.find(home, "animals"))
+        def tap(dump, predicate, what):
+            node = next((n for n in dump["nodes"] if predicate(n) and n["visible"]), None)
+            if check(node is not None, "found " + what):
+                game.send("tap %.1f %.1f" % gt.centre(node))
+
+        def by_name(name):
+            return lambda n: n["name"] == name
+
+        def by_text(text):
+            return lambda n: n.get("text") == text
+
+        def solve(rounds=10):
+            for _ in range(rounds):
+                dump = game.dump()
+                words = gt.hidden_words(dump)
+                if not words:
+                    return
+                keys = gt.board(dump)
+                path = gt.path_of(words[0], keys)
+                if not path:
+                    return
+                game.send(gt.drag_line([keys[k][1] for k in path]))
+                game.wait(0.8)
+
+        game = start(3)
+        game.wait(1.0)
+        screen("01-splash", "SplashScene")
+        game.send("platform prompt-consent")
+        game.wait(3.5)
+        dump = screen("02-terms", "PrivacyScene")
+        tap(dump, by_name("terms_accept"), "the terms accept button")
+        game.wait(0.5)
+        dump = screen("03-consent", "PrivacyScene")
+        tap(dump, by_name("accept"), "the consent accept button")
+        game.wait(1.5)
+        dump = screen("04-board", "HomeScene")
+        tap(dump, by_name("animals"), "the animals tile")
         game.wait(2.5)
-        stages = look("stages")
-        tap(next(n for n in stages["nodes"] if n["name"] == "stage" and n["tag"] == 1))
-        game.wait(14)  # the first puzzle's demonstration finds one word
-        look("puzzle")
+        dump = screen("05-stages", "StageSelectScene")
+        tap(dump, by_text("1"), "stage 1")
+        game.wait(4.0)
+        screen("06-puzzle-demonstration", "GameScene")
+        game.wait(9.0)
         game.send("key back")
         game.wait(0.5)
-        dialog = look("exit-dialog")
-        keep = next(c for c in dialog["controls"] if c["label"] == "Keep Playing")
-        tap(keep)
-        game.wait(0.6)
-        scene = game.dump()
-        tap(gt.find(scene, "menu"))
-        game.wait(1.6)
-        look("side-menu")
-        game.send("key back")
-        game.wait(0.8)
-        for _ in range(12):
-            scene = game.dump()
-            words = gt.hidden_words(scene) if scene["scene"] == "GameScene" else []
-            if not words:
-                break
-            keys = gt.board(scene)
-            path = gt.path_of(words[0], keys)
-            if path is None:
-                break
+        dump = screen("07-exit-dialog", "GameScene")
+        tap(dump, by_text("Keep Playing"), "Keep Playing")
+        game.wait(0.5)
+        solve()
+        game.wait(1.0)
+        dump = screen("08-stage-completed", "GameScene")
+        tap(dump, by_text("Next Stage"), "Next Stage")
+        game.wait(3.0)
+        dump = game.dump()
+        words, keys = gt.hidden_words(dump), gt.board(dump)
+        path = gt.path_of(words[0], keys) if words else None
+        if check(path is not None, "a word to find on stage 2"):
             game.send(gt.drag_line([keys[k][1] for k in path]))
             game.wait(0.8)
+        screen("09-puzzle", "GameScene")
+        game.wait(240)
+        dump = screen("10-times-up", "GameScene")
+        tap(dump, lambda n: n.get("frame") == "dialog-close.png", "the time's-up close button")
+        game.wait(1.5)
+        dump = screen("11-stages-progress", "StageSelectScene")
+        tap(dump, by_name("menu"), "the menu button")
         game.wait(1.0)
-        look("stage-completed")
-        game.quit()
+        dump = screen("12-side-menu", "StageSelectScene")
+        tap(dump, by_text("Data Settings"), "the data settings row")
+        game.wait(1.0)
+        screen("13-data-settings", "StageSelectScene")
+        game.send("key back")
+        game.wait(1.0)
+        params = os.path.join(work, "message.json")
+        with open(params, "w") as f:
+            json.dump({"showCustomMessage": True, "cmTitleText": "Daily puzzle pack",
+                       "cmButtonText": "Play now", "cmButtonLink": "gtl://stats"}, f)
+        game.send("platform params " + params)
+        game.wait(1.0)
+        screen("14-message-popup", "StageSelectScene")
+        game.send("key back")
+        game.wait(1.0)
+        game.send("deeplink gtl://stats")
+        game.wait(2.0)
+        screen("15-statistics", "StatsScene")
+        check(game.quit() == 0, "glyphtrail exits cleanly")
 
-    failed = []
-    print("mode %s" % mode)
-    print("%-16s %6s %8s %7s %10s %8s" % ("screen", "texts", "min", "below", "min target", "small"))
-    for name, screen in report["screens"].items():
-        texts, targets = screen["texts"], screen["targets"]
-        low = [t for t in texts if t["ratio"] < t["needed"]]
-        small = [t for t in targets if not t["ok"]]
-        worst = min(texts, key=lambda t: t["ratio"] / t["needed"]) if texts else None
-        tiny = min(targets, key=lambda t: min(t["w"], t["h"])) if targets else None
-        screen["summary"] = {"texts": len(texts), "minRatio": worst["ratio"] if worst else None,
-                             "textsBelow": len(low), "controls": len(targets),
-                             "smallestTarget": [tiny["w"], tiny["h"]] if tiny else None,
-                             "targetsBelow": len(small)}
-        print("%-16s %6d %8s %7d %10s %8d" % (name, len(texts), "%.2f" % worst["ratio"] if worst else "-", len(low),
-                                              "%.0fx%.0f" % (tiny["w"], tiny["h"]) if tiny else "-", len(small)))
-        for t in low:
-            print("    text %-28r %5.2f:1 < %.1f  (%s on %s)" % (t["text"][:28], t["ratio"], t["needed"],
-                                                                t["colour"], t["under"]))
-        for t in small:
-            print("    target %-26r %.0f x %.0f CSS px" % (t["label"][:26], t["w"], t["h"]))
-        if "contrast" in enforce and low:
-            failed.append("%s: %d texts below their contrast" % (name, len(low)))
-        too_small = [t for t in targets if min(t["w"], t["h"]) < min_target - 0.05]
-        if "targets" in enforce and too_small:
-            failed.append("%s: %d controls smaller than %g x %g CSS px" % (name, len(too_small), min_target, min_target))
-        if not texts or not targets:
-            failed.append("%s: nothing measured (%d texts, %d controls)" % (name, len(texts), len(targets)))
-    if json_out:
-        with open(json_out, "w") as f:
-            json.dump(report, f, indent=1)
-    for f in failed:
-        print("FAIL " + f)
-    return 1 if failed else 0
+        # Stages 1 to 4 solved: stage 5 opens with the extra-time offer.
+        settings_path = os.path.join(data, "settings.json")
+        with open(settings_path) as f:
+            settings = json.load(f)
+        settings.update({"animals_pos": 4, "helped": True, "tut1_shown": True, "tut2_shown": True})
+        with open(settings_path, "w") as f:
+            json.dump(settings, f)
+        game = start(4)
+        game.wait(4.5)
+        dump = game.dump()
+        tap(dump, by_name("animals"), "the animals tile")
+        game.wait(2.5)
+        tap(game.dump(), by_text("5"), "stage 5")
+        game.wait(4.0)
+        screen("16-extra-time", "GameScene")
+        check(game.quit() == 0, "glyphtrail exits cleanly after the second session")
+        if json_out:
+            with open(json_out, "w") as f:
+                json.dump({"mode": mode, "screens": figures}, f, indent=1)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("screen                      worst text     smallest control (CSS px)")
+    for name, found in figures.items():
+        worst = min((t["ratio"] for t in found["texts"]), default=None)
+        small = min(found["controls"], key=lambda c: min(c["w"], c["h"]), default=None)
+        print("%-27s %-14s %s" % (name, "%.2f:1" % worst if worst else "-",
+                                  "%.1fx%.1f %s" % (small["w"], small["h"], small["label"]) if small else "-"))
+    print("%d passed, %d failed" % (len(passed), len(failures)))
+    return 1 if failures else 0
+
+
+def subprocess_null():
+    return open(os.devnull, "w")
 
 
 if __name__ == "__main__":

@@ -12,9 +12,9 @@
 // rules, the page links its manifest, older localStorage settings are read once, a full storage quota
 // is told once and retried, a page without WebGL says so, the back key on the board leaves the page or
 // offers to start again, a loading bar shows until the first frame, a repeat visit downloads almost
-// nothing, a reload offline plays, a new version waits for the next launch, a fresh profile that asks
-// for reduced motion and more contrast plays stage 1 by keyboard alone with the screen reader's copy
-// in the accessibility tree, and nothing logs a console error. Screenshots of every step and the measured figures go to the output folder.
+// nothing, a reload offline plays, a new version waits for the next launch, a fresh profile that asks for
+// reduced motion and more contrast plays stage 1 by keyboard alone with the screen reader's copy in the
+// accessibility tree, and nothing logs a console error. Screenshots of every step and the measured figures go to the output folder.
 //
 // node web.test.mjs [--site DIR] [--out DIR] [--only CHECK]   (defaults: build/web/site, build/web/test-output)
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input

@@ -324,6 +324,8 @@
       Module.ENV.LANG = language + '.UTF-8';
       // The system's preferences for motion and contrast, as the game starts; changes follow below.
       if (reducedMotion.matches) Module.ENV.GT_REDUCED_MOTION = '1';
+      // The player's text size for the word list (text=large or text=normal), kept with the settings.
+      if (['large', 'normal'].includes(params.get('text'))) Module.ENV.GT_TEXT_SIZE = params.get('text');
       if (moreContrast.matches || forcedColors.matches) Module.ENV.GT_HIGH_CONTRAST = '1';
       Module.addRunDependency('glyphtrail-storage');
       storage.restore(Module.FS).finally(() => Module.removeRunDependency('glyphtrail-storage'));

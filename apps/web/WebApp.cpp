@@ -176,8 +176,6 @@ bool WebApp::start(const host::SessionOptions& session) {
             game::ANNOUNCE_EVENT,
             [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
         1);
-    port_ = std::make_unique<WebPort>(host_.port(), [this] { host_.platformCallback({"invite-success"}); });
-    game::installPort(port_.get());
     GT_LOGI("web", "frame %dx%d pixels", width, height);
     fitToDesign(context);
     if (!session.scriptFile.empty()) {

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace web {
@@ -66,7 +67,17 @@ EM_JS(void, gt_js_screen, (const char* json), {
 EM_JS(void, gt_js_announce, (const char* text), {
     if (window.GlyphTrailA11y) window.GlyphTrailA11y.announce(UTF8ToString(text));
 });
+EM_JS(void, gt_js_modes, (int reduced, int contrast, int large, int systemReduced, int systemContrast), {
+    if (window.GlyphTrailA11y)
+        window.GlyphTrailA11y.setModes({reducedMotion: !!reduced, highContrast: !!contrast, largeText: !!large,
+                                        systemReducedMotion: !!systemReduced, systemHighContrast: !!systemContrast});
+});
 // clang-format on
+
+// The player's choice where one is stored, else the system's preference.
+bool chosenOr(const engine::SettingsStore& store, const game::keys::BoolKey& key, bool system) {
+    return store.hasKey(key.name) ? game::keys::read(store, key) : system;
+}
 
 // A picture of the packed assets, named as the texture cache names it (relative to the asset search
 // paths): those files stay as they are for the page's life. Sheet frames cut from one
@@ -151,7 +162,8 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.audio = audio_.get();
     launch.frame = platform_->getFrameSize();
     const char* reduced = std::getenv("GT_REDUCED_MOTION");
-    launch.systemReducedMotion = reduced && std::string(reduced) == "1";
+    systemReducedMotion_ = reduced && std::string(reduced) == "1";
+    launch.systemReducedMotion = systemReducedMotion_;
     // The page's text size choice (its address's text=large or text=normal), stored like the desktop's.
     if (const char* text = std::getenv("GT_TEXT_SIZE")) {
         const std::string size(text);
@@ -159,7 +171,8 @@ bool WebApp::start(const host::SessionOptions& session) {
             launch.settings.emplace_back(game::keys::LARGE_TEXT.name, size == "large");
     }
     const char* contrast = std::getenv("GT_HIGH_CONTRAST");
-    launch.systemHighContrast = contrast && std::string(contrast) == "1";
+    systemHighContrast_ = contrast && std::string(contrast) == "1";
+    launch.systemHighContrast = systemHighContrast_;
     std::string error;
     const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
@@ -176,6 +189,7 @@ bool WebApp::start(const host::SessionOptions& session) {
             game::ANNOUNCE_EVENT,
             [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
         1);
+    applyAccessModes();
     GT_LOGI("web", "frame %dx%d pixels", width, height);
     fitToDesign(context);
     if (!session.scriptFile.empty()) {
@@ -392,12 +406,31 @@ void WebApp::backKey() {
 }
 
 void WebApp::systemPreferences(bool reducedMotion, bool highContrast) {
+    systemReducedMotion_ = reducedMotion;
+    systemHighContrast_ = highContrast;
+    applyAccessModes();
+}
+
+void WebApp::applyAccessModes() {
     if (!host_.running()) return;
-    host_.engine().setHighContrast(highContrast ||
-                                   game::keys::read(host_.engine().settings(), game::keys::HIGH_CONTRAST));
-    // The player's stored choice stays on whatever the system says.
-    host_.engine().setReducedMotion(reducedMotion ||
-                                    game::keys::read(host_.engine().settings(), game::keys::REDUCED_MOTION));
+    engine::Engine& running = host_.engine();
+    const engine::SettingsStore& store = running.settings();
+    const bool reduced = chosenOr(store, game::keys::REDUCED_MOTION, systemReducedMotion_);
+    const bool contrast = chosenOr(store, game::keys::HIGH_CONTRAST, systemHighContrast_);
+    running.setReducedMotion(reduced);
+    running.setHighContrast(contrast);
+    gt_js_modes(reduced, contrast, game::keys::read(store, game::keys::LARGE_TEXT), systemReducedMotion_,
+                systemHighContrast_);
+}
+
+void WebApp::setAccessMode(int mode, bool on) {
+    static constexpr const game::keys::BoolKey* MODES[] = {
+        &game::keys::REDUCED_MOTION, &game::keys::HIGH_CONTRAST, &game::keys::LARGE_TEXT};
+    if (!host_.running() || mode < 0 || mode >= static_cast<int>(std::size(MODES))) return;
+    game::keys::write(host_.engine().settings(), *MODES[mode], on);
+    GT_LOGI("web", "%s %s by the player", MODES[mode]->name, on ? "on" : "off");
+    if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
+    applyAccessModes();
 }
 
 void WebApp::key(engine::KeyCode code) {

@@ -67,6 +67,11 @@ public:
     void keyEvent(int code, bool released);
     // The page's media queries changed (prefers-reduced-motion, prefers-contrast, forced-colors).
     void systemPreferences(bool reducedMotion, bool highContrast);
+    // The page's switch for a look mode (0 reduced motion, 1 high contrast, 2 larger text) set to `on`:
+    // stored with the settings and written at once. Reduced motion applies now; high contrast and the
+    // larger word list from the next screen the game makes (its screens take their colours and type
+    // when made).
+    void setAccessMode(int mode, bool on);
     // A button of the page's screen-reader copy was pressed: control `index`, read as `label`.
     void activateControl(int index, const std::string& label);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
@@ -98,6 +103,9 @@ private:
     // A stage won is written at once rather than after the game's two-second batching: a tab can be
     // closed or its browser killed at any moment, and a browser write costs no disk seek.
     void storeRaisedProgress();
+    // The modes in force (each the player's stored choice, or the system's preference where none is
+    // stored) applied to the engine and told to the page's switches.
+    void applyAccessModes();
     // Has the page fit the canvas to the design's aspect picked at launch and takes its new size.
     void fitToDesign(int context);
 
@@ -116,6 +124,8 @@ private:
     bool contextGone_ = false;            // the WebGL context is lost
     std::map<std::string, int> progress_; // category namespace -> highest stage solved, as last seen
     double lastFrameMs_ = 0;
+    bool systemReducedMotion_ = false; // the page's media queries, as last told
+    bool systemHighContrast_ = false;
     host::ScreenMirror mirror_;
     int mirrorFrames_ = 0;
     double scriptClockMs_ = 0;

@@ -57,6 +57,10 @@ EMSCRIPTEN_KEEPALIVE void gt_activate(int index, const char* label) {
 EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion, int highContrast) {
     if (web::WebApp* app = pageApp()) app->systemPreferences(reducedMotion != 0, highContrast != 0);
 }
+// The page's switch for a look mode: 0 reduced motion, 1 high contrast, 2 larger text; on: 0 or 1.
+EMSCRIPTEN_KEEPALIVE void gt_access_mode(int mode, int on) {
+    if (web::WebApp* app = pageApp()) app->setAccessMode(mode, on != 0);
+}
 // code: an engine key code; released: 0 pressed, 1 let go.
 EMSCRIPTEN_KEEPALIVE void gt_key(int code, int released) {
     if (web::WebApp* app = pageApp()) app->keyEvent(code, released != 0);

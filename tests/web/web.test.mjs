@@ -1207,6 +1207,54 @@ async function checkPlayableByEveryone(browser, base) {
   await context.close();
 }
 
+// The look modes' switches ahead of the screen's copy: in a fresh profile they are the first buttons of
+// the accessibility tree (before the screen's name), unpressed; focused from the keyboard they show as a
+// panel over the game without moving it; Space on "Reduce motion" stores the choice with the settings
+// and presses the button, and a reload starts with it pressed.
+async function checkModeSwitches(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  const started = async () => {
+    await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+    await page.waitForFunction(() => document.querySelector('#a11y h1')?.textContent === 'Categories', {timeout: 20000});
+  };
+  const reduce = () => page.evaluate(() => {
+    const button = [...document.querySelectorAll('#a11y-modes button')].find((b) => b.textContent === 'Reduce motion');
+    return button && button.getAttribute('aria-pressed');
+  });
+  const stored = () => page.evaluate(() => JSON.parse(window.glyphtrail.storage.stored || '{}').reducedMotion);
+  await page.goto(base);
+  await started();
+  const nodes = [];
+  const walk = (n) => { nodes.push(n); (n.children || []).forEach(walk); };
+  walk(await page.accessibility.snapshot({interestingOnly: true}));
+  const names = nodes.filter((n) => n.role === 'button' || n.role === 'heading').map((n) => `${n.role} ${n.name}`);
+  assert.deepEqual(names.slice(0, 4), ['button Reduce motion', 'button High contrast', 'button Larger text', 'heading Categories'],
+    `the switches come first in the accessibility tree (${names.slice(0, 6)})`);
+  assert.ok(!nodes.find((n) => n.name === 'Reduce motion').pressed, 'reduced motion starts off without the system asking');
+  assert.equal(await stored(), undefined, 'nothing is stored before the player chooses');
+  const canvasBox = () => page.evaluate(() => JSON.stringify(document.getElementById('canvas').getBoundingClientRect()));
+  const before = await canvasBox();
+  await page.focus('#a11y-modes button');
+  const panel = await page.evaluate(() => {
+    const r = document.getElementById('a11y-modes').getBoundingClientRect();
+    return {width: r.width, height: r.height};
+  });
+  assert.ok(panel.width >= 44 && panel.height >= 3 * 44, `the focused switches show as a panel (${JSON.stringify(panel)})`);
+  assert.equal(await canvasBox(), before, 'the panel does not move the game');
+  await shot(page, 'mode-switches-focused');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => JSON.parse(window.glyphtrail.storage.stored || '{}').reducedMotion === true, {timeout: 5000});
+  assert.equal(await reduce(), 'true', 'the pressed switch says so');
+  await page.reload();
+  await started();
+  await page.waitForFunction(() => document.querySelector('#a11y-modes button')?.getAttribute('aria-pressed') === 'true', {timeout: 5000});
+  assert.equal(await stored(), true, 'the choice is still stored after a reload');
+  await context.close();
+}
+
 async function run(session, base) {
   let browser = session.browser;
   if (only) {
@@ -1215,7 +1263,7 @@ async function run(session, base) {
       await check(page);
       await context.close();
     };
-    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone,
+    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone, checkModeSwitches,
       checkScriptInput: onBoard(checkScriptInput),
       // On the board of a new player: its tutorial arrow moves, so only the picture is compared there.
       checkContextLoss: onBoard((page) => checkContextLoss(page, {still: false}))};
@@ -1391,6 +1439,7 @@ async function run(session, base) {
   await checkRoundSprite(browser, base);
   await checkRepeatAndOffline(browser, base);
   await checkPlayableByEveryone(browser, base);
+  await checkModeSwitches(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }
 

@@ -87,6 +87,8 @@ std::string ScreenMirror::describe(engine::Engine& engine) {
     if (root != screen) {
         screen = root;
         clock.clear();
+        pendingSeconds = 0;
+        spokenSeconds = -1;
     }
     const std::vector<game::Control> controls = game::findRunningControls();
     std::vector<std::string> captions;
@@ -136,7 +138,12 @@ std::string ScreenMirror::describe(engine::Engine& engine) {
         if (const engine::Label* countdown = play->getCountdownLabel()) {
             const std::string& now = countdown->getString();
             const int seconds = secondsOf(now);
-            if (clock.empty() || seconds < 0 || seconds % 60 == 0 || seconds <= LAST_SECONDS) clock = now;
+            if (clock.empty() || seconds < 0 || seconds % 60 == 0 || seconds <= LAST_SECONDS) {
+                // Only a clock running down is spoken, not the screen's first one nor added time.
+                const int before = clock.empty() ? -1 : secondsOf(clock);
+                if (now != clock) pendingSeconds = seconds > 0 && before > seconds ? seconds : 0;
+                clock = now;
+            }
         }
         out.Key("clock");
         out.String(clock.c_str());
@@ -152,6 +159,27 @@ std::optional<std::string> ScreenMirror::poll(engine::Engine& engine) {
     if (now == last) return std::nullopt;
     last = now;
     return now;
+}
+
+std::optional<std::string> ScreenMirror::takeClockSpeech(double now) {
+    const int seconds = pendingSeconds;
+    pendingSeconds = 0;
+    if (seconds <= 0) return std::nullopt;
+    if (now - heardAt < QUIET_SECONDS) {
+        spokenSeconds = -1;
+        return std::nullopt;
+    }
+    std::string text;
+    if (seconds > LAST_SECONDS) {
+        const int minutes = seconds / 60;
+        text = std::to_string(minutes) + (minutes == 1 ? " minute left" : " minutes left");
+    } else if (spokenSeconds == seconds + 1) {
+        text = std::to_string(seconds);
+    } else {
+        text = std::to_string(seconds) + (seconds == 1 ? " second left" : " seconds left");
+    }
+    spokenSeconds = seconds;
+    return text;
 }
 
 bool ScreenMirror::activate(int index, const std::string& label) {

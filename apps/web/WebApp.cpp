@@ -185,9 +185,11 @@ bool WebApp::start(const host::SessionOptions& session) {
     game::installPort(port_.get());
     // Announcements (a found word, time's up, a finished stage) go to the page's live region.
     host_.engine().eventDispatcher().addEventListenerWithFixedPriority(
-        engine::EventListenerCustom::create(
-            game::ANNOUNCE_EVENT,
-            [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
+        engine::EventListenerCustom::create(game::ANNOUNCE_EVENT,
+                                            [this](engine::EventCustom* event) {
+                                                gt_js_announce(game::announcedText(event).c_str());
+                                                mirror_.heard(host_.engine().getTotalTime());
+                                            }),
         1);
     applyAccessModes();
     GT_LOGI("web", "frame %dx%d pixels", width, height);
@@ -244,6 +246,8 @@ void WebApp::frame(double nowMs) {
         mirrorFrames_ = 0;
         if (std::optional<std::string> description = mirror_.poll(running))
             gt_js_screen(description->c_str());
+        if (std::optional<std::string> said = mirror_.takeClockSpeech(running.getTotalTime()))
+            gt_js_announce(said->c_str());
     }
 }
 

@@ -1210,7 +1210,7 @@ async function checkPlayableByEveryone(browser, base) {
 // The look modes' switches ahead of the screen's copy: in a fresh profile they are the first buttons of
 // the accessibility tree (before the screen's name), unpressed; focused from the keyboard they show as a
 // panel over the game without moving it; Space on "Reduce motion" stores the choice with the settings
-// and presses the button, and a reload starts with it pressed.
+// and presses the button, Escape hands the keyboard back to the game, and a reload starts with it pressed.
 async function checkModeSwitches(browser, base) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -1248,6 +1248,12 @@ async function checkModeSwitches(browser, base) {
   await page.keyboard.press('Space');
   await page.waitForFunction(() => JSON.parse(window.glyphtrail.storage.stored || '{}').reducedMotion === true, {timeout: 5000});
   assert.equal(await reduce(), 'true', 'the pressed switch says so');
+  // Escape hands the keyboard back to the game, the panel hidden again, and the game is not sent back.
+  await page.keyboard.press('Escape');
+  assert.ok(await page.evaluate(() => document.activeElement === document.body &&
+    document.getElementById('a11y-modes').getBoundingClientRect().width <= 1), 'Escape leaves the switches');
+  await gameWait(page, 0.5);
+  assert.equal((await dump(page)).scene, 'HomeScene', 'Escape on a switch is not the game\'s back key');
   await page.reload();
   await started();
   await page.waitForFunction(() => document.querySelector('#a11y-modes button')?.getAttribute('aria-pressed') === 'true', {timeout: 5000});

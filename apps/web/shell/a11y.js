@@ -53,6 +53,20 @@
     modes.append(button, note);
     return {button, note, mode};
   });
+  // Escape on a switch gives the keyboard back to the game (the panel hides again).
+  modes.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || !(event.target instanceof HTMLElement)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    event.target.blur();
+    // Its release would reach the game as the back key.
+    const swallow = (up) => {
+      if (up.key !== 'Escape') return;
+      up.stopImmediatePropagation();
+      window.removeEventListener('keyup', swallow, true);
+    };
+    window.addEventListener('keyup', swallow, true);
+  });
   // From the game: {reducedMotion, highContrast, largeText} in force (the stored choice, else the
   // system's preference), and what the system asks for.
   function setModes(state) {

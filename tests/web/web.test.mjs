@@ -997,6 +997,7 @@ async function boardInNewProfile(browser, url, {comeFrom, prepare} = {}) {
     if (message.type() === 'error') consoleErrors.push(message.text());
   });
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  await page.waitForFunction(() => document.readyState === 'complete', {timeout: 30000});
   assert.equal(await page.evaluate(() => history.length), comeFrom ? 1 : 2, 'the tab starts at its first page');
   if (prepare) await prepare(page);
   if (comeFrom) await page.goto(url);

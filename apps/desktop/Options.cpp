@@ -22,15 +22,6 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-// A whole number from 0 to max, all of `text`.
-bool parseWhole(const std::string& text, long long max, long long& out) {
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 0 || value > max) return false;
-    out = value;
-    return true;
-}
-
 } // namespace
 
 std::string defaultDataDir() {
@@ -112,7 +103,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             options.autoplay = true;
         } else if (arg == "--autoplay-stages") {
             if (!value(text)) return std::nullopt;
-            if (!parseWhole(text, 2147483647LL, number)) {
+            if (!host::parseWhole(text, 2147483647LL, number)) {
                 error = "--autoplay-stages takes a whole number of stages (0 = all)";
                 return std::nullopt;
             }

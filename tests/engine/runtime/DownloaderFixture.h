@@ -5,6 +5,7 @@
 #include "engine/runtime/Downloader.h"
 #include "engine/runtime/Scheduler.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PartialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,8 @@ namespace downloader_test {
 using engine::DownloaderOptions;
 using engine::DownloadTask;
 using testing_support::LoopbackHttpServer;
+using testing_support::hasPartialFile;
 using testing_support::TempDir;
-
-// True when a partial download of `target` ("<target>.part", "<target>.part.XXXXXX") is left next to it.
-inline bool hasPartialFile(const std::string& target) {
-    namespace fs = std::filesystem;
-    const fs::path path(target);
-    const std::string prefix = path.filename().string() + ".part";
-    std::error_code ec;
-    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(prefix, 0) == 0 && !fs::is_symlink(it->symlink_status()))
-            return true;
-    return false;
-}
 
 constexpr uint64_t MAX_BYTES = 1024;
 

@@ -98,6 +98,26 @@ void ScrollView::jumpToBottom() {
     inner_->setPosition(Vec2(inner_->getPositionX(), 0));
 }
 
+void ScrollView::scrollToShow(const Rect& worldBox) {
+    const Vec2 low = convertToNodeSpace(worldBox.origin);
+    const Vec2 high = convertToNodeSpace(Vec2(worldBox.getMaxX(), worldBox.getMaxY()));
+    const Size& view = getContentSize();
+    // How far the content moves on one axis to bring [from, to] inside [0, size]; a box larger than the
+    // view shows its start (left, or top).
+    auto shift = [](float from, float to, float size, bool topFirst) {
+        if (to - from > size) return topFirst ? size - to : -from;
+        if (from < 0) return -from;
+        if (to > size) return size - to;
+        return 0.0f;
+    };
+    const Vec2 min = minOffset();
+    Vec2 position = inner_->getPosition();
+    if (movesX()) position.x = std::clamp(position.x + shift(low.x, high.x, view.width, false), min.x, 0.0f);
+    if (movesY()) position.y = std::clamp(position.y + shift(low.y, high.y, view.height, true), min.y, 0.0f);
+    inner_->stopActionByTag(BOUNCE_ACTION_TAG);
+    inner_->setPosition(position);
+}
+
 Vec2 ScrollView::getInnerContainerPosition() const {
     return inner_->getPosition();
 }

@@ -28,6 +28,9 @@ public:
     // Inner container offset (its position).
     Vec2 getInnerContainerPosition() const;
     void setInnerContainerPosition(const Vec2& position);
+    // Moves the inner container the least distance (within its range) so that `worldBox` lies inside the
+    // view: a control reached by the keyboard or a screen reader comes into sight.
+    void scrollToShow(const Rect& worldBox);
     // Something is moving: a drag or the bounce back.
     bool isScrolling() const;
 

@@ -95,7 +95,8 @@ void ControlFocus::move(int direction) {
         if (it != controls.end())
             index = (static_cast<int>(it - controls.begin()) + direction + count) % count;
     }
-    const Control& next = controls[static_cast<std::size_t>(index)];
+    // A tile below the fold scrolls into sight before the ring goes round it.
+    const Control next = revealControl(controls[static_cast<std::size_t>(index)]);
     current = next.node;
     if (!ring) ring = FocusRing::create();
     if (!ring) return;

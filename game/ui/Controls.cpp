@@ -81,6 +81,13 @@ std::string resourceName(const engine::Node* node) {
     return {};
 }
 
+// The scroll view nearest above the node, or null.
+engine::ScrollView* enclosingScrollView(const engine::Node* node) {
+    for (engine::Node* up = node->getParent(); up; up = up->getParent())
+        if (auto* view = dynamic_cast<engine::ScrollView*>(up)) return view;
+    return nullptr;
+}
+
 // Inside every scroll view it lies in (a tile scrolled out of its view is not on screen).
 bool insideScrollViews(const engine::Node* node, const engine::Vec2& worldPoint) {
     for (const engine::Node* up = node->getParent(); up; up = up->getParent())
@@ -93,8 +100,15 @@ void add(std::vector<Control>& out, engine::Node* node, const engine::Rect& box,
          const engine::Rect& visible) {
     if (!node || !node->isRunning() || !visibleChain(node)) return;
     const engine::Vec2 centre = centreOf(box);
-    if (!visible.containsPoint(centre) || !insideScrollViews(node, centre)) return;
-    out.push_back({engine::RefPtr<engine::Node>(node), box, controlLabel(node)});
+    if (visible.containsPoint(centre) && insideScrollViews(node, centre)) {
+        out.push_back({engine::RefPtr<engine::Node>(node), box, controlLabel(node), nullptr});
+        return;
+    }
+    // Out of sight in a scroll view that is itself on screen: reachable once scrolled to.
+    engine::ScrollView* view = enclosingScrollView(node);
+    if (!view || !view->isTouchEnabled() || !visible.containsPoint(centreOf(worldBox(view)))) return;
+    out.push_back({engine::RefPtr<engine::Node>(node), box, controlLabel(node),
+                   engine::RefPtr<engine::ScrollView>(view)});
 }
 
 void collectScreen(engine::Node* node, const engine::Node* skip, const engine::Rect& visible,
@@ -191,10 +205,21 @@ std::vector<Control> findRunningControls() {
     return findControls(running->getRunningScene(), engine::Rect(origin, size));
 }
 
+Control revealControl(const Control& control) {
+    if (!control.scroller || !control.node) return control;
+    const engine::Vec2 before = control.node->convertToWorldSpace(engine::Vec2(0, 0));
+    control.scroller->scrollToShow(control.box);
+    const engine::Vec2 moved = control.node->convertToWorldSpace(engine::Vec2(0, 0)) - before;
+    Control shown = control;
+    shown.box.origin = shown.box.origin + moved;
+    shown.scroller = nullptr;
+    return shown;
+}
+
 void activateControl(const Control& control) {
     engine::Engine* running = engine::Engine::current();
     if (!running || !control.node) return;
-    const engine::Vec2 centre = centreOf(control.box);
+    const engine::Vec2 centre = centreOf(revealControl(control).box);
     running->eventDispatcher().dispatchTouchBegan(ACTIVATION_TOUCH_ID, centre);
     running->eventDispatcher().dispatchTouchEnded(ACTIVATION_TOUCH_ID, centre);
 }

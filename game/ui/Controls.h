@@ -7,6 +7,7 @@
 #include "engine/base/Rect.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/ScrollView.h"
 
 #include <string>
 #include <vector>
@@ -24,14 +25,20 @@ struct Control {
     engine::RefPtr<engine::Node> node;
     engine::Rect box; // the area a tap reaches, world space (design points)
     std::string label;
+    // The scroll view that holds the control out of sight (scrolled past), or null when it is in sight.
+    engine::RefPtr<engine::ScrollView> scroller;
 };
 
 // The screen's controls in reading order: top to bottom, then left to right. `visible`: the area on
-// screen (world space); a control whose centre lies outside it is left out.
+// screen (world space); a control whose centre lies outside it is left out, unless it lies in a scroll
+// view on screen that can bring it into sight (a board tile below the fold).
 std::vector<Control> findControls(engine::Node* scene, const engine::Rect& visible);
 // The running scene's controls within the engine's visible area; empty without a running engine.
 std::vector<Control> findRunningControls();
-// A tap (touch began, then ended) at the centre of the control's box.
+// Scrolls a control held out of sight into its scroll view's sight and returns it with its box where
+// it now is; a control in sight comes back as it was.
+Control revealControl(const Control& control);
+// A tap (touch began, then ended) at the centre of the control's box, brought into sight first.
 void activateControl(const Control& control);
 // The name a control is read out by: its mark's label, its own text, a caption laid over it, or its
 // picture's or node's name made readable ("watch_video.png" is "Watch video").

@@ -8,11 +8,13 @@
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/StageSelectScene.h"
 #include "game/scenes/StatsScene.h"
+#include "game/ui/ControlFocus.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/VLabel.h"
 #include "game/ui/VMessagePopup.h"
 #include "tests/support/RecordingNavigator.h"
 
+#include "engine/scene/NodeQueries.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
@@ -237,6 +239,38 @@ TEST_F(HomeSceneTest, OnlyTheFirstTwentyFourTilesAreSwept) {
     EXPECT_EQ(board->getTiles()[23]->getPositionX(), 1494);
     EXPECT_EQ(board->getTiles()[24]->getPositionX(), 106);
     EXPECT_EQ(board->getTiles()[25]->getPositionX(), 302);
+}
+
+TEST_F(HomeSceneTest, TabBringsATileBelowTheFoldIntoSightAndEnterOpensIt) {
+    std::string list = "[";
+    for (int i = 0; i < 26; ++i)
+        list += std::string(i ? "," : "") + R"({"type":"category","namespace":"animals)" + std::to_string(i) +
+                R"(","title":"T"})";
+    writeCategoryList(list + "]");
+    HomeScene* board = openBoard();
+    engine::ScrollView* area = board->getScrollArea();
+    ASSERT_NE(area, nullptr);
+    const engine::Rect view = engine::worldBoundingBox(area);
+    engine::ImageView* last = board->getTiles()[25].get();
+    ASSERT_FALSE(view.containsPoint(engine::worldCentre(last)))
+        << "the fixture's last tile starts out of sight";
+
+    game::ControlFocus focus;
+    focus.install(app.engine().eventDispatcher());
+    // Shift+Tab from nothing is the last control: the board scrolls until the tile is in its view.
+    app.key(engine::KeyCode::BACK_TAB);
+    ASSERT_EQ(focus.focused(), last);
+    const engine::Rect shown = engine::worldBoundingBox(last);
+    EXPECT_GE(shown.getMinY(), view.getMinY() - 0.5f);
+    EXPECT_LE(shown.getMaxY(), view.getMaxY() + 0.5f);
+    ASSERT_NE(focus.getRing(), nullptr);
+    EXPECT_TRUE(focus.getRing()->isVisible());
+    // Enter taps it where it now is.
+    app.key(engine::KeyCode::ENTER);
+    app.advance(0.8f);
+    auto* stages = current<game::StageSelectScene>();
+    ASSERT_NE(stages, nullptr);
+    EXPECT_EQ(stages->getCategoryName(), "animals25");
 }
 
 TEST_F(HomeSceneTest, BackKeyOnABareBoardEndsTheAppAfterTheClick) {

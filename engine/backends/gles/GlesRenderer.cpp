@@ -80,7 +80,9 @@ unsigned link(unsigned vertex, unsigned fragment) {
     return program;
 }
 
-unsigned makeTexture(int width, int height, const uint8_t* premultiplied) {
+// `format` GL_RGBA (premultiplied texels) or GL_LUMINANCE_ALPHA (white: the alpha twice, which samples
+// as the premultiplied white (a, a, a, a)).
+unsigned makeTexture(int width, int height, const uint8_t* premultiplied, unsigned format = GL_RGBA) {
     unsigned texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -90,7 +92,8 @@ unsigned makeTexture(int width, int height, const uint8_t* premultiplied) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 premultiplied);
     return texture;
 }
 
@@ -147,8 +150,10 @@ bool GlesRenderer::contextRestored() {
                     kept.debugName.c_str());
             continue;
         }
-        texture = upload(kept.width, kept.height, kept.rgba.empty() ? again.data() : kept.rgba.data(),
-                         kept.debugName);
+        // A source gives RGBA back, which draws the same as a white texture's alpha.
+        texture = kept.rgba.empty()
+                      ? upload(kept.width, kept.height, again.data(), 4, kept.debugName)
+                      : upload(kept.width, kept.height, kept.rgba.data(), kept.channels, kept.debugName);
         if (texture) ++made;
     }
     GT_LOGI("gles", "context restored: %zu of %zu textures made again (%zu KB kept)", made, textures_.size(),
@@ -192,24 +197,44 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
                                       const std::string& debugName) {
     if ((!program_ && !lost_) || width <= 0 || height <= 0 || !rgba) return 0;
     // Without a context the texture is made when one comes back.
-    const unsigned texture = lost_ ? 0 : upload(width, height, rgba, debugName);
+    return create(width, height, rgba, 4, debugName);
+}
+
+TextureId GlesRenderer::createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                                const std::string& debugName) {
+    if ((!program_ && !lost_) || width <= 0 || height <= 0 || !alpha) return 0;
+    return create(width, height, alpha, 1, debugName);
+}
+
+TextureId GlesRenderer::create(int width, int height, const uint8_t* pixels, int channels,
+                               const std::string& debugName) {
+    const unsigned texture = lost_ ? 0 : upload(width, height, pixels, channels, debugName);
     if (!texture && !lost_) return 0;
     const TextureId id = nextId_++;
     textures_[id] = texture;
     if (keepPixels_) {
-        const uint8_t* end = rgba + static_cast<std::size_t>(width) * height * 4;
+        const uint8_t* end = pixels + static_cast<std::size_t>(width) * height * channels;
         const bool givenBack = canGiveBack_ && source_ && canGiveBack_(debugName);
-        kept_[id] = KeptPixels{
-            width, height, givenBack ? std::vector<uint8_t>() : std::vector<uint8_t>(rgba, end), debugName};
+        kept_[id] =
+            KeptPixels{width, height, givenBack ? std::vector<uint8_t>() : std::vector<uint8_t>(pixels, end),
+                       debugName, channels};
     }
     return id;
 }
 
-unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const std::string& debugName) {
+unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, int channels,
+                              const std::string& debugName) {
     if (width > maxTextureSide_ || height > maxTextureSide_) {
         GT_LOGE("gles", "texture %s (%dx%d) is larger than this GPU allows (%d)", debugName.c_str(), width,
                 height, maxTextureSide_);
         return 0;
+    }
+    if (channels == 1) {
+        std::vector<uint8_t> luminanceAlpha(static_cast<std::size_t>(width) * height * 2);
+        for (std::size_t i = 0; i < luminanceAlpha.size() / 2; ++i)
+            luminanceAlpha[i * 2] = luminanceAlpha[i * 2 + 1] = rgba[i];
+        return checked(makeTexture(width, height, luminanceAlpha.data(), GL_LUMINANCE_ALPHA), width, height,
+                       debugName);
     }
     std::vector<uint8_t> premultiplied(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
@@ -220,7 +245,10 @@ unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const 
         premultiplied[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
         premultiplied[i + 3] = static_cast<uint8_t>(a);
     }
-    const unsigned texture = makeTexture(width, height, premultiplied.data());
+    return checked(makeTexture(width, height, premultiplied.data()), width, height, debugName);
+}
+
+unsigned GlesRenderer::checked(unsigned texture, int width, int height, const std::string& debugName) {
 #ifndef NDEBUG
     // Asking for the error waits on the GPU (in a browser, a round trip to its GPU process): only debug
     // builds check each upload; the size, the one failure a caller can cause, is checked above.
@@ -229,6 +257,10 @@ unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const 
         glDeleteTextures(1, &texture);
         return 0;
     }
+#else
+    (void)width;
+    (void)height;
+    (void)debugName;
 #endif
     return texture;
 }

@@ -67,6 +67,9 @@ public:
     void endFrame() override;
     TextureId createTexture(int width, int height, const uint8_t* rgba,
                             const std::string& debugName) override;
+    // Kept as a two-channel texture (luminance and alpha, both the alpha): half the bytes of RGBA.
+    TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                      const std::string& debugName) override;
     void destroyTexture(TextureId id) override;
     void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
@@ -134,12 +137,20 @@ private:
     bool makeTarget(unsigned& texture, Target& target);
     // The program, the vertex buffer and the white texture; false when the program does not build.
     bool createDeviceObjects();
-    // Uploads straight RGBA pixels as a GL texture; 0 (logged) when GL refuses it.
-    unsigned upload(int width, int height, const uint8_t* rgba, const std::string& debugName);
+    // A texture from straight RGBA pixels (channels 4) or a white image's alpha (channels 1), kept for a
+    // restore as setKeepPixels asks.
+    TextureId create(int width, int height, const uint8_t* pixels, int channels,
+                     const std::string& debugName);
+    // Uploads straight RGBA pixels (channels 4) or a white image's alpha (channels 1) as a GL texture; 0
+    // (logged) when GL refuses it.
+    unsigned upload(int width, int height, const uint8_t* pixels, int channels, const std::string& debugName);
+    // The texture, or 0 (logged, and deleted) in a debug build when GL reported an error making it.
+    unsigned checked(unsigned texture, int width, int height, const std::string& debugName);
     struct KeptPixels {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba; // straight alpha, row 0 at the top; empty when the source has them
         std::string debugName;
+        int channels = 4; // 1: `rgba` holds a white image's alpha
     };
 
     unsigned program_ = 0;

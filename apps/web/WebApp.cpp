@@ -52,8 +52,8 @@ EM_JS(void, gt_js_app_ended, (void), {
 EM_JS(void, gt_js_design_size, (float width, float height), {
     Module.designSize(width, height);
 });
-EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
-    Module.frameDrawn(workMs, drawCalls);
+EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls, double pixels), {
+    Module.frameDrawn(workMs, drawCalls, pixels);
 });
 // clang-format on
 
@@ -198,7 +198,8 @@ void WebApp::frame(double nowMs) {
     if (running.isEnded()) reportEnded();
     storeRaisedProgress();
     if (renderer_->framesDrawn() != drawnBefore) {
-        gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
+        gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame(),
+                          static_cast<double>(renderer_->pixelsRedrawnLastFrame()));
     }
 }
 

@@ -6,8 +6,8 @@
 // the same colours as the SDL renderer's straight-alpha blend while filtering edges without dark fringes.
 // With setPartialRedraw(true) (a drawable that keeps its pixels between frames: a pbuffer, or WebGL
 // with preserveDrawingBuffer) a frame is recorded first and compared with the last one: only the
-// rectangle where the two differ is cleared and drawn again (under a scissor), and an unchanged frame
-// touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
+// rectangles where the two differ (a few, apart) are cleared and drawn again (under a scissor), and an
+// unchanged frame touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
 // The GL context must be current on the calling thread for the renderer's whole life. A context that
 // can be lost (WebGL) keeps a copy of every texture's pixels (setKeepPixels), or asks for those of
 // unchanging files again (setPixelSource), so that after contextLost() and contextRestored()
@@ -122,7 +122,9 @@ private:
     void record(TextureId texture, const Vertex* vertices, const int* order, int count);
     bool sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const;
     PixelRect bounds(const Frame& frame, const Command& command) const;
-    PixelRect damage() const;
+    // The areas where this frame differs from the last (none when equal), apart from one another.
+    std::vector<PixelRect> damage() const;
+    static void mergeAreas(std::vector<PixelRect>& areas);
     void replay(const PixelRect& area);
     void applyScissor(const PixelRect& area, const PixelRect* clip);
     void use(TextureId texture);

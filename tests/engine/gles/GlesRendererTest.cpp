@@ -217,7 +217,8 @@ TEST(GlesRendererTest, EveryEdgeOfAClipMatchesTheSoftwareRenderer) {
 }
 
 // Partial redraws (only where this frame differs from the last) give exactly the pixels of a whole
-// redraw, frame after frame: a moved quad, an inserted one, an unchanged frame, a changed clip.
+// redraw, frame after frame: a moved quad, an inserted one, an unchanged frame, a changed clip, and
+// changes far apart in one frame, which redraw their own areas rather than the box around them all.
 TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
     EglPbuffer egl(OUT_W, OUT_H);
     if (!egl.ok()) GTEST_SKIP() << "no ES 2 context here: " << egl.error();
@@ -234,9 +235,12 @@ TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
         float movingX;
         bool inserted;
         bool clipped;
+        uint8_t cornerAlpha;
     };
-    const Scene frames[] = {{100, false, false}, {140, false, false}, {140, true, false},
-                            {140, true, false},  {140, true, true},   {60, false, false}};
+    const Scene frames[] = {{100, false, false, 90}, {140, false, false, 90}, {140, true, false, 90},
+                            {140, true, false, 90},  {140, true, true, 90},   {60, false, false, 90},
+                            {100, true, false, 200}, {60, false, false, 90}};
+    constexpr std::size_t APART = 6; // the moved quad, the inserted one and the corner all change
     auto paint = [&](engine::Renderer& r, engine::TextureId texture, const Scene& scene) {
         r.beginFrame(engine::Size(OUT_W, OUT_H), Color4B(30, 20, 50, 255));
         quad(r, 0, 0, 0, OUT_W, 300, Color4B(60, 40, 90, 255));
@@ -246,7 +250,7 @@ TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
         if (scene.clipped) r.setClip(&clip);
         quad(r, texture, 0, 450, 400, 300, Color4B(120, 120, 255, 255));
         r.setClip(nullptr);
-        quad(r, 0, 400, 800, 100, 100, Color4B(255, 255, 255, 90));
+        quad(r, 0, 400, 800, 100, 100, Color4B(255, 255, 255, scene.cornerAlpha));
         r.endFrame();
     };
     unsigned drawnBefore = 0;
@@ -265,6 +269,10 @@ TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
         }
         if (i == 1) {
             EXPECT_LT(partial.pixelsRedrawnLastFrame(), OUT_W * OUT_H / 4) << "a moved quad redraws its area";
+        }
+        if (i == APART || i == APART + 1) {
+            // The box around the three spans 60..500 x 50..900; their own areas are a tenth of it.
+            EXPECT_LT(partial.pixelsRedrawnLastFrame(), OUT_W * OUT_H / 8) << "frame " << i;
         }
         drawnBefore = partial.framesDrawn();
     }

@@ -8,6 +8,7 @@ in paths, macro includes and headers in subfolders all end up as real paths. Eac
 
 - engine/ and game/ include nothing of apps/ or tests/; engine/ includes nothing of game/;
 - outside engine/backends/, engine/ and game/ include no backend header (engine/backends/);
+- the engine's floors that already stand: engine/base/ includes no other folder of engine/;
 - a file of game/FOLDER/ includes game/ headers only of the folders its library may include (the
   rules file: one line "folder:allowed,allowed,..."), and in a separate folder (the scenes) no other
   header of its own folder but its own;
@@ -130,6 +131,8 @@ def check_edge(root, rules, separate, includer, included):
             return "engine/ includes nothing of game/"
         if b[0] == "engine" and len(b) > 2 and b[1] == "backends" and a[1] != "backends":
             return "only engine/backends/ includes a backend header"
+        if b[0] == "engine" and len(a) > 2 and len(b) > 2 and a[1] == "base" and b[1] != "base":
+            return "engine/base/ includes only engine/base/"
         return None
     # a file of game/
     if b[0] == "engine":

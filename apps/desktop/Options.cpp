@@ -22,15 +22,6 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-// A whole number from 0 to max, all of `text`.
-bool parseWhole(const std::string& text, long long max, long long& out) {
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 0 || value > max) return false;
-    out = value;
-    return true;
-}
-
 } // namespace
 
 std::string defaultDataDir() {
@@ -57,6 +48,8 @@ std::string usageText() {
            "  --autoplay            let the built-in player play every stage\n"
            "  --autoplay-stages N   stop the autoplay after N stages\n"
            "  --reduced-motion on|off  cuts instead of slides, no pulses or flying tiles (stored)\n"
+           "  --high-contrast on|off   high-contrast, colour-blind-safe colours (stored)\n"
+           "  --large-text on|off      the puzzle's word list in larger type (stored)\n"
            "\n"
            "Mouse drags are touches; Escape and Backspace are the back key. Arrows, Space, Enter, Backspace\n"
            "and Escape trace on the board; Tab and Shift+Tab move between buttons, Enter presses one.\n"
@@ -92,13 +85,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--window takes WIDTHxHEIGHT in pixels, e.g. 540x960";
                 return std::nullopt;
             }
-        } else if (arg == "--reduced-motion") {
+        } else if (arg == "--reduced-motion" || arg == "--high-contrast" || arg == "--large-text") {
             if (!value(text)) return std::nullopt;
             if (text != "on" && text != "off") {
                 error = arg + " takes on or off";
                 return std::nullopt;
             }
-            options.settings.emplace_back(game::keys::REDUCED_MOTION.name, text == "on");
+            const char* key = arg == "--reduced-motion"  ? game::keys::REDUCED_MOTION.name
+                              : arg == "--high-contrast" ? game::keys::HIGH_CONTRAST.name
+                                                         : game::keys::LARGE_TEXT.name;
+            options.settings.emplace_back(key, text == "on");
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--screenshots") {
@@ -107,7 +103,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             options.autoplay = true;
         } else if (arg == "--autoplay-stages") {
             if (!value(text)) return std::nullopt;
-            if (!parseWhole(text, 2147483647LL, number)) {
+            if (!host::parseWhole(text, 2147483647LL, number)) {
                 error = "--autoplay-stages takes a whole number of stages (0 = all)";
                 return std::nullopt;
             }

@@ -15,7 +15,8 @@ struct Options : host::SessionOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool headless = false;
-    // Stored settings set from the command line (key, value): --reduced-motion on|off.
+    // Stored settings set from the command line (key, value): --reduced-motion, --high-contrast,
+    // --large-text.
     std::vector<std::pair<std::string, bool>> settings;
     std::string screenshotsDir;
     bool autoplay = false;

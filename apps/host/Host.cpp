@@ -33,6 +33,7 @@ bool Host::start(const Launch& launch, std::string& error) {
     for (const auto& [key, value] : launch.settings)
         engine_->settings().setBoolForKey(key, value);
     engine_->setReducedMotion(launch.systemReducedMotion);
+    engine_->setHighContrast(launch.systemHighContrast);
     engine_->settings().setOnFlushed([this] {
         if (onSettingsFlushed) onSettingsFlushed();
     });

@@ -43,6 +43,8 @@ struct Launch {
     std::vector<std::pair<std::string, bool>> settings;
     // The system asks for reduced motion (the browser's prefers-reduced-motion); not stored.
     bool systemReducedMotion = false;
+    // The system asks for more contrast (prefers-contrast: more, forced colours); not stored.
+    bool systemHighContrast = false;
 };
 
 class Host {

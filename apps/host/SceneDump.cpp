@@ -1,5 +1,7 @@
 #include "apps/host/SceneDump.h"
 
+#include "game/ui/Controls.h"
+
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -118,6 +120,24 @@ std::string dumpScene(engine::Engine& engine) {
     if (scene) {
         Walker walker{out};
         walker.node(*scene, -1, true);
+    }
+    out.EndArray();
+    // The controls a player can reach now and the area each reacts to (the keyboard's Tab order).
+    out.Key("controls");
+    out.StartArray();
+    for (const game::Control& control : game::findRunningControls()) {
+        out.StartObject();
+        out.Key("label");
+        out.String(control.label.c_str());
+        out.Key("x");
+        out.Double(control.box.origin.x);
+        out.Key("y");
+        out.Double(control.box.origin.y);
+        out.Key("w");
+        out.Double(control.box.size.width);
+        out.Key("h");
+        out.Double(control.box.size.height);
+        out.EndObject();
     }
     out.EndArray();
     out.EndObject();

@@ -1,6 +1,7 @@
 #pragma once
 // The running scene as one JSON object: {"time", "scene", "nodes": [...]} with every node in drawing
-// order, its world bounding box in design points, look and text or image name.
+// order, its world bounding box in design points, look and text or image name; then "controls": the
+// reachable controls ({"label", "x", "y", "w", "h"}: the area a tap reaches, design points).
 #include <string>
 
 namespace engine {

@@ -4,9 +4,6 @@
 
 namespace host {
 
-namespace {
-
-// A whole number from 0 to max, all of `text`.
 bool parseWhole(const std::string& text, long long max, long long& out) {
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
@@ -14,8 +11,6 @@ bool parseWhole(const std::string& text, long long max, long long& out) {
     out = value;
     return true;
 }
-
-} // namespace
 
 OptionResult takeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error) {
     const std::string arg = argv[i];

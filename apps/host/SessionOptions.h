@@ -26,4 +26,7 @@ enum class OptionResult {
 // --clock SECONDS (0 to 2147483647), --script FILE.
 OptionResult takeSessionOption(int argc, char** argv, int& i, SessionOptions& options, std::string& error);
 
+// A whole number from 0 to max, all of `text` (no sign, no trailing characters).
+bool parseWhole(const std::string& text, long long max, long long& out);
+
 } // namespace host

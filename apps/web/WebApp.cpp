@@ -7,10 +7,13 @@
 #include "apps/web/WebPort.h"
 #include "engine/backends/gles/GlesRenderer.h"
 #include "engine/base/Log.h"
+#include "engine/events/EventCustom.h"
 #include "engine/events/EventKeyboard.h"
+#include "engine/events/EventListenerCustom.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Texture.h"
+#include "game/core/Announcement.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
@@ -29,6 +32,8 @@ namespace {
 
 // Work a fast script may do in one animation frame before the page gets its turn, in milliseconds.
 constexpr double FAST_SCRIPT_BUDGET_MS = 30.0;
+// Frames between two looks at the screen for the screen reader's copy.
+constexpr int MIRROR_EVERY_FRAMES = 10;
 
 // clang-format off
 EM_JS(void, gt_js_dump, (const char* json), {
@@ -54,6 +59,12 @@ EM_JS(void, gt_js_design_size, (float width, float height), {
 });
 EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls, double pixels), {
     Module.frameDrawn(workMs, drawCalls, pixels);
+});
+EM_JS(void, gt_js_screen, (const char* json), {
+    if (window.GlyphTrailA11y) window.GlyphTrailA11y.screen(UTF8ToString(json));
+});
+EM_JS(void, gt_js_announce, (const char* text), {
+    if (window.GlyphTrailA11y) window.GlyphTrailA11y.announce(UTF8ToString(text));
 });
 // clang-format on
 
@@ -141,6 +152,14 @@ bool WebApp::start(const host::SessionOptions& session) {
     launch.frame = platform_->getFrameSize();
     const char* reduced = std::getenv("GT_REDUCED_MOTION");
     launch.systemReducedMotion = reduced && std::string(reduced) == "1";
+    // The page's text size choice (its address's text=large or text=normal), stored like the desktop's.
+    if (const char* text = std::getenv("GT_TEXT_SIZE")) {
+        const std::string size(text);
+        if (size == "large" || size == "normal")
+            launch.settings.emplace_back(game::keys::LARGE_TEXT.name, size == "large");
+    }
+    const char* contrast = std::getenv("GT_HIGH_CONTRAST");
+    launch.systemHighContrast = contrast && std::string(contrast) == "1";
     std::string error;
     const bool started = host_.start(launch, error);
     // A damaged stored document has just been set aside: keep the copy and drop the damaged text.
@@ -151,6 +170,12 @@ bool WebApp::start(const host::SessionOptions& session) {
     }
     port_ = std::make_unique<WebPort>(host_.port(), [this] { host_.platformCallback({"invite-success"}); });
     game::installPort(port_.get());
+    // Announcements (a found word, time's up, a finished stage) go to the page's live region.
+    host_.engine().eventDispatcher().addEventListenerWithFixedPriority(
+        engine::EventListenerCustom::create(
+            game::ANNOUNCE_EVENT,
+            [](engine::EventCustom* event) { gt_js_announce(game::announcedText(event).c_str()); }),
+        1);
     GT_LOGI("web", "frame %dx%d pixels", width, height);
     fitToDesign(context);
     if (!session.scriptFile.empty()) {
@@ -201,6 +226,19 @@ void WebApp::frame(double nowMs) {
         gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame(),
                           static_cast<double>(renderer_->pixelsRedrawnLastFrame()));
     }
+    // The screen reader's copy of the screen, a few times a second, sent only when it changed.
+    if (++mirrorFrames_ >= MIRROR_EVERY_FRAMES) {
+        mirrorFrames_ = 0;
+        if (std::optional<std::string> description = mirror_.poll(running))
+            gt_js_screen(description->c_str());
+    }
+}
+
+void WebApp::activateControl(int index, const std::string& label) {
+    if (!host_.running()) return;
+    if (!host::ScreenMirror::activate(index, label))
+        GT_LOGI("web", "the screen changed before \"%s\" was pressed; nothing pressed", label.c_str());
+    mirrorFrames_ = MIRROR_EVERY_FRAMES; // describe the outcome at the next frame
 }
 
 void WebApp::storeRaisedProgress() {
@@ -354,8 +392,10 @@ void WebApp::backKey() {
     host_.engine().eventDispatcher().dispatchKeyReleased(engine::KeyCode::BACK);
 }
 
-void WebApp::systemPreferences(bool reducedMotion) {
+void WebApp::systemPreferences(bool reducedMotion, bool highContrast) {
     if (!host_.running()) return;
+    host_.engine().setHighContrast(highContrast ||
+                                   game::keys::read(host_.engine().settings(), game::keys::HIGH_CONTRAST));
     // The player's stored choice stays on whatever the system says.
     host_.engine().setReducedMotion(reducedMotion ||
                                     game::keys::read(host_.engine().settings(), game::keys::REDUCED_MOTION));

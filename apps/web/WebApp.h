@@ -5,6 +5,7 @@
 // (shell/storage.js), and the host's script language for tests, whose input takes the page's own input path.
 // The frame loop runs on the browser's animation frames and draws only when something changed.
 #include "apps/host/Host.h"
+#include "apps/host/ScreenMirror.h"
 #include "apps/host/Script.h"
 #include "apps/host/SessionOptions.h"
 
@@ -64,8 +65,10 @@ public:
     void pointer(int phase, int id, float cssX, float cssY, float cssWidth, float cssHeight);
     // A key from the page (an engine key code); codes the game has no use for are ignored.
     void keyEvent(int code, bool released);
-    // The page's media queries changed (prefers-reduced-motion).
-    void systemPreferences(bool reducedMotion);
+    // The page's media queries changed (prefers-reduced-motion, prefers-contrast, forced-colors).
+    void systemPreferences(bool reducedMotion, bool highContrast);
+    // A button of the page's screen-reader copy was pressed: control `index`, read as `label`.
+    void activateControl(int index, const std::string& label);
     // Runs script text on the game clock (one frame per animation frame, or as fast as the page allows
     // when `fast`); dumps go to the page and the page is told when the script ends.
     void runScript(std::string text, bool fast);
@@ -113,6 +116,8 @@ private:
     bool contextGone_ = false;            // the WebGL context is lost
     std::map<std::string, int> progress_; // category namespace -> highest stage solved, as last seen
     double lastFrameMs_ = 0;
+    host::ScreenMirror mirror_;
+    int mirrorFrames_ = 0;
     double scriptClockMs_ = 0;
 };
 

@@ -49,9 +49,13 @@ EMSCRIPTEN_KEEPALIVE void gt_context_restored() {
 EMSCRIPTEN_KEEPALIVE void gt_back_key() {
     if (web::WebApp* app = pageApp()) app->backKey();
 }
-// reducedMotion: 1 when the system asks for reduced motion.
-EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion) {
-    if (web::WebApp* app = pageApp()) app->systemPreferences(reducedMotion != 0);
+// A button of the page's screen-reader copy: the control's index and label in the last description.
+EMSCRIPTEN_KEEPALIVE void gt_activate(int index, const char* label) {
+    if (web::WebApp* app = pageApp()) app->activateControl(index, label ? label : "");
+}
+// 1 when the system asks for reduced motion, for more contrast.
+EMSCRIPTEN_KEEPALIVE void gt_system_preferences(int reducedMotion, int highContrast) {
+    if (web::WebApp* app = pageApp()) app->systemPreferences(reducedMotion != 0, highContrast != 0);
 }
 // code: an engine key code; released: 0 pressed, 1 let go.
 EMSCRIPTEN_KEEPALIVE void gt_key(int code, int released) {

@@ -1,7 +1,7 @@
 // Writes the site a browser loads from the build's staged files: node apps/web/site.mjs STAGE SITE
 //   - the code and the asset packages under content-hashed names (name.HASH.ext), so no cache ever mixes
 //     two versions and a host may keep them for good;
-//   - the page's files (index.html, storage.js, page.js, sw.js, the manifest, the icons) under their own names,
+//   - the page's files (index.html, storage.js, page.js, a11y.js, sw.js, the manifest, the icons) under their own names,
 //     page.js and sw.js with the hashed names and the version written into them;
 //   - files.json: the version and every hashed name (for tests and tools);
 //   - gzip and brotli copies of every file they make smaller (name.gz, name.br).
@@ -15,7 +15,7 @@ import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 const HASHED = ['glyphtrail.js', 'glyphtrail.wasm', 'common.data', 'common.data.js', 'w800.data', 'w800.data.js',
   'w1600.data', 'w1600.data.js', 'pictures.data', 'pictures.data.js', 'later.data', 'later.data.js'];
 // The page's own files, kept under their names (a host serves them to be checked on every launch).
-const PLAIN = ['index.html', 'storage.js', 'page.js', 'sw.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
+const PLAIN = ['index.html', 'storage.js', 'page.js', 'a11y.js', 'sw.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 // Where page.js and sw.js take what the build knows.
 const MARK = '{/* written by site.mjs */}';
 const HASH_LENGTH = 12;

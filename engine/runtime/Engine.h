@@ -95,6 +95,10 @@ public:
     // actions' durations are unchanged, so play waits exactly as long.
     void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
     bool isReducedMotion() const { return reducedMotion_; }
+    // High contrast (a player's setting, or the system's preference): read by the game where it picks
+    // colours; screens made after a change follow it.
+    void setHighContrast(bool high) { highContrast_ = high; }
+    bool isHighContrast() const { return highContrast_; }
 
     // --- frame loop -----------------------------------------------------------------------------------
     // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
@@ -171,6 +175,7 @@ private:
     RefPtr<Scene> pendingScene_;
     SceneTransition pendingTransition_;
     bool reducedMotion_ = false;
+    bool highContrast_ = false;
     enum class Pending { None, Replace, Push, Pop } pending_ = Pending::None;
     struct Transition;
     std::unique_ptr<Transition> transition_;

@@ -4,6 +4,8 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/ScrollView.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Widget::Widget() = default;
@@ -85,9 +87,15 @@ ScrollView* Widget::enclosingScrollView() const {
     return nullptr;
 }
 
-bool Widget::hitTest(const Vec2& worldPoint) const {
+Rect Widget::getTouchRect() const {
     const Size& size = getContentSize();
-    if (!Rect(0, 0, size.width, size.height).containsPoint(convertToNodeSpace(worldPoint))) return false;
+    const float w = std::max(size.width, minimumTouch_.width);
+    const float h = std::max(size.height, minimumTouch_.height);
+    return Rect((size.width - w) / 2, (size.height - h) / 2, w, h);
+}
+
+bool Widget::hitTest(const Vec2& worldPoint) const {
+    if (!getTouchRect().containsPoint(convertToNodeSpace(worldPoint))) return false;
     // Outside a clipping scroll view's viewport nothing of it can be touched.
     for (Node* p = getParent(); p; p = p->getParent()) {
         auto* scroll = dynamic_cast<ScrollView*>(p);

@@ -31,8 +31,13 @@ public:
     // True while a touch that began on the widget is held over it (a button then shows its pressed look).
     bool isHighlighted() const { return highlighted_; }
 
-    // Point in world space inside the bounding box (and inside every clipping ancestor).
+    // Point in world space inside the touch area (and inside every clipping ancestor).
     virtual bool hitTest(const Vec2& worldPoint) const;
+    // The area that reacts can be larger than the art: at least `size` (in the widget's own units),
+    // centred on it. Zero (the default) is the content rect itself.
+    void setMinimumTouchSize(const Size& size) { minimumTouch_ = size; }
+    // The touch area in the widget's own space.
+    Rect getTouchRect() const;
 
     void onEnter() override;
     void onExit() override;
@@ -59,6 +64,7 @@ private:
     // The nearest scroll view this widget lies in, when that view is touch-enabled; otherwise null.
     ScrollView* enclosingScrollView() const;
 
+    Size minimumTouch_;
     bool touchEnabled_ = false;
     bool enabled_ = true;
     bool swallow_ = true;

@@ -54,6 +54,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The system's preference (set by the front end) or the player's stored choice.
     if (keys::read(running->settings(), keys::REDUCED_MOTION)) running->setReducedMotion(true);
+    if (keys::read(running->settings(), keys::HIGH_CONTRAST)) running->setHighContrast(true);
     focus.install(running->eventDispatcher());
     engine::Scene* splash = SplashScene::createScene();
     if (!splash) {

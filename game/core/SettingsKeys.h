@@ -35,6 +35,12 @@ inline constexpr BoolKey FB_CONNECTED{"fb_connected", false};
 // Reduced motion chosen by the player (the desktop's --reduced-motion); the system's own preference
 // turns it on as well without being stored. Written by the front end before launch.
 inline constexpr BoolKey REDUCED_MOTION{"reducedMotion", false};
+// High contrast, colour-blind-safe colours chosen by the player (the desktop's --high-contrast); the
+// system's prefers-contrast or forced colours turn it on as well without being stored.
+inline constexpr BoolKey HIGH_CONTRAST{"highContrast", false};
+// The word list in larger type, spread into the space below it (the desktop's --large-text, the
+// browser page's text=large).
+inline constexpr BoolKey LARGE_TEXT{"largeText", false};
 // Rewarded-video offers are shown; side menu, at once.
 inline constexpr BoolKey VIDEO_AD{"video_ad", true};
 // "MORE_TIME_BEFORE" or "MORE_TIME_AFTER"; PCWatchRewardVideo, no flush.

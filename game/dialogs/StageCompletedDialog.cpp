@@ -3,6 +3,7 @@
 #include "game/platform/PuzzlePayload.h"
 
 #include "engine/scene/Label.h"
+#include "game/core/AccessModes.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
 #include "game/platform/PC.h"
@@ -14,6 +15,9 @@ namespace game {
 namespace {
 constexpr float CENTRE_X = VDialog::PANEL_WIDTH / 2;
 constexpr engine::Color3B NEXT_TINT(126, 190, 34);
+// With high contrast: darker green and red, white captions at least 6:1 on them.
+constexpr engine::Color3B GREEN_HIGH_CONTRAST(0, 110, 60);
+constexpr engine::Color3B RED_HIGH_CONTRAST(190, 30, 30);
 constexpr engine::Color3B BACK_TINT(236, 48, 48);
 constexpr float CAPTION_SCALE = 0.85f;
 constexpr float BACK_Y_WITH_NEXT = 165.0f;
@@ -54,11 +58,12 @@ bool StageCompletedDialog::initDialog(engine::ColorLayer* dim, const std::string
 
     const bool categoryCompleted = stage >= LAST_STAGE;
     if (!categoryCompleted) {
-        addCaptionedButton("Next Stage", 300, TAG_NEXT, NEXT_TINT);
+        addCaptionedButton("Next Stage", 300, TAG_NEXT, highContrast() ? GREEN_HIGH_CONTRAST : NEXT_TINT);
         PCCompleteAchievement(ACHIEVEMENT_STAGE_COMPLETED);
         if (stage == 18 && categoryName == "countries") PCCompleteAchievement(ACHIEVEMENT_COUNTRIES_18);
     }
-    addCaptionedButton("Back", categoryCompleted ? BACK_Y_ALONE : BACK_Y_WITH_NEXT, TAG_BACK, BACK_TINT);
+    addCaptionedButton("Back", categoryCompleted ? BACK_Y_ALONE : BACK_Y_WITH_NEXT, TAG_BACK,
+                       highContrast() ? RED_HIGH_CONTRAST : BACK_TINT);
 
     if (categoryCompleted) {
         const std::string params = categoryCompletedParams(categoryName);

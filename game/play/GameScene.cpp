@@ -2,6 +2,7 @@
 
 #include "game/content/GameUtils.h"
 #include "game/content/LevelFile.h"
+#include "game/core/AccessModes.h"
 #include "game/core/Announcement.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
@@ -63,6 +64,11 @@ constexpr float KEY_OFFSET = 80.0f;
 constexpr int KEYS = BoardModel::KEYS;
 constexpr int COLUMNS = BoardModel::SIZE;
 constexpr int COLOR_SLOTS = 5;
+// Larger text for the word list: its scale, the widest a word may grow to (a column is 275 points) and
+// the step between its rows (design points inside the words layer).
+constexpr float LARGE_TEXT_SCALE = 1.6f;
+constexpr float LARGE_COLUMN_WIDTH = 255.0f;
+constexpr float LARGE_ROW_STEP = 88.0f;
 constexpr int CORRECT_SOUNDS = 9;
 
 // Local z-orders.
@@ -101,7 +107,6 @@ const char* const MORE_TIME_AFTER = "MORE_TIME_AFTER";
 
 const engine::Color3B NEUTRAL_KEY = engine::Color3B::WHITE;
 const engine::Color3B NEUTRAL_LETTER = engine::Color3B::BLACK;
-const engine::Color3B TRACED_LETTER = engine::Color3B::WHITE;
 
 struct ProfileLayout {
     float selectionFactor; // of the visible height, or 0 for a fixed layout
@@ -148,12 +153,6 @@ engine::SettingsStore* settingsStore() {
 
 void playSound(const char* path) {
     if (VGame* game = VGame::getInstance()) game->playSound(path);
-}
-
-// The player or the system asked for less motion: no pulses, the steps' timing kept.
-bool reducedMotion() {
-    const engine::Engine* engine = engine::Engine::current();
-    return engine && engine->isReducedMotion();
 }
 
 } // namespace
@@ -350,6 +349,10 @@ void GameScene::buildWordList() {
     const std::string font = game && game->isHD() ? "bmfonts/font-56.fnt" : "bmfonts/font-28.fnt";
     constexpr float SLOT_X[3] = {125, 400, 675};
     constexpr float SLOT_Y[3] = {155, 100, 45};
+    // Larger text: the rows spread into the empty space below the list (the first row stays put).
+    constexpr float LARGE_SLOT_Y[3] = {155, 155 - LARGE_ROW_STEP, 155 - 2 * LARGE_ROW_STEP};
+    engine::SettingsStore* store = settingsStore();
+    largeText = store && keys::read(*store, keys::LARGE_TEXT);
     for (std::size_t n = 0; n < MAX_WORDS; ++n) {
         engine::Label* slot = engine::Label::createWithBMFont(font, "");
         if (!slot) slot = engine::Label::create();
@@ -357,7 +360,7 @@ void GameScene::buildWordList() {
             wordLabels.emplace_back(nullptr);
             continue;
         }
-        slot->setPosition(SLOT_X[n % 3], SLOT_Y[n / 3]);
+        slot->setPosition(SLOT_X[n % 3], (largeText ? LARGE_SLOT_Y : SLOT_Y)[n / 3]);
         slot->setAnchorPoint(engine::Vec2(0.5f, 0.55f));
         slot->setVisible(false);
         wordsLayer->addChild(slot);
@@ -426,6 +429,10 @@ void GameScene::populateGame() {
         if (engine::Label* slot = wordLabels[n].get()) {
             slot->setString(words[n]);
             slot->setName(compact);
+            // Larger text, as large as its column lets a long word be.
+            const float width = slot->getContentSize().width;
+            if (largeText && width > 0)
+                slot->setScale(std::min(LARGE_TEXT_SCALE, LARGE_COLUMN_WIDTH / width));
         }
     }
 }
@@ -516,6 +523,7 @@ void GameScene::resetKeys() {
 
 void GameScene::clearCurrentSelection() {
     puzzle.clearTrace();
+    showTraceMarks();
     updateWordSelectionLabel();
     for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
         if (keySprites[k]) keySprites[k]->setColor(NEUTRAL_KEY);
@@ -551,17 +559,30 @@ void GameScene::highlightWord(int wordIndex, int colorSlot) {
     engine::NineSliceSprite* background =
         engine::NineSliceSprite::createWithSpriteFrameName("word-bg-white.png");
     if (!background) return;
-    background->setPreferredSize(engine::Size(slot->getContentSize().width + 56, 52));
+    const float textScale = slot->getScaleX();
+    background->setPreferredSize(engine::Size(slot->getContentSize().width * textScale + 56, 52 * textScale));
     background->setPosition(slot->getPosition());
-    background->setColor(VGame::COLORS_3B[colorSlot]);
+    background->setColor(wordColour(colorSlot));
     background->setVisible(true);
     background->setTag(wordIndex);
     wordBackgrounds.emplace_back(background);
     wordsLayer->addChild(background, slot->getLocalZOrder() - 1);
+    if (highContrast()) {
+        // Found is told by more than colour: dark text and a line struck through the word.
+        slot->setColor(onWordColour());
+        const engine::Size size = slot->getContentSize();
+        if (auto* strike = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 255),
+                                                      size.width * slot->getScaleX() + 16, 4)) {
+            strike->setName(FOUND_STRIKE_NAME);
+            strike->setPosition(slot->getPositionX() - strike->getContentSize().width / 2,
+                                slot->getPositionY() - 2);
+            wordsLayer->addChild(strike, slot->getLocalZOrder() + 1);
+        }
+    }
 }
 
 void GameScene::animateKeyHighlighting(const std::vector<int>& keys, int colorSlot) {
-    const engine::Color3B colour = VGame::COLORS_3B[colorSlot];
+    const engine::Color3B colour = wordColour(colorSlot);
     const bool still = reducedMotion();
     auto pulseAndFlip = [still](engine::Node* node, const engine::Color3B& first,
                                 const engine::Color3B& last) {
@@ -590,7 +611,7 @@ void GameScene::animateKeyHighlighting(const std::vector<int>& keys, int colorSl
     for (int key : keys) {
         if (key < 0 || key >= static_cast<int>(keySprites.size())) continue;
         if (keySprites[key]) pulseAndFlip(keySprites[key].get(), colour, NEUTRAL_KEY);
-        if (keyLabels[key]) pulseAndFlip(keyLabels[key].get(), TRACED_LETTER, NEUTRAL_LETTER);
+        if (keyLabels[key]) pulseAndFlip(keyLabels[key].get(), onWordColour(), NEUTRAL_LETTER);
     }
 }
 
@@ -618,11 +639,38 @@ void GameScene::beginTrace(int key) {
     resetKeys();
 
     puzzle.startTrace(keySprites[key]->getTag());
-    const engine::Color3B colour = VGame::COLORS_3B[colorIndex];
+    const engine::Color3B colour = wordColour(colorIndex);
     keySprites[key]->runAction(engine::TintTo::create(TRACE_TINT, colour));
-    if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, TRACED_LETTER));
+    if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(TRACE_TINT, onWordColour()));
     updateWordSelectionLabel();
+    showTraceMarks();
     playSound(SOUND_NEW_GUESS);
+}
+
+void GameScene::showTraceMarks() {
+    const std::vector<int>& path = puzzle.getPath();
+    const bool marking = highContrast();
+    for (int k = 0; k < static_cast<int>(keySprites.size()); ++k) {
+        engine::Sprite* key = keySprites[k].get();
+        if (!key) continue;
+        auto* mark = dynamic_cast<FocusRing*>(key->getChildByName(TRACE_MARK_NAME));
+        const bool onPath = marking && std::find(path.begin(), path.end(), k) != path.end();
+        if (!onPath) {
+            if (mark) mark->setVisible(false);
+            continue;
+        }
+        if (!mark) {
+            // Inside the key's edge: a dark frame that tells the trace by more than its colour.
+            mark = FocusRing::create();
+            if (!mark) continue;
+            mark->setName(TRACE_MARK_NAME);
+            const engine::Size size = key->getContentSize();
+            constexpr float INSET = 14.0f;
+            mark->frame(engine::Rect(INSET, INSET, size.width - 2 * INSET, size.height - 2 * INSET));
+            key->addChild(mark, 1);
+        }
+        mark->setVisible(true);
+    }
 }
 
 void GameScene::onTouchMoved(engine::Touch* touch) {
@@ -640,10 +688,11 @@ void GameScene::traceOnto(int key) {
         // A tint still running on the key (from a quick step back) must not outlast this one.
         keySprites[key]->stopAllActions();
         if (keyLabels[key]) keyLabels[key]->stopAllActions();
-        keySprites[key]->runAction(engine::TintTo::create(EXTEND_TINT, VGame::COLORS_3B[colorIndex]));
-        if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, TRACED_LETTER));
+        keySprites[key]->runAction(engine::TintTo::create(EXTEND_TINT, wordColour(colorIndex)));
+        if (keyLabels[key]) keyLabels[key]->runAction(engine::TintTo::create(EXTEND_TINT, onWordColour()));
         updateWordSelectionLabel();
         addConnector(keySprites[previous].get(), keySprites[key].get());
+        showTraceMarks();
         playSound(SOUND_TICK);
     } else if (status == PuzzleModel::STEP_BACK) {
         const int last = previous;
@@ -657,6 +706,7 @@ void GameScene::traceOnto(int key) {
             if (connectors.back()) connectors.back()->removeFromParentAndCleanup(true);
             connectors.pop_back();
         }
+        showTraceMarks();
         playSound(SOUND_TICK);
     }
 }
@@ -669,6 +719,7 @@ void GameScene::onTouchEnded(engine::Touch* /*touch*/) {
 void GameScene::judgeTrace() {
     const std::vector<int> traced = puzzle.getPath();
     const int match = puzzle.finishTrace(); // marks the word found and clears the path
+    showTraceMarks();
     if (match >= 0) {
         const auto& found = puzzle.getFound();
         announce(puzzle.getWords()[static_cast<std::size_t>(match)] + " found, " +
@@ -934,8 +985,8 @@ void GameScene::beginHelp() {
 }
 
 void GameScene::colourKeyNow(int key, int colorSlot) {
-    if (keySprites[key]) keySprites[key]->setColor(VGame::COLORS_3B[colorSlot]);
-    if (keyLabels[key]) keyLabels[key]->setColor(TRACED_LETTER);
+    if (keySprites[key]) keySprites[key]->setColor(wordColour(colorSlot));
+    if (keyLabels[key]) keyLabels[key]->setColor(onWordColour());
 }
 
 void GameScene::handStep() {

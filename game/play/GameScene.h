@@ -53,6 +53,10 @@ public:
     static constexpr const char* COUNTDOWN_NAME = "countdownLabel";
     static constexpr const char* SELECTION_NAME = "selectionLabel";
     static constexpr const char* HAND_NAME = "hand";
+    // With high contrast, the line struck through a found word.
+    static constexpr const char* FOUND_STRIKE_NAME = "foundStrike";
+    // With high contrast, the frame inside each key of the trace in progress.
+    static constexpr const char* TRACE_MARK_NAME = "traceMark";
 
     // A new engine scene holding the play scene of `categoryName`, stage `stage` (1-based), already
     // loaded and with its start reported to analytics.
@@ -174,6 +178,8 @@ private:
     // Escape while a keyboard trace is held).
     bool onBoardKey(engine::KeyCode key);
     void showFocus();
+    // With high contrast, frames the keys on the trace's path and no others.
+    void showTraceMarks();
     void announceFocus() const;
     void announceTrace() const;
     void onBackKey();
@@ -222,6 +228,7 @@ private:
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
     BoardCursor cursor;
     bool keyboardTracing = false;
+    bool largeText = false; // the word list in larger type (a stored setting)
     engine::RefPtr<FocusRing> focusRing;
 
     // Hint demonstration (first puzzle ever); its word and path are the puzzle's.

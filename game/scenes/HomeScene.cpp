@@ -8,6 +8,7 @@
 #include "game/core/VGame.h"
 #include "game/dialogs/SharedEvents.h"
 #include "game/platform/PC.h"
+#include "game/ui/Controls.h"
 #include "game/ui/SceneOverlays.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/VDialog.h"
@@ -189,6 +190,7 @@ void HomeScene::buildTopBar(const TopBar& topBar) {
     if (engine::ImageView* menu = engine::ImageView::create("menu.png")) {
         menu->setPosition(MENU_BUTTON_X, logoY);
         menu->setTouchEnabled(true);
+        menu->setMinimumTouchSize(engine::Size(MINIMUM_TOUCH_SIZE, MINIMUM_TOUCH_SIZE));
         menu->addClickEventListener([this](engine::Ref* sender) { handleClick(sender); });
         menu->setName(MENU_BUTTON_NAME);
         addChild(menu);

@@ -6,6 +6,7 @@
 #include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
 #include "game/platform/WebLink.h"
+#include "game/ui/Controls.h"
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
@@ -191,6 +192,7 @@ void PrivacyScene::addPage(const PageTexts& page) {
         decline->setPosition(W * 0.28f, buttonY);
         decline->setName(page.declineName);
         decline->setTouchEnabled(true);
+        decline->setMinimumTouchSize(engine::Size(MINIMUM_TOUCH_SIZE, MINIMUM_TOUCH_SIZE));
         decline->addClickEventListener(onClick);
         addChild(decline, 0);
     }
@@ -199,6 +201,7 @@ void PrivacyScene::addPage(const PageTexts& page) {
         accept->setPosition(W * 0.72f, buttonY);
         accept->setName(page.acceptName);
         accept->setTouchEnabled(true);
+        accept->setMinimumTouchSize(engine::Size(MINIMUM_TOUCH_SIZE, MINIMUM_TOUCH_SIZE));
         accept->addClickEventListener(onClick);
         addChild(accept, 0);
     }

@@ -1,5 +1,6 @@
 #include "game/scenes/StageSelectScene.h"
 
+#include "game/core/AccessModes.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
@@ -42,6 +43,10 @@ const char* const LIGHT_KEY = "light-stages";
 const engine::Color3B SOLVED_COLOR(124, 182, 24);
 const engine::Color3B OUT_OF_REACH_COLOR(77, 66, 89);
 const engine::Color3B NUMBER_DARK(32, 19, 47);
+// With high contrast a locked stage is a dark key with a light number and an open one a light key with
+// a dark number: told apart by lightness, not by hue, each number at least 7:1 on its key.
+const engine::Color3B OUT_OF_REACH_HIGH_CONTRAST(45, 38, 52);
+const engine::Color3B NUMBER_LIGHT(235, 235, 235);
 const engine::Color4B RULE_COLOR(77, 66, 89, 255);
 
 constexpr float KEY_SPACING = 160;
@@ -192,7 +197,7 @@ void StageSelectScene::buildStageKeys() {
                               TOP_ROW_Y - static_cast<float>(row) * KEY_SPACING + gridOffset);
         engine::Sprite* key = engine::Sprite::createWithSpriteFrameName("key-white.png");
         if (key) {
-            key->setColor(OUT_OF_REACH_COLOR);
+            key->setColor(highContrast() ? OUT_OF_REACH_HIGH_CONTRAST : OUT_OF_REACH_COLOR);
             key->setVisible(false);
             key->setPosition(at);
             key->setName(STAGE_KEY_NAME);
@@ -202,7 +207,7 @@ void StageSelectScene::buildStageKeys() {
         }
         VLabel* number = VLabel::create(std::to_string(n), NUMBER_SIZE);
         if (number) {
-            number->setColor(NUMBER_DARK);
+            number->setColor(highContrast() ? NUMBER_LIGHT : NUMBER_DARK);
             number->setScale(0);
             number->setPosition(at);
             addChild(number, NUMBER_Z);
@@ -308,7 +313,7 @@ void StageSelectScene::lightReachableStages() {
         if (VLabel* number = stageLabels[i].get()) {
             number->runAction(engine::Sequence::create({
                 engine::DelayTime::create(wait),
-                engine::TintTo::create(0.12f, engine::Color3B::WHITE),
+                engine::TintTo::create(0.12f, highContrast() ? NUMBER_DARK : engine::Color3B::WHITE),
             }));
         }
     }

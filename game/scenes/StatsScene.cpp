@@ -1,5 +1,6 @@
 #include "game/scenes/StatsScene.h"
 
+#include "game/core/AccessModes.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
 #include "game/core/VGame.h"
@@ -50,6 +51,9 @@ constexpr float RING_FILL = 1.0f;
 constexpr float RING_SCALE = 0.9f;
 const engine::Color3B WORDS_COLOR(124, 182, 24);
 const engine::Color3B PROGRESS_COLOR(142, 42, 255);
+// With high contrast the percentage is written in the lighter Okabe-Ito reddish purple (over 5:1 on
+// the page's background).
+const engine::Color3B PROGRESS_TEXT_HIGH_CONTRAST(204, 121, 167);
 
 // The icon grid: rows of 6, 6, 6 and 4 (content coordinates).
 struct IconRow {
@@ -169,7 +173,7 @@ void StatsScene::buildContent() {
     percentLabel = VLabel::create("", 32);
     if (percentLabel) {
         percentLabel->setPosition(520, 770);
-        percentLabel->setColor(PROGRESS_COLOR);
+        percentLabel->setColor(highContrast() ? PROGRESS_TEXT_HIGH_CONTRAST : PROGRESS_COLOR);
         percentLabel->setName(PERCENT_LABEL_NAME);
         content->addChild(percentLabel.get());
     }

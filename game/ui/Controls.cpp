@@ -105,7 +105,7 @@ void collectScreen(engine::Node* node, const engine::Node* skip, const engine::R
         auto* widget = dynamic_cast<engine::Widget*>(n);
         const bool isScrollView = dynamic_cast<engine::ScrollView*>(n) != nullptr;
         if (widget && !isScrollView && widget->isTouchEnabled() && widget->isEnabled())
-            add(out, n, worldBox(n), visible);
+            add(out, n, n->getNodeToWorldTransform().apply(widget->getTouchRect()), visible);
         else if (TapTarget::of(n))
             add(out, n, worldBox(n), visible);
         collectScreen(n, skip, visible, out);
@@ -116,18 +116,20 @@ void collectOverlay(engine::Node* overlay, const engine::Rect& visible, std::vec
     if (auto* dialog = dynamic_cast<VDialog*>(overlay)) {
         if (!dialog->showing()) return;
         for (const auto& button : dialog->getButtons())
-            add(out, button.get(), worldBox(button.get()), visible);
+            add(out, button.get(), dialog->touchAreaOf(button.get()), visible);
         return;
     }
     if (auto* menu = dynamic_cast<SideMenu*>(overlay)) {
         if (!menu->showing()) return;
-        // A row reacts across the panel's width, ROW_HEIGHT high around its label.
+        // A row reacts across the panel's width, its touch band high around its label.
         const engine::Rect panel = worldBox(menu);
         const float scale = panel.size.width / SideMenu::PANEL_WIDTH;
-        for (const auto& label : menu->getRowLabels()) {
+        const auto& labels = menu->getRowLabels();
+        for (std::size_t row = 0; row < labels.size(); ++row) {
+            const auto& label = labels[row];
             if (!label) continue;
             const float y = label->convertToWorldSpace(engine::Vec2(0, label->getContentSize().height / 2)).y;
-            const float h = SideMenu::ROW_HEIGHT * scale;
+            const float h = menu->rowTouchHeight(row) * scale;
             add(out, label.get(), engine::Rect(panel.origin.x, y - h / 2, panel.size.width, h), visible);
         }
         return;
@@ -136,6 +138,13 @@ void collectOverlay(engine::Node* overlay, const engine::Rect& visible, std::vec
 }
 
 } // namespace
+
+engine::Rect withMinimumTouchSize(const engine::Rect& box) {
+    const float w = std::max(box.size.width, MINIMUM_TOUCH_SIZE);
+    const float h = std::max(box.size.height, MINIMUM_TOUCH_SIZE);
+    return engine::Rect(box.origin.x - (w - box.size.width) / 2, box.origin.y - (h - box.size.height) / 2, w,
+                        h);
+}
 
 std::string controlLabel(const engine::Node* node) {
     if (!node) return {};

@@ -13,6 +13,13 @@
 
 namespace game {
 
+// The smallest area a control reacts to, in design points: 44 CSS px on a 360 px wide phone (whose
+// 800-point design is 0.45 CSS px a point). The art keeps its size; the area around it reacts.
+inline constexpr float MINIMUM_TOUCH_SIZE = 100.0f;
+
+// `box` grown to at least MINIMUM_TOUCH_SIZE each way about its centre.
+engine::Rect withMinimumTouchSize(const engine::Rect& box);
+
 struct Control {
     engine::RefPtr<engine::Node> node;
     engine::Rect box; // the area a tap reaches, world space (design points)

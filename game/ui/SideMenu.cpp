@@ -15,6 +15,8 @@
 #include "game/ui/VDialog.h"
 #include "game/ui/VLabel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace game {
@@ -25,6 +27,7 @@ constexpr engine::Color4B PANEL_COLOR(63, 39, 91, 255);
 constexpr engine::Color4B HEADER_COLOR(142, 42, 255, 255);
 constexpr float SLIDE_SECONDS = 0.2f;
 constexpr float ROW_SPACING = 86.0f;
+static_assert(ROW_SPACING == SideMenu::ROW_TOUCH_HEIGHT, "the rows' touch bands meet");
 // Where the bars, labels and icons wait before they are animated in (panel x).
 constexpr float BARS_START_X = 550.0f;
 constexpr float CLOSE_LABEL_START_X = 650.0f;
@@ -330,6 +333,12 @@ bool SideMenu::containsTouch(const engine::Node* node, const engine::Vec2& point
     return point.x >= 0 && point.x <= panelWidth && dy > -height / 2 && dy < height / 2;
 }
 
+float SideMenu::rowTouchHeight(std::size_t row) const {
+    if (row != 0 || rowLabels.size() < 2 || !rowLabels[0] || !rowLabels[1]) return ROW_TOUCH_HEIGHT;
+    const float gap = std::fabs(rowLabels[0]->getPositionY() - rowLabels[1]->getPositionY());
+    return std::max(ROW_TOUCH_HEIGHT, 2 * gap - ROW_TOUCH_HEIGHT);
+}
+
 void SideMenu::onTouchBegin(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= rowIcons.size()) return;
     highlight->setPositionY(rowIcons[row]->getPositionY());
@@ -353,7 +362,7 @@ void SideMenu::onEnter() {
         const engine::Vec2 point = convertToNodeSpace(touch->getLocation());
         pressedRow = nullptr;
         for (std::size_t row = 0; row < rowLabels.size(); ++row) {
-            if (!containsTouch(rowLabels[row].get(), point, ROW_HEIGHT)) continue;
+            if (!containsTouch(rowLabels[row].get(), point, rowTouchHeight(row))) continue;
             pressedRow = rowLabels[row].get();
             pressedRow->setTag(static_cast<int>(row));
             onTouchBegin(static_cast<int>(row));
@@ -364,7 +373,8 @@ void SideMenu::onEnter() {
     touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
         engine::RefPtr<SideMenu> keepAlive(this);
         const engine::Vec2 point = convertToNodeSpace(touch->getLocation());
-        if (pressedRow && containsTouch(pressedRow, point, ROW_HEIGHT)) {
+        if (pressedRow && containsTouch(pressedRow, point,
+                                        rowTouchHeight(static_cast<std::size_t>(pressedRow->getTag())))) {
             onTouchEnd(pressedRow->getTag());
         } else {
             highlight->setVisible(false);

@@ -8,6 +8,7 @@
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Sprite.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ public:
     static constexpr float PANEL_WIDTH = 450.0f;
     // Touch priority: after a dialog (-12), before every scene listener.
     static constexpr int TOUCH_PRIORITY = -11;
-    // Height of a row's touch band (design points).
+    // Height of a row (design points).
     static constexpr float ROW_HEIGHT = 80.0f;
+    // Height of a row's touch band: the rows' whole pitch, so the bands meet with no dead gap between.
+    static constexpr float ROW_TOUCH_HEIGHT = 86.0f;
 
     // Built just off the right edge of the dim layer's area (removing any overlay there); call show().
     static SideMenu* createSideMenu(engine::ColorLayer* dimLayer);
@@ -57,6 +60,9 @@ public:
     // The row hit test: x within the panel's width, y strictly within height / 2 of the node's y
     // (point in panel coordinates).
     bool containsTouch(const engine::Node* node, const engine::Vec2& point, float height) const;
+    // The touch band's height of a row: ROW_TOUCH_HEIGHT, except the close row's, which stands apart
+    // above the others and reaches down to meet the first row's band.
+    float rowTouchHeight(std::size_t row) const;
     void onTouchBegin(int row);
     void onTouchEnd(int row);
 

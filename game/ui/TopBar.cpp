@@ -1,5 +1,7 @@
 #include "game/ui/TopBar.h"
 
+#include "game/ui/Controls.h"
+
 #include "engine/scene/ColorLayer.h"
 #include "engine/ui/Button.h"
 
@@ -35,6 +37,7 @@ engine::Button* TopBar::addButton(engine::Node* parent, const char* image, float
     engine::Button* button = engine::Button::create(image);
     if (!button) return nullptr;
     button->setPosition(x, buttonY);
+    button->setMinimumTouchSize(engine::Size(MINIMUM_TOUCH_SIZE, MINIMUM_TOUCH_SIZE));
     button->setName(name);
     button->setTag(tag);
     button->addClickEventListener(onClick);

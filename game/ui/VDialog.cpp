@@ -7,6 +7,7 @@
 #include "engine/runtime/Engine.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
+#include "game/ui/Controls.h"
 #include "game/ui/VLabel.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void VDialog::onEnter() {
             engine::Node* pressed = std::exchange(pressedButton, nullptr);
             if (!pressed) return;
             const engine::Vec2 point = panel->convertToNodeSpace(touch->getLocation());
-            if (pressed->getBoundingBox().containsPoint(point)) {
+            if (touchAreaOf(pressed).containsPoint(panel->convertToWorldSpace(point))) {
                 engine::RefPtr<VDialog> keepAlive(this);
                 onClick(pressed);
             }
@@ -162,9 +163,18 @@ void VDialog::onExit() {
     pressedButton = nullptr;
 }
 
+engine::Rect VDialog::touchAreaOf(const engine::Node* button) const {
+    if (!button || !panel) return {};
+    const engine::Rect box = button->getBoundingBox();
+    const engine::AffineTransform toWorld = panel->getNodeToWorldTransform();
+    return withMinimumTouchSize(toWorld.apply(box));
+}
+
 engine::Node* VDialog::buttonAt(const engine::Vec2& panelPoint) const {
+    // In world terms, so the minimum touch size holds however the panel is scaled.
+    const engine::Vec2 world = panel->convertToWorldSpace(panelPoint);
     for (const auto& button : buttons)
-        if (button->getBoundingBox().containsPoint(panelPoint)) return button.get();
+        if (touchAreaOf(button.get()).containsPoint(world)) return button.get();
     return nullptr;
 }
 

@@ -56,6 +56,9 @@ public:
     float getBaseScale() const { return baseScale; }
     engine::NineSliceSprite* getPanel() const { return panel; }
     const std::vector<engine::RefPtr<engine::Node>>& getButtons() const { return buttons; }
+    // The world area a button reacts to: its box, grown to the minimum touch size (Controls.h) in
+    // screen terms; the art keeps its size.
+    engine::Rect touchAreaOf(const engine::Node* button) const;
 
 protected:
     VDialog();

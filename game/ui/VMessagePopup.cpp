@@ -11,11 +11,13 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 #include "engine/ui/Button.h"
+#include "game/core/AccessModes.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
 #include "game/platform/WebLink.h"
+#include "game/ui/Controls.h"
 #include "game/ui/VDialog.h"
 
 #include <algorithm>
@@ -39,6 +41,9 @@ constexpr float PANEL_WIDTH = 780.0f;
 constexpr float PANEL_HEIGHT = 320.0f;
 constexpr engine::Color3B PANEL_TINT(37, 143, 217);
 constexpr engine::Color3B BUTTON_TINT(130, 186, 61);
+// With high contrast: a darker panel and button, the white texts at least 4.5:1 on them.
+constexpr engine::Color3B PANEL_TINT_HIGH_CONTRAST(0, 90, 160);
+constexpr engine::Color3B BUTTON_TINT_HIGH_CONTRAST(0, 110, 60);
 
 constexpr float TITLE_X_WITH_IMAGE = 500.0f;
 constexpr float TITLE_X_WITHOUT_IMAGE = 390.0f;
@@ -120,13 +125,15 @@ bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
     panel = engine::NineSliceSprite::createWithSpriteFrameName("round-rect-white.png");
     if (!panel) return false;
     panel->setPreferredSize(engine::Size(PANEL_WIDTH, PANEL_HEIGHT));
-    panel->setColor(PANEL_TINT);
+    panel->setColor(highContrast() ? PANEL_TINT_HIGH_CONTRAST : PANEL_TINT);
     panel->setPosition(PANEL_X, PANEL_START_Y);
     addChild(panel, 0);
 
     if (engine::Button* close = engine::Button::create("back.png")) {
         close->setPosition(engine::Vec2(727, 272));
         close->setScale(0.6f);
+        // The small arrow reacts over a finger's area (the size is in the button's own, scaled units).
+        close->setMinimumTouchSize(engine::Size(MINIMUM_TOUCH_SIZE / 0.6f, MINIMUM_TOUCH_SIZE / 0.6f));
         close->setTag(TAG_CLOSE);
         close->setTouchEnabled(true);
         close->addClickEventListener([this](engine::Ref* sender) { handleClick(sender); });
@@ -162,7 +169,8 @@ bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
                                    engine::Widget::TextureResType::PLIST)) {
         button->setPosition(engine::Vec2(textX, 84));
         button->setScale(0.8f);
-        tintButton(button, BUTTON_TINT);
+        button->setMinimumTouchSize(engine::Size(0, MINIMUM_TOUCH_SIZE / 0.8f));
+        tintButton(button, highContrast() ? BUTTON_TINT_HIGH_CONTRAST : BUTTON_TINT);
         button->setTag(TAG_BUTTON);
         button->setTouchEnabled(true);
         button->addClickEventListener([this](engine::Ref* sender) { handleClick(sender); });

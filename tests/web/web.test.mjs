@@ -12,8 +12,9 @@
 // rules, the page links its manifest, older localStorage settings are read once, a full storage quota
 // is told once and retried, a page without WebGL says so, the back key on the board leaves the page or
 // offers to start again, a loading bar shows until the first frame, a repeat visit downloads almost
-// nothing, a reload offline plays, a new version waits for the next launch, and nothing logs a console
-// error. Screenshots of every step and the measured figures go to the output folder.
+// nothing, a reload offline plays, a new version waits for the next launch, a fresh profile that asks for
+// reduced motion and more contrast plays stage 1 by keyboard alone with the screen reader's copy in the
+// accessibility tree, and nothing logs a console error. Screenshots of every step and the measured figures go to the output folder.
 //
 // node web.test.mjs [--site DIR] [--out DIR] [--only CHECK]   (defaults: build/web/site, build/web/test-output)
 // The scene is read with the game's own script language (window.glyphtrail.run(['dump'])); every input
@@ -199,17 +200,20 @@ async function dragWithSecondFinger(page, points, elsewhere) {
   await cdp.detach();
 }
 
+// Waits up to `seconds` of the game's own clock, so a slow or loaded machine waits as long in game
+// time as a fast one; a wall-clock cap (generous) only stops a page whose clock no longer runs.
 async function waitFor(page, what, test, seconds) {
-  const until = Date.now() + seconds * 1000;
-  for (;;) {
+  const STEP = 0.15;
+  const wallUntil = Date.now() + Math.max(120, seconds * 20) * 1000;
+  for (let waited = 0; ; waited += STEP) {
     const scene = await dump(page);
     const found = test(scene);
     if (found) return {scene, found};
-    if (Date.now() > until) {
+    if (waited > seconds || Date.now() > wallUntil) {
       const texts = scene.nodes.filter((n) => n.visible && n.text).map((n) => `${n.text}@${Math.round(n.x)},${Math.round(n.y)}`);
       assert.fail(`timed out waiting for ${what} (on ${scene.scene}, showing ${texts.join(' | ')})`);
     }
-    await gameWait(page, 0.15);
+    await gameWait(page, STEP);
   }
 }
 
@@ -1030,6 +1034,7 @@ async function boardInNewProfile(browser, url, {comeFrom, prepare} = {}) {
     if (message.type() === 'error') consoleErrors.push(message.text());
   });
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  await page.waitForFunction(() => document.readyState === 'complete', {timeout: 30000});
   assert.equal(await page.evaluate(() => history.length), comeFrom ? 1 : 2, 'the tab starts at its first page');
   if (prepare) await prepare(page);
   if (comeFrom) await page.goto(url);
@@ -1136,6 +1141,108 @@ async function checkManifest(page) {
   assert.ok(manifest.icons.every((i) => i.ok), `every icon is served (${JSON.stringify(manifest.icons)})`);
 }
 
+// Reduced motion, more contrast, the screen reader's copy and keyboard play, in a fresh profile with the
+// system asking for reduced motion and more contrast: the accessibility tree names the screen and holds a real button per control; the
+// Animals button there opens the stages, which appear in place; Tab and Enter open stage 1; the arrows,
+// Space and Enter find every word, and the live region announces each one and the completed stage.
+async function checkPlayableByEveryone(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  // Over the DevTools protocol itself: puppeteer's own call knows no prefers-contrast.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-reduced-motion', value: 'reduce'},
+    {name: 'prefers-contrast', value: 'more'}]});
+  const began = Date.now();
+  await page.goto(base);
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15);
+  const tree = async () => {
+    const snapshot = await page.accessibility.snapshot({interestingOnly: true});
+    const nodes = [];
+    const walk = (n) => { nodes.push(n); (n.children || []).forEach(walk); };
+    walk(snapshot);
+    return nodes;
+  };
+  const named = (nodes, role, name) => nodes.find((n) => n.role === role && n.name === name);
+  await page.waitForFunction(() => document.querySelector('#a11y h1')?.textContent === 'Categories', {timeout: 10000});
+  let nodes = await tree();
+  assert.ok(named(nodes, 'heading', 'Categories'), 'the accessibility tree names the screen');
+  assert.ok(named(nodes, 'button', 'Animals'), 'the Animals tile is a button in the accessibility tree');
+  assert.ok(!nodes.some((n) => n.role === 'canvas' || n.role === 'image'), 'the canvas is left out of the tree');
+  figures.a11yButtonsOnTheBoard = nodes.filter((n) => n.role === 'button').length;
+  // Pressing the copy's button does what a tap does.
+  await page.evaluate(() => [...document.querySelectorAll('#a11y button')].find((b) => b.textContent === 'Animals').click());
+  await waitFor(page, 'the stages of Animals', (s) => s.scene === 'StageSelectScene', 5);
+  // With reduced motion the stage keys never fly: a key on screen is already where it stays.
+  await gameWait(page, 0.3);
+  const early = await dump(page);
+  await gameWait(page, 2);
+  let scene = await dump(page);
+  const onScreen = (n) => n.visible && n.x >= 0 && n.x + n.w <= early.design.width;
+  const shownEarly = early.nodes.filter((n) => n.name === 'stage' && onScreen(n));
+  assert.ok(shownEarly.length > 0, 'stage keys show 0.3 s after the stages open');
+  for (const key of shownEarly) {
+    const later = scene.nodes.find((n) => n.name === 'stage' && n.tag === key.tag);
+    assert.equal(Math.round(key.x), Math.round(later.x), `stage ${key.tag} appears in place`);
+  }
+  // More contrast: a locked stage's number is light on its dark key.
+  const locked = scene.nodes.find((n) => n.text === '25');
+  assert.deepEqual(locked && locked.color, [235, 235, 235], 'a locked stage number is light with more contrast');
+  // Tab: Back, Menu, then stage 1; Enter opens it.
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'stage 1', (s) => s.scene === 'GameScene', 5);
+  const clockText = (s) => s.find((n) => typeof n.text === 'string' && /^\d+:\d\d$/.test(n.text))?.text;
+  const firstClock = clockText(await dump(page));
+  ({scene} = await waitFor(page, 'the countdown to run', (s) => clockText(s) && clockText(s) !== firstClock, 40));
+  const board = scene.find((n) => n.name === 'boardLayer');
+  const letters = [];
+  for (const key of scene.children(board)) {
+    if (key.class !== 'Sprite' || key.tag < 0 || key.tag >= 25) continue;
+    letters[key.tag] = (scene.children(key).find((n) => typeof n.text === 'string') || {}).text || '';
+  }
+  const mirrorWords = () => page.evaluate(() => [...document.querySelectorAll('#a11y li')].map((li) => li.textContent));
+  await page.waitForFunction(() => document.querySelectorAll('#a11y li').length > 0, {timeout: 5000});
+  const toFind = (await mirrorWords()).filter((t) => t.endsWith(', not found')).map((t) => t.slice(0, -', not found'.length));
+  assert.ok(toFind.length > 0, 'the copy lists the words still to find');
+  const total = (await mirrorWords()).length;
+  let focus = null;
+  const arrows = {'1,0': 'ArrowRight', '-1,0': 'ArrowLeft', '0,1': 'ArrowUp', '0,-1': 'ArrowDown'};
+  for (const word of toFind) {
+    const path = findPath(word, letters);
+    assert.ok(path, `${word} is on the board`);
+    for (const key of path) {
+      if (focus === null) {
+        await page.keyboard.press('ArrowDown'); // shows the focus on the centre key
+        focus = 12;
+      }
+      while (focus !== key) {
+        const dc = Math.sign((key % 5) - (focus % 5));
+        const dr = dc ? 0 : Math.sign(Math.floor(key / 5) - Math.floor(focus / 5));
+        await page.keyboard.press(arrows[`${dc},${dr}`]);
+        focus += dc + 5 * dr;
+      }
+      await page.keyboard.press('Space');
+    }
+    await page.keyboard.press('Enter');
+    await gameWait(page, 0.3);
+  }
+  await waitFor(page, '"Stage 1 Completed!"', (s) => s.text('Stage 1 Completed!'), 8);
+  const announced = await page.evaluate(() => [...document.querySelectorAll('#a11y-live p')].map((p) => p.textContent));
+  assert.ok(announced.includes(`${toFind[toFind.length - 1]} found, ${total} of ${total}`), `the last word is announced (${announced})`);
+  assert.ok(announced.includes('Stage 1 completed'), `the completed stage is announced (${announced})`);
+  await page.waitForFunction(() => [...document.querySelectorAll('#a11y button')].some((b) => b.textContent === 'Next Stage'), {timeout: 5000});
+  nodes = await tree();
+  assert.ok(named(nodes, 'button', 'Next Stage'), 'the dialog\'s buttons are in the accessibility tree');
+  assert.ok(nodes.some((n) => n.role === 'status'), 'the live region is in the accessibility tree');
+  assert.ok(nodes.some((n) => (n.name || '').includes('Stage 1 Completed!')), 'the dialog\'s title is in the tree');
+  figures.keyboardStage1Seconds = Math.round((Date.now() - began) / 1000);
+  await shot(page, 'keyboard-stage-completed');
+  await context.close();
+}
+
 async function run(session, base) {
   let browser = session.browser;
   if (only) {
@@ -1144,7 +1251,7 @@ async function run(session, base) {
       await check(page);
       await context.close();
     };
-    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL,
+    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone,
       checkScriptInput: onBoard(checkScriptInput),
       // On the board of a new player: its tutorial arrow moves, so only the picture is compared there.
       checkContextLoss: onBoard((page) => checkContextLoss(page, {still: false}))};
@@ -1328,6 +1435,7 @@ async function run(session, base) {
   await checkBackOnBoard(browser, base);
   await checkRoundSprite(browser, base);
   await checkRepeatAndOffline(browser, base);
+  await checkPlayableByEveryone(browser, base);
   assert.deepEqual(consoleErrors, [], 'no console errors');
 }
 

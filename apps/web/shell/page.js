@@ -271,9 +271,14 @@
   }
   const language = (navigator.language || 'en-US').replace('-', '_');
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
-  reducedMotion.addEventListener('change', () => {
-    if (Module.calledRun) Module._gt_system_preferences(reducedMotion.matches ? 1 : 0);
-  });
+  const moreContrast = window.matchMedia('(prefers-contrast: more)');
+  const forcedColors = window.matchMedia('(forced-colors: active)');
+  const preferencesChanged = () => {
+    if (Module.calledRun) {
+      Module._gt_system_preferences(reducedMotion.matches ? 1 : 0, moreContrast.matches || forcedColors.matches ? 1 : 0);
+    }
+  };
+  for (const query of [reducedMotion, moreContrast, forcedColors]) query.addEventListener('change', preferencesChanged);
 
   let scriptResolve = null;
   window.Module = {
@@ -324,6 +329,9 @@
       Module.ENV.LANG = language + '.UTF-8';
       // The system's preferences for motion and contrast, as the game starts; changes follow below.
       if (reducedMotion.matches) Module.ENV.GT_REDUCED_MOTION = '1';
+      // The player's text size for the word list (text=large or text=normal), kept with the settings.
+      if (['large', 'normal'].includes(params.get('text'))) Module.ENV.GT_TEXT_SIZE = params.get('text');
+      if (moreContrast.matches || forcedColors.matches) Module.ENV.GT_HIGH_CONTRAST = '1';
       Module.addRunDependency('glyphtrail-storage');
       storage.restore(Module.FS).finally(() => Module.removeRunDependency('glyphtrail-storage'));
       linkPictures(Module.FS);

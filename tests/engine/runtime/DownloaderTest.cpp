@@ -3,6 +3,7 @@
 #include "engine/runtime/Scheduler.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PartialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,7 @@ using testing_support::TempDir;
 
 namespace {
 
-// True when a partial download of `target` ("<target>.part", "<target>.part.XXXXXX") is left next to it.
-bool hasPartialFile(const std::string& target) {
-    namespace fs = std::filesystem;
-    const fs::path path(target);
-    const std::string prefix = path.filename().string() + ".part";
-    std::error_code ec;
-    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(prefix, 0) == 0 && !fs::is_symlink(it->symlink_status()))
-            return true;
-    return false;
-}
+using testing_support::hasPartialFile;
 
 constexpr uint64_t MAX_BYTES = 1024;
 // libcurl's code for a time-out (CURLE_OPERATION_TIMEDOUT); the tests do not include libcurl.

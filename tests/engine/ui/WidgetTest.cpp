@@ -81,6 +81,30 @@ INSTANTIATE_TEST_SUITE_P(Clicks, ButtonClickTest,
                                            ClickCase{"JustOutsideTheEdge", {451, 300}, {451, 300}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WidgetTest, AMinimumTouchSizeGrowsTheAreaThatReactsAroundTheArtOnly) {
+    // A 100 x 50 button at (400, 300) that reacts to at least 120 x 120: x 340..460, y 240..360.
+    struct Case {
+        Vec2 at;
+        int clicks;
+    };
+    const Case cases[] = {
+        {{400, 300}, 1}, {{400, 355}, 1}, {{400, 245}, 1}, {{459, 359}, 1}, {{341, 300}, 1},
+        {{400, 365}, 0}, {{400, 235}, 0}, {{465, 300}, 0}, {{335, 300}, 0},
+    };
+    Button* button = addButton(scene, 400, 300);
+    button->setMinimumTouchSize(Size(120, 120));
+    EXPECT_EQ(button->getContentSize(), Size(100, 50)) << "the art keeps its size";
+    for (const Case& c : cases) {
+        clicks = 0;
+        app.tap(c.at.x, c.at.y);
+        EXPECT_EQ(clicks, c.clicks) << c.at.x << "," << c.at.y;
+    }
+    const Rect area = button->getTouchRect();
+    EXPECT_EQ(area.size, Size(120, 120));
+    EXPECT_FLOAT_EQ(area.origin.x, -10);
+    EXPECT_FLOAT_EQ(area.origin.y, -35);
+}
+
 TEST_F(WidgetTest, ButtonZoomsWhilePressedWithoutAPressedImage) {
     Button* button = addButton(scene, 400, 300);
     Node* image = button->getChildren().front().get();

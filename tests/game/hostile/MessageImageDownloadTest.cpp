@@ -4,6 +4,7 @@
 #include "tests/game/platform/PlatformFixture.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PartialFiles.h"
 
 #include "engine/runtime/Downloader.h"
 #include "game/core/CustomEvents.h"
@@ -19,17 +20,7 @@
 
 namespace {
 
-// True when a partial download of `target` ("<target>.part", "<target>.part.XXXXXX") is left next to it.
-bool hasPartialFile(const std::string& target) {
-    namespace fs = std::filesystem;
-    const fs::path path(target);
-    const std::string prefix = path.filename().string() + ".part";
-    std::error_code ec;
-    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(prefix, 0) == 0 && !fs::is_symlink(it->symlink_status()))
-            return true;
-    return false;
-}
+using testing_support::hasPartialFile;
 
 using testing_support::LoopbackHttpServer;
 

@@ -120,7 +120,8 @@ TEST_F(SideMenuTest, SlidingOffARowCancelsAndReleasingLeftOfThePanelCloses) {
     SideMenu* menu = open();
     ASSERT_NE(menu, nullptr);
     const engine::Vec2 share = rowPoint(menu, SideMenu::ROW_SHARE);
-    for (float dy : {41.0f, -41.0f}) {
+    // Just past the row's touch band (half of ROW_TOUCH_HEIGHT each side of its label).
+    for (float dy : {44.0f, -44.0f}) {
         app.drag({share, share + engine::Vec2(0, dy)});
         EXPECT_TRUE(menu->showing()) << dy;
         EXPECT_FALSE(menu->getHighlight()->isVisible());
@@ -285,6 +286,33 @@ TEST_F(SideMenuTest, ContainsTouchIsTheRowBand) {
                  {200, 39.9f, true}, {200, -39.9f, true}, {200, 40, false},  {200, -40, false}};
     for (const auto& c : cases)
         EXPECT_EQ(menu->containsTouch(row, engine::Vec2(c.x, y + c.dy), 80), c.inside) << c.x << " " << c.dy;
+}
+
+// The rows' touch bands meet: a press anywhere from one row's label to the next picks one of the two,
+// with no dead strip between them; the close row's band reaches down to the first row's.
+TEST_F(SideMenuTest, ThereIsNoGapBetweenTheRowsBands) {
+    SideMenu* menu = open();
+    ASSERT_NE(menu, nullptr);
+    const auto& labels = menu->getRowLabels();
+    for (std::size_t row = 0; row + 1 < labels.size(); ++row) {
+        const float gap = labels[row]->getPositionY() - labels[row + 1]->getPositionY();
+        ASSERT_GT(gap, 0.0f) << row;
+        for (const float part : {0.1f, 0.48f, 0.52f, 0.9f}) {
+            const bool inNextBand = gap * (1 - part) < SideMenu::ROW_TOUCH_HEIGHT / 2;
+            const std::size_t expected = inNextBand ? row + 1 : row;
+            const engine::Vec2 point = rowPoint(menu, static_cast<int>(row), -gap * part);
+            app.touchDown(point.x, point.y);
+            app.step();
+            EXPECT_TRUE(menu->getHighlight()->isVisible()) << row << " at " << part;
+            EXPECT_FLOAT_EQ(menu->getHighlight()->getPositionY(),
+                            menu->getRowIcons()[expected]->getPositionY())
+                << row << " at " << part;
+            // Released off the panel's rows, to the right of nothing: slide away without choosing.
+            app.touchMove(point.x, point.y + 4000);
+            app.touchUp(point.x, point.y + 4000);
+            app.step();
+        }
+    }
 }
 
 TEST_F(SideMenuTest, TouchesNeverReachTheSceneWhileItIsUp) {

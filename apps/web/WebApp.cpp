@@ -134,6 +134,9 @@ bool WebApp::start(const host::SessionOptions& session) {
         });
     renderer_->setOutputSize(width, height);
     renderer_->setPartialRedraw(true);
+    // Under a dialog or the side menu the scene is copied from one kept picture: a menu's fade then fills
+    // the screen once, not with every layer of the scene again.
+    renderer_->setTargetsEnabled(true);
     platform_ = std::make_unique<WebPlatform>();
     platform_->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
     audio_ = std::make_unique<WebAudio>();

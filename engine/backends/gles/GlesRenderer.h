@@ -39,7 +39,8 @@ public:
     void invalidate() { havePrevious_ = false; }
     // Off-screen pictures for the engine (off by default: Mesa rasterises a rotated, filtered texture into
     // a framebuffer object up to one level apart from the drawable, so a kept picture is not always the
-    // same pixels as drawing the scene again).
+    // same pixels as drawing the scene again). The browser turns them on: there a fill-bound GPU gains
+    // more from copying the scene under a menu once than it loses to that level.
     void setTargetsEnabled(bool enabled) { targetsEnabled_ = enabled; }
     // Keep each texture's pixels after upload, for contextRestored(). Set before the first texture.
     void setKeepPixels(bool keep) { keepPixels_ = keep; }

@@ -21,13 +21,12 @@ function(gt_game_floor_rule folder)
   endforeach()
 endfunction()
 
-# gt_add_include_check(NAME ROOT DIR RULES_FILE OUT [LIBRARY_DIRS dir ...]): writes the recorded rules to OUT and adds the
+# gt_add_include_check(NAME ROOT DIR RULES_FILE OUT): writes the recorded rules to OUT and adds the
 # target NAME, which checks every unit of engine/ and game/ in this build (a stamp keeps it from
-# running again until a file of engine/ or game/ changes). Headers under LIBRARY_DIRS stand in for
-# outside libraries and are not checked. GT_INCLUDE_CHECK_ARGS is set in the
+# running again until a file of engine/ or game/ changes). GT_INCLUDE_CHECK_ARGS is set in the
 # caller's scope to the script's arguments, for a test that runs the check on its own.
 function(gt_add_include_check name)
-  cmake_parse_arguments(C "" "ROOT;RULES_FILE" "LIBRARY_DIRS" ${ARGN})
+  cmake_parse_arguments(C "" "ROOT;RULES_FILE" "" ${ARGN})
   get_property(rules GLOBAL PROPERTY GT_GAME_FLOOR_RULES)
   string(REPLACE ";" "\n" rulesText "${rules}")
   file(CONFIGURE OUTPUT ${C_RULES_FILE} CONTENT "${rulesText}\n")
@@ -36,9 +35,6 @@ function(gt_add_include_check name)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(args ${GT_INCLUDE_CHECK_SCRIPT} --root ${C_ROOT} --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
            --game-rules ${C_RULES_FILE} --separate scenes --jobs 4)
-  foreach(dir IN LISTS C_LIBRARY_DIRS)
-    list(APPEND args --library-dir ${dir})
-  endforeach()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${Python3_EXECUTABLE} ${args} --cache ${CMAKE_CURRENT_BINARY_DIR}/${name}.cache.json --stamp ${stamp}

@@ -7,21 +7,23 @@ include edge (which file opened which header) as the compiler resolved it: relat
 in paths, macro includes and headers in subfolders all end up as real paths. Each edge is checked:
 
 - engine/ and game/ include nothing of apps/ or tests/; engine/ includes nothing of game/;
-- outside engine/backends/, engine/ and game/ include no backend header (engine/backends/);
+- outside engine/backends/, engine/ and game/ include no backend header (engine/backends/) and no
+  header of emscripten (emscripten.h, emscripten/...): only the backends and apps/ talk to the browser;
 - the engine's floors that already stand: engine/base/ includes no other folder of engine/;
 - a file of game/FOLDER/ includes game/ headers only of the folders its library may include (the
   rules file: one line "folder:allowed,allowed,..."), and in a separate folder (the scenes) no other
   header of its own folder but its own;
 - every folder of game/ has a rule.
 
-Headers under a --library-dir stand in for an outside library (the browser build's FreeType and pugixml)
-and count as outside headers, as the library's own would.
+Headers in a backend's compat/ folder (engine/backends/NAME/compat/) stand in for an outside library
+(the browser build's FreeType and pugixml, found by those libraries' own names) and count as outside
+headers, as the library's own would; the stand-ins' sources are backend units like any other.
 
 Prints one line per refused include and exits 1; exits 0 when every include keeps to the floors. A
 cache (--cache) keeps each unit's edges until its command or one of its files changes.
 
 usage: check_includes.py --root DIR --compile-commands FILE --game-rules FILE
-                         [--separate scenes] [--library-dir DIR ...] [--cache FILE] [--jobs N]
+                         [--separate scenes] [--cache FILE] [--jobs N]
                          [--stamp FILE]
 """
 import argparse
@@ -104,25 +106,33 @@ def load_rules(path):
     return rules
 
 
-LIBRARY_DIRS = []
+# A header of emscripten's own, wherever its include directory is.
+EMSCRIPTEN_HEADER = re.compile(r"(^|/)include/emscripten(\.h$|/)")
 
 
 def place(root, path):
-    """The path relative to the root as a list of parts, or None outside it (or in a library dir)."""
-    for library in LIBRARY_DIRS:
-        if path == library or path.startswith(library + os.sep):
-            return None
+    """The path relative to the root as a list of parts, or None outside it."""
     rel = os.path.relpath(path, root)
     if rel.startswith(".."):
         return None
     return rel.split(os.sep)
 
 
+def is_stand_in(parts):
+    """True for a header in engine/backends/NAME/compat/: a stand-in for an outside library."""
+    return len(parts) > 4 and parts[0] == "engine" and parts[1] == "backends" and parts[3] == "compat"
+
+
 def check_edge(root, rules, separate, includer, included):
     """The reason this include is refused, or None."""
     a = place(root, includer)
+    if a is None or a[0] not in ("engine", "game"):
+        return None
+    in_backend = a[0] == "engine" and len(a) > 2 and a[1] == "backends"
+    if EMSCRIPTEN_HEADER.search(included.replace(os.sep, "/")) and not in_backend:
+        return "only engine/backends/ and apps/ include emscripten headers"
     b = place(root, included)
-    if a is None or b is None or a[0] not in ("engine", "game"):
+    if b is None or is_stand_in(b):
         return None
     if b[0] in ("apps", "tests"):
         return "%s/ includes nothing of %s/" % (a[0], b[0])
@@ -160,14 +170,12 @@ def main():
     parser.add_argument("--compile-commands", required=True)
     parser.add_argument("--game-rules", required=True)
     parser.add_argument("--separate", default="")
-    parser.add_argument("--library-dir", action="append", default=[])
     parser.add_argument("--cache")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--stamp")
     args = parser.parse_args()
 
     root = os.path.realpath(args.root)
-    LIBRARY_DIRS.extend(os.path.realpath(d) for d in args.library_dir)
     rules = load_rules(args.game_rules)
     separate = [s for s in args.separate.split(",") if s]
     with open(args.compile_commands, encoding="utf-8") as text:

@@ -2,10 +2,10 @@
 
 #include "apps/host/LoggingPort.h"
 #include "apps/host/SceneDump.h"
-#include "apps/web/WebAudio.h"
 #include "apps/web/WebPlatform.h"
 #include "apps/web/WebPort.h"
 #include "engine/backends/gles/GlesRenderer.h"
+#include "engine/backends/web/WebAudio.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventKeyboard.h"

@@ -1,6 +1,6 @@
 #include "apps/web/WebPlatform.h"
 
-#include "game/platform/WebLink.h"
+#include "engine/base/WebLink.h"
 
 #include "engine/base/Log.h"
 
@@ -27,7 +27,7 @@ void WebPlatform::messageBox(const std::string& message, const std::string& titl
 }
 
 bool WebPlatform::openURL(const std::string& url) {
-    if (!game::isWebLink(url)) {
+    if (!engine::isWebLink(url)) {
         GT_LOGW("web", "link refused (only http and https open): %s", url.c_str());
         return false;
     }

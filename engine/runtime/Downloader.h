@@ -1,4 +1,7 @@
 #pragma once
+// The downloader's interface; one implementation is linked per build: engine/backends/curl (libcurl on
+// worker threads, described below) or engine/backends/web (the browser's fetch(), same caps). What both
+// keep is checked by tests/engine/runtime/DownloaderContractTest.cpp.
 // HTTP(S) to a file on a worker thread. Completion is delivered on the main thread through the
 // scheduler. The body is written to a fresh "<target>.part.<pid>.XXXXXX" (created exclusively, never
 // through a link; FileUtils::removeStaleTempFiles with PART_SUFFIX removes those of ended programs) and

@@ -55,7 +55,7 @@ private:
     KeyMask keysOf_[256] = {};     // keys showing each byte
     std::vector<uint8_t> letters_; // the word's distinct bytes, in first-seen order
     std::vector<Suffix> suffixes_; // suffixes_[i]: from position i on
-    std::vector<uint64_t> dead_; // (used keys, key) states found to lead nowhere
+    std::vector<uint64_t> dead_;   // (used keys, key) states found to lead nowhere
     std::size_t deadCount_ = 0;
     long steps_ = 0;
     bool gaveUp_ = false;

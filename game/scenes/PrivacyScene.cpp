@@ -1,11 +1,11 @@
 #include "game/scenes/PrivacyScene.h"
 
+#include "engine/base/WebLink.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
 #include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
-#include "game/platform/WebLink.h"
 #include "game/ui/Controls.h"
 
 #include "engine/base/Log.h"
@@ -62,7 +62,7 @@ std::string withoutTrailingSlashes(std::string site) {
 // A site address a page path can be appended to: an http(s) address with a host, no query or fragment
 // (the path would land inside them) and no spaces.
 bool isUsableSite(const std::string& site) {
-    return isWebLink(site) && site.find_first_of("?# ") == std::string::npos;
+    return engine::isWebLink(site) && site.find_first_of("?# ") == std::string::npos;
 }
 
 engine::Label* addText(engine::Node* parent, const char* text, float size, const engine::Color3B& color,
@@ -128,7 +128,7 @@ std::string PrivacyScene::dataRequestSite() {
 bool PrivacyScene::shouldLoadInView(const std::string& url) {
     if (!startsWithIgnoringCase(url, "http:")) return true;
     engine::Engine* engine = engine::Engine::current();
-    if (!isWebLink(url)) {
+    if (!engine::isWebLink(url)) {
         GT_LOGW(TAG, "a link of the page is not a web address; not opened");
     } else if (!engine || !engine->platform() || !engine->platform()->openURL(url)) {
         GT_LOGW(TAG, "the browser could not be asked to open a link of the page");

@@ -4,6 +4,7 @@
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/base/WebLink.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Platform.h"
@@ -16,7 +17,6 @@
 #include "game/core/VGame.h"
 #include "game/platform/DeepLinks.h"
 #include "game/platform/PC.h"
-#include "game/platform/WebLink.h"
 #include "game/ui/Controls.h"
 #include "game/ui/VDialog.h"
 
@@ -288,7 +288,7 @@ void VMessagePopup::followLink() const {
         return;
     }
     // The link comes from a remote service: only web addresses go to the system.
-    if (!isWebLink(buttonLink)) {
+    if (!engine::isWebLink(buttonLink)) {
         GT_LOGW(LOG_TAG, "message link refused (not an http or https address): '%s'", buttonLink.c_str());
         return;
     }

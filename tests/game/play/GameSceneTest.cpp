@@ -689,7 +689,8 @@ TEST_F(GameSceneTimer, WhileOnlyTheClockChangesOneFrameIsDrawnEachSecond) {
         bool helped;
         float settle; // seconds after entry until nothing moves but the clock
     };
-    const Case cases[] = {{1, false, 6.0f}, {1, true, 1.0f}, {2, true, 1.0f}, {3, true, 1.0f}, {6, true, 1.0f}};
+    const Case cases[] = {
+        {1, false, 6.0f}, {1, true, 1.0f}, {2, true, 1.0f}, {3, true, 1.0f}, {6, true, 1.0f}};
     settings().setBoolForKey("video_ad", false);
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.stage) + (c.helped ? "" : " with the hint"));

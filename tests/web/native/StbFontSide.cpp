@@ -1,7 +1,7 @@
-// The browser's font stand-in (apps/web/compat, on stb_truetype), measured the way Label measures.
+// The browser's font stand-in (engine/backends/web/compat, on stb_truetype), measured the way Label measures.
 #include "tests/web/native/FontMeasure.h"
 
-#include "apps/web/compat/StbFreeType.h"
+#include "engine/backends/web/compat/StbFreeType.h"
 
 namespace fontmeasure {
 

@@ -1,7 +1,7 @@
 // The browser build's stand-ins, checked natively: the stb_truetype font against FreeType (widths and
 // line metrics of a few strings, as Label lays them out), and the small XML reader on every sprite
 // sheet of the asset tree and on malformed text.
-#include "apps/web/compat/pugixml.hpp"
+#include "engine/backends/web/compat/pugixml.hpp"
 #include "tests/web/native/FontMeasure.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The element tree behind apps/web/compat/pugixml.hpp.
-#include "apps/web/compat/pugixml.hpp"
+// The element tree behind engine/backends/web/compat/pugixml.hpp.
+#include "engine/backends/web/compat/pugixml.hpp"
 
 #include <cstring>
 

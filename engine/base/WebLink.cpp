@@ -1,8 +1,8 @@
-#include "game/platform/WebLink.h"
+#include "engine/base/WebLink.h"
 
 #include <cctype>
 
-namespace game {
+namespace engine {
 
 namespace {
 
@@ -29,4 +29,4 @@ bool isWebLink(std::string_view url) {
     return true;
 }
 
-} // namespace game
+} // namespace engine

@@ -1,4 +1,4 @@
-#include "apps/web/compat/StbFreeType.h"
+#include "engine/backends/web/compat/StbFreeType.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC

@@ -1,4 +1,4 @@
-#include "apps/web/WebAudio.h"
+#include "engine/backends/web/WebAudio.h"
 
 #include <emscripten.h>
 

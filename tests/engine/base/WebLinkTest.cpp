@@ -1,4 +1,4 @@
-#include "game/platform/WebLink.h"
+#include "engine/base/WebLink.h"
 #include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ struct LinkCase {
 class WebLinkTest : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(WebLinkTest, OnlyHttpAndHttpsAddressesAreWebLinks) {
-    EXPECT_EQ(game::isWebLink(GetParam().url), GetParam().web) << GetParam().url;
+    EXPECT_EQ(engine::isWebLink(GetParam().url), GetParam().web) << GetParam().url;
 }
 
 INSTANTIATE_TEST_SUITE_P(

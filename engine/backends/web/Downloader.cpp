@@ -8,8 +8,8 @@
 #include "engine/runtime/Downloader.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/WebLink.h"
 #include "engine/runtime/Scheduler.h"
-#include "game/platform/WebLink.h"
 
 #include <emscripten.h>
 
@@ -57,7 +57,7 @@ struct Downloader::Impl {
 
 void Downloader::Impl::start(const std::string& target) {
     const DownloadTask& task = queues[target].front();
-    if (!game::isWebLink(task.requestURL) ||
+    if (!engine::isWebLink(task.requestURL) ||
         (!options.allowHttp && task.requestURL.compare(0, 5, "https") != 0)) {
         fail(task, -1, 0, "only http and https are fetched");
         return;

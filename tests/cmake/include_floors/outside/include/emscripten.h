@@ -1,0 +1,2 @@
+// emscripten.h: a stand-in for emscripten's own header, outside the checked folders.
+#pragma once

@@ -135,6 +135,23 @@ public:
         benchSeconds += secondsSince(copyStart);
         return id;
     }
+    engine::TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                              const std::string& name) override {
+        const auto start = Clock::now();
+        const engine::TextureId id = inner_.createWhiteAlphaTexture(width, height, alpha, name);
+        uploadSeconds += secondsSince(start);
+        uploadBytes += static_cast<std::size_t>(width) * height;
+        ++uploads;
+        const auto copyStart = Clock::now();
+        if (id != 0) {
+            std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+            for (std::size_t i = 0; i < rgba.size() / 4; ++i)
+                rgba[i * 4 + 3] = alpha[i];
+            pixels[id] = {width, height, std::move(rgba)};
+        }
+        benchSeconds += secondsSince(copyStart);
+        return id;
+    }
     void destroyTexture(engine::TextureId id) override {
         const auto copyStart = Clock::now();
         pixels.erase(id);

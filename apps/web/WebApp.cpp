@@ -58,8 +58,8 @@ EM_JS(void, gt_js_app_ended, (void), {
 EM_JS(void, gt_js_design_size, (float width, float height), {
     Module.designSize(width, height);
 });
-EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls), {
-    Module.frameDrawn(workMs, drawCalls);
+EM_JS(void, gt_js_frame_drawn, (double workMs, int drawCalls, double pixels), {
+    Module.frameDrawn(workMs, drawCalls, pixels);
 });
 EM_JS(void, gt_js_screen, (const char* json), {
     if (window.GlyphTrailA11y) window.GlyphTrailA11y.screen(UTF8ToString(json));
@@ -145,6 +145,9 @@ bool WebApp::start(const host::SessionOptions& session) {
         });
     renderer_->setOutputSize(width, height);
     renderer_->setPartialRedraw(true);
+    // Under a dialog or the side menu the scene is copied from one kept picture: a menu's fade then fills
+    // the screen once, not with every layer of the scene again.
+    renderer_->setTargetsEnabled(true);
     platform_ = std::make_unique<WebPlatform>();
     platform_->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
     audio_ = std::make_unique<WebAudio>();
@@ -239,7 +242,8 @@ void WebApp::frame(double nowMs) {
     if (running.isEnded()) reportEnded();
     storeRaisedProgress();
     if (renderer_->framesDrawn() != drawnBefore) {
-        gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame());
+        gt_js_frame_drawn(emscripten_get_now() - workBegin, renderer_->drawCallsLastFrame(),
+                          static_cast<double>(renderer_->pixelsRedrawnLastFrame()));
     }
     // The screen reader's copy of the screen, a few times a second, sent only when it changed.
     if (++mirrorFrames_ >= MIRROR_EVERY_FRAMES) {

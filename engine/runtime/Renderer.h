@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,10 @@ public:
     virtual TextureId createTexture(int width, int height, const uint8_t* rgba,
                                     const std::string& debugName) = 0;
     virtual void destroyTexture(TextureId id) = 0;
+    // Uploads a white image by its alpha alone (one byte a pixel, row 0 at the top): it draws exactly as
+    // createTexture of the RGBA pixels (255, 255, 255, alpha). The default expands it to those.
+    virtual TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                              const std::string& debugName);
 
     // A textured, colour-modulated quad; corners in order bottom-left, bottom-right, top-right, top-left.
     // texture 0 draws the vertex colours alone (solid rectangles).
@@ -74,5 +79,14 @@ public:
     // Copies a target's pixels onto the frame as they are (no blending, no filtering), within the clip.
     virtual void drawTarget(TextureId target) { (void)target; }
 };
+
+inline TextureId Renderer::createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                                   const std::string& debugName) {
+    if (width <= 0 || height <= 0 || !alpha) return createTexture(width, height, nullptr, debugName);
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    for (std::size_t i = 0; i < rgba.size() / 4; ++i)
+        rgba[i * 4 + 3] = alpha[i];
+    return createTexture(width, height, rgba.data(), debugName);
+}
 
 } // namespace engine

@@ -192,11 +192,7 @@ int DrawList::replay(Renderer& renderer, const Rect* area, bool cullHidden, std:
 DrawContext::DrawContext(Renderer& target, DrawList& list) : target_(target), list_(list) {}
 
 void DrawContext::bindTexture(Texture& texture) {
-    if (texture.getId() != 0) return;
-    texture.setId(target_.createTexture(texture.getPixelsWide(), texture.getPixelsHigh(),
-                                        texture.getPixels().data(), texture.getPath()));
-    // The backend keeps its own copy: holding the decoded image twice would double texture memory.
-    if (texture.getId() != 0) texture.releasePixels();
+    texture.upload(target_);
 }
 
 void DrawContext::markOverlayStart() {
@@ -219,6 +215,11 @@ void DrawContext::popClip() {
 TextureId DrawContext::Recorder::createTexture(int width, int height, const uint8_t* rgba,
                                                const std::string& debugName) {
     return context_.target_.createTexture(width, height, rgba, debugName);
+}
+
+TextureId DrawContext::Recorder::createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                                         const std::string& debugName) {
+    return context_.target_.createWhiteAlphaTexture(width, height, alpha, debugName);
 }
 
 void DrawContext::Recorder::destroyTexture(TextureId id) {

@@ -81,6 +81,8 @@ private:
         void endFrame() override {}
         TextureId createTexture(int width, int height, const uint8_t* rgba,
                                 const std::string& debugName) override;
+        TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                          const std::string& debugName) override;
         void destroyTexture(TextureId id) override;
         void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
         void drawTriangles(TextureId texture, const Vertex* vertices, int count,

@@ -186,7 +186,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
             }
             continue;
         }
-        if (sheetPixels.empty()) sheetPixels = texture->getPixels();
+        if (sheetPixels.empty() && !texture->isWhiteAlpha()) sheetPixels = texture->getPixels();
         if (sheetPixels.empty())
             sheetPixels = Texture::decode(engine->fileUtils().getDataFromFile(texturePath)).rgba;
         if (Texture* upright =

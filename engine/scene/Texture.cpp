@@ -6,10 +6,11 @@
 
 namespace engine {
 
-Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
-                                   const std::string& path) {
+Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& path,
+                                   int channels) {
     if (width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE ||
-        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        (channels != 1 && channels != 4) ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels) {
         GT_LOGE("Texture", "'%s': bad pixel buffer (%dx%d, %zu bytes)", path.c_str(), width, height,
                 rgba.size());
         return nullptr;
@@ -20,8 +21,49 @@ Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> r
     texture->height_ = height;
     texture->pixels_ = std::move(rgba);
     texture->byteSize_ = texture->pixels_.size();
+    texture->channels_ = channels;
     texture->path_ = path;
     return texture;
+}
+
+bool Texture::keepAlphaOfWhite(Decoded& image) {
+    if (!image.error.empty() || image.channels != 4 || image.rgba.empty() || image.rgba.size() % 4 != 0)
+        return false;
+    const std::vector<uint8_t>& rgba = image.rgba;
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0 || rgba.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
+        return false;
+    auto white = [&](std::size_t i) { return (rgba[i * 4] & rgba[i * 4 + 1] & rgba[i * 4 + 2]) == 255; };
+    auto covered = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] != 0;
+    };
+    // Covered pixels must be white. An uncovered one may keep another colour (image writers leave
+    // (0, 0, 0, 0) in empty space) only where no covered pixel touches it: filtering mixes at most the
+    // 2 x 2 texels around a sample, and a mix of uncovered texels alone blends nothing, so such a pixel
+    // draws nothing whatever its colour.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (white(i)) continue;
+            if (rgba[i * 4 + 3] != 0) return false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (covered(x + dx, y + dy)) return false;
+        }
+    std::vector<uint8_t> alpha(rgba.size() / 4);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = rgba[i * 4 + 3];
+    image.rgba = std::move(alpha);
+    image.channels = 1;
+    return true;
+}
+
+void Texture::upload(Renderer& renderer) {
+    if (id_ != 0 || pixels_.empty()) return;
+    id_ = channels_ == 1 ? renderer.createWhiteAlphaTexture(width_, height_, pixels_.data(), path_)
+                         : renderer.createTexture(width_, height_, pixels_.data(), path_);
+    // The backend keeps its own copy: holding the decoded image twice would double texture memory.
+    if (id_ != 0) releasePixels();
 }
 
 Texture::Decoded Texture::decode(const std::vector<uint8_t>& data, const ImageLimits& limits) {

@@ -10,13 +10,15 @@
 
 namespace engine {
 
+class Renderer;
 using TextureId = uint32_t; // 0 means "no texture" (solid colour)
 
 class Texture : public Ref {
 public:
-    // Takes straight (non-premultiplied) RGBA8 pixels, row 0 at the top.
+    // Takes straight (non-premultiplied) RGBA8 pixels, row 0 at the top; with `channels` 1, the alpha
+    // of an image whose colour is white everywhere (one byte a pixel, see keepAlphaOfWhite).
     static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba,
-                                     const std::string& path);
+                                     const std::string& path, int channels = 4);
     // Larger images are refused: they would not fit any backend's texture limits anyway.
     static constexpr int MAX_TEXTURE_SIDE = 16384;
 
@@ -29,18 +31,28 @@ public:
         int height = 0;
         std::vector<uint8_t> rgba;
         std::string error; // empty on success
+        int channels = 4;  // 4: straight RGBA8 in `rgba`; 1: only the alpha of white pixels
     };
     // Decodes a PNG or JPEG (see ImageDecoder.h) without logging or touching the engine, so worker
     // threads may call it; createWithFileData is this plus the log line and the Texture.
     static Decoded decode(const std::vector<uint8_t>& data, const ImageLimits& limits = {});
+    // When a decoded RGBA image is white (a font page, a mask: white wherever it covers anything and
+    // next to it), keeps only its alpha: a quarter of the bytes, drawn with the same pixels as white
+    // with that alpha. True when it did. Safe on worker threads.
+    static bool keepAlphaOfWhite(Decoded& image);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // Size in points.
     Size getContentSize() const;
     const std::string& getPath() const { return path_; }
-    // The decoded pixels until the renderer has its own copy (empty after releasePixels).
+    // The decoded pixels until the renderer has its own copy (empty after releasePixels): RGBA8, or
+    // one alpha byte a pixel when isWhiteAlpha().
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Whether the image is white with only its alpha kept.
+    bool isWhiteAlpha() const { return channels_ == 1; }
+    // Creates the backend's texture from the decoded pixels now (no-op once it has one).
+    void upload(Renderer& renderer);
     // Bytes of the decoded image (kept for memory reports after the pixels are released).
     std::size_t getByteSize() const { return byteSize_; }
     // Frees the decoded pixels once the backend holds the image.
@@ -62,6 +74,7 @@ private:
     int height_ = 0;
     std::vector<uint8_t> pixels_;
     std::size_t byteSize_ = 0;
+    int channels_ = 4;
     std::string path_;
     TextureId id_ = 0;
 };

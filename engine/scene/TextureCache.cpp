@@ -44,10 +44,7 @@ unsigned decodeThreads(std::size_t jobs) {
 void createInRenderer(Texture& texture) {
     Engine* engine = Engine::current();
     Renderer* renderer = engine ? engine->renderer() : nullptr;
-    if (!renderer || texture.getId() != 0 || texture.getPixels().empty()) return;
-    texture.setId(renderer->createTexture(texture.getPixelsWide(), texture.getPixelsHigh(),
-                                          texture.getPixels().data(), texture.getPath()));
-    if (texture.getId() != 0) texture.releasePixels();
+    if (renderer) texture.upload(*renderer);
 }
 
 // Decoded images are large buffers made on worker threads and freed on the main thread once uploaded.
@@ -59,6 +56,13 @@ void keepLargeBuffersMapped() {
     static const bool once = [] { return mallopt(M_MMAP_THRESHOLD, LARGE_BUFFER_BYTES) == 1; }();
     (void)once;
 #endif
+}
+
+// Decodes an image as the cache keeps it: white pictures (font pages) by their alpha alone.
+Texture::Decoded decodeKept(const std::vector<uint8_t>& data) {
+    Texture::Decoded image = Texture::decode(data);
+    Texture::keepAlphaOfWhite(image);
+    return image;
 }
 
 class Stopwatch {
@@ -90,7 +94,7 @@ struct TextureCache::Batch {
 
     void work() {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
-            jobs[i].image = Texture::decode(readWholeFile(jobs[i].fullPath));
+            jobs[i].image = decodeKept(readWholeFile(jobs[i].fullPath));
     }
     void start(unsigned threads) {
 #ifdef __EMSCRIPTEN__
@@ -133,8 +137,8 @@ void TextureCache::adopt(const std::string& path, Texture::Decoded& image) {
         return;
     }
     if (getTextureForKey(path)) return;
-    if (Texture* texture =
-            Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path)) {
+    if (Texture* texture = Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path,
+                                                     image.channels)) {
         textures_[path] = texture;
         createInRenderer(*texture);
     }
@@ -164,16 +168,13 @@ Texture* TextureCache::addImage(const std::string& path) {
         GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
         return nullptr;
     }
-    Texture* texture = nullptr;
+    Texture::Decoded image;
     {
         Stopwatch watch(mainThreadDecodeSeconds_);
-        const std::vector<uint8_t> data = engine->fileUtils().getDataFromFile(fullPath);
-        texture = Texture::createWithFileData(data, path);
+        image = decodeKept(engine->fileUtils().getDataFromFile(fullPath));
     }
-    if (!texture) return nullptr; // logged by the decoder
-    textures_[path] = texture;
-    createInRenderer(*texture);
-    return texture;
+    adopt(path, image); // logs a failure
+    return getTextureForKey(path);
 }
 
 std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {

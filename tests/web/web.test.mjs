@@ -45,6 +45,8 @@ const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf
 // The seeded session both front ends play (tests/web/session.txt).
 const SESSION = {seed: 7, clock: 1700000000, width: 390, height: 844};
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+// The canvas's pixels per CSS pixel once the game has picked its screen profile (apps/web/shell/page.js).
+const DRAWN_SCALE_CAP = 2;
 const PHONE_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36';
 // Points between two touch samples of a drag, in CSS pixels (the desktop script moves 8 design points).
 const DRAG_STEP_CSS = 4;
@@ -511,6 +513,29 @@ async function checkNoWebGL(browser, base) {
   await context.close();
 }
 
+// Records the page's animation frames from now on; stopRafTimes gives the gaps between them in ms,
+// sorted.
+async function startRafTimes(page) {
+  await page.evaluate(() => {
+    window.__rafTimes = [];
+    const tick = (t) => {
+      if (!window.__rafTimes) return;
+      window.__rafTimes.push(t);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+async function stopRafTimes(page) {
+  const raf = await page.evaluate(() => {
+    const times = window.__rafTimes;
+    window.__rafTimes = null;
+    return times;
+  });
+  assert.ok(raf.length > 1, 'the page ran animation frames');
+  return raf.slice(1).map((t, i) => t - raf[i]).sort((a, b) => a - b);
+}
+
 // The side menu's sound switch: off, the menu's own sounds are silent; on again, they play. Hiding the
 // page right after the switch writes it to browser storage at once (the deferred flush waits 2 s) and
 // stops the frame loop.
@@ -537,7 +562,17 @@ async function checkSoundSwitch(page) {
   await gameWait(page, 0.9);
   scene = await dump(page);
   assert.ok(!scene.text('Sound Disabled'), 'the back key closes the side menu');
+  // The animation frames while the menu slides in again (nothing else asked of the page meanwhile).
+  await startRafTimes(page);
   await tap(page, scene, scene.find((n) => n.name === 'menu'));
+  await gameWait(page, 0.9);
+  const slide = await stopRafTimes(page);
+  Object.assign(figures, {
+    menuSlideAnimationFrames: slide.length + 1,
+    menuSlideFrameP95Ms: Number(slide[Math.floor(slide.length * 0.95)].toFixed(1)),
+    menuSlideFrameMaxMs: Number(slide[slide.length - 1].toFixed(1)),
+    menuSlideFramesOver17ms: slide.filter((g) => g > 17.5).length,
+  });
   ({scene} = await waitFor(page, 'the side menu again', (s) => s.shown('Sound Disabled'), 4));
   await gameWait(page, 0.3);
   scene = await dump(page);
@@ -680,8 +715,9 @@ async function checkRotation(page) {
       `${name}: the time left goes on (${before.secondsLeft} s, then ${after.secondsLeft} s)`);
     assertDesignAspect(scene, name);
     const backing = await page.evaluate(() => [canvas.width, canvas.height]);
-    assert.ok(Math.abs(backing[0] - scene.rect.width * PHONE.deviceScaleFactor) <= 1 &&
-      Math.abs(backing[1] - scene.rect.height * PHONE.deviceScaleFactor) <= 1, `${name}: the canvas is in device pixels (${backing})`);
+    const drawnScale = Math.min(PHONE.deviceScaleFactor, DRAWN_SCALE_CAP);
+    assert.ok(Math.abs(backing[0] - scene.rect.width * drawnScale) <= 1 &&
+      Math.abs(backing[1] - scene.rect.height * drawnScale) <= 1, `${name}: the canvas has ${drawnScale} pixels per CSS pixel (${backing})`);
     await shot(page, landscape ? 'landscape-puzzle' : 'portrait-puzzle-again');
     if (word) {
       await traceWord(page, scene, word);
@@ -1297,6 +1333,11 @@ async function run(session, base) {
   figures.firstSplashFrameMs = Math.round(await page.evaluate(() => window.glyphtrail.firstFrameAt));
   figures.firstSplashFrameOverCanvasOnlyMs = figures.firstSplashFrameMs - figures.canvasOnlyFirstFrameMs;
   figures.frame = await page.evaluate(() => window.glyphtrail.log.find((l) => l.startsWith('frame ')));
+  // The art set and the screen profile follow the device's own pixels, whatever the canvas then draws.
+  const devicePixels = `${PHONE.width * PHONE.deviceScaleFactor}x${PHONE.height * PHONE.deviceScaleFactor}`;
+  assert.equal(figures.frame, `frame ${devicePixels} art w1600`, 'the art set of the device pixels');
+  const launched = await page.evaluate(() => window.glyphtrail.log.find((l) => l.includes('web: frame ')));
+  assert.ok(launched && launched.includes(`frame ${devicePixels} pixels`), `the game starts on the device pixels (${launched})`);
   let scene = await dump(page);
   assert.equal(scene.scene, 'SplashScene');
   await shot(page, 'splash');
@@ -1382,7 +1423,11 @@ async function run(session, base) {
   }, tracingFrom);
   const gaps = trace.raf.slice(1).map((t, i) => t - trace.raf[i]).sort((a, b) => a - b);
   const work = trace.frames.map((f) => f.work).sort((a, b) => a - b);
+  const canvasPixels = await page.evaluate(() => document.getElementById('canvas').width * document.getElementById('canvas').height);
+  const redrawn = trace.frames.map((f) => f.pixels / canvasPixels).sort((a, b) => a - b);
   Object.assign(figures, {
+    traceRedrawnShareMedian: Number(redrawn[redrawn.length >> 1].toFixed(3)),
+    traceRedrawnShareP95: Number(redrawn[Math.floor(redrawn.length * 0.95)].toFixed(3)),
     traceAnimationFrames: trace.raf.length,
     traceFrameMedianMs: Number(gaps[gaps.length >> 1].toFixed(1)),
     traceFrameP95Ms: Number(gaps[Math.floor(gaps.length * 0.95)].toFixed(1)),

@@ -14,13 +14,18 @@
   const DATA_DIR = '/data';
   // Frames wider than this many pixels use the w1600 art (as the game's screen profiles do).
   const HD_FRAME_WIDTH = 800;
-  // ?dpr=N caps the backing store's pixels per CSS pixel (software WebGL is fill-bound).
+  // ?dpr=N caps the backing store's pixels per CSS pixel from the start (software WebGL is fill-bound).
   const maxScale = Number(params.get('dpr')) > 0 ? Number(params.get('dpr')) : Infinity;
+  // Once the game has picked its screen profile and the art set from the device's own pixels, it draws
+  // into at most this many pixels per CSS pixel, scaled up by the browser: past 2 the eye cannot tell
+  // on a phone, and a frame costs 4/9 of the fill of one at 3.
+  const DRAWN_SCALE_CAP = 2;
 
   const api = {
     analytics: [],  // every platform call, one JSON text each, as the desktop's analytics.jsonl
     log: [],        // the game's log lines and the page's own notes
-    frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls}
+    frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls,
+                    // pixels: device pixels cleared and drawn again}
     firstFrameAt: null, // ms since navigation when the first frame was drawn
     ready: null,
     loadingPercent: null, // the loading bar's last value (null: never known)
@@ -53,7 +58,7 @@
   // launch frame is the whole box, from which the profile is picked).
   let designAspect = null;
   function frameSize() {
-    const scale = Math.min(window.devicePixelRatio || 1, maxScale);
+    const scale = Math.min(window.devicePixelRatio || 1, maxScale, designAspect ? DRAWN_SCALE_CAP : Infinity);
     const box = visibleBox();
     let width = Math.max(1, Math.round(box.width * scale)), height = Math.max(1, Math.round(box.height * scale));
     if (designAspect) {
@@ -302,14 +307,14 @@
       const match = /\((\d+)\/(\d+)\)/.exec(String(text));
       if (match) showProgress(Number(match[1]), Number(match[2]));
     },
-    frameDrawn(work, calls) {
+    frameDrawn(work, calls, pixels) {
       const at = performance.now();
       if (api.firstFrameAt === null) {
         api.firstFrameAt = at;
         hideProgress();
         loadLaterPictures();
       }
-      if (api.frames.length < 20000) api.frames.push({at, work, calls});
+      if (api.frames.length < 20000) api.frames.push({at, work, calls, pixels});
     },
     analytics(line) {
       api.analytics.push(line);

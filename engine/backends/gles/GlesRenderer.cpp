@@ -41,6 +41,13 @@ void main() {
 
 enum Attribute : unsigned { POSITION = 0, UV = 1, COLOR = 2 };
 
+// Calls looked ahead for the next unchanged one when two frames' calls part.
+constexpr std::size_t DAMAGE_LOOKAHEAD = 8;
+// Areas a partial frame redraws at most (each draws every call again under its scissor).
+constexpr std::size_t MAX_REDRAWN_AREAS = 4;
+// Areas compared pairwise when merging; more are first paired up in drawing order.
+constexpr std::size_t MAX_SEARCHED_AREAS = 32;
+
 // Vertices per batch before it is sent anyway (a full screen of glyphs stays in one or two).
 constexpr std::size_t MAX_BATCH_VERTICES = 6 * 2048;
 
@@ -80,7 +87,9 @@ unsigned link(unsigned vertex, unsigned fragment) {
     return program;
 }
 
-unsigned makeTexture(int width, int height, const uint8_t* premultiplied) {
+// `format` GL_RGBA (premultiplied texels) or GL_LUMINANCE_ALPHA (white: the alpha twice, which samples
+// as the premultiplied white (a, a, a, a)).
+unsigned makeTexture(int width, int height, const uint8_t* premultiplied, unsigned format = GL_RGBA) {
     unsigned texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -90,7 +99,8 @@ unsigned makeTexture(int width, int height, const uint8_t* premultiplied) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 premultiplied);
     return texture;
 }
 
@@ -147,8 +157,10 @@ bool GlesRenderer::contextRestored() {
                     kept.debugName.c_str());
             continue;
         }
-        texture = upload(kept.width, kept.height, kept.rgba.empty() ? again.data() : kept.rgba.data(),
-                         kept.debugName);
+        // A source gives RGBA back, which draws the same as a white texture's alpha.
+        texture = kept.rgba.empty()
+                      ? upload(kept.width, kept.height, again.data(), 4, kept.debugName)
+                      : upload(kept.width, kept.height, kept.rgba.data(), kept.channels, kept.debugName);
         if (texture) ++made;
     }
     GT_LOGI("gles", "context restored: %zu of %zu textures made again (%zu KB kept)", made, textures_.size(),
@@ -192,24 +204,44 @@ TextureId GlesRenderer::createTexture(int width, int height, const uint8_t* rgba
                                       const std::string& debugName) {
     if ((!program_ && !lost_) || width <= 0 || height <= 0 || !rgba) return 0;
     // Without a context the texture is made when one comes back.
-    const unsigned texture = lost_ ? 0 : upload(width, height, rgba, debugName);
+    return create(width, height, rgba, 4, debugName);
+}
+
+TextureId GlesRenderer::createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                                const std::string& debugName) {
+    if ((!program_ && !lost_) || width <= 0 || height <= 0 || !alpha) return 0;
+    return create(width, height, alpha, 1, debugName);
+}
+
+TextureId GlesRenderer::create(int width, int height, const uint8_t* pixels, int channels,
+                               const std::string& debugName) {
+    const unsigned texture = lost_ ? 0 : upload(width, height, pixels, channels, debugName);
     if (!texture && !lost_) return 0;
     const TextureId id = nextId_++;
     textures_[id] = texture;
     if (keepPixels_) {
-        const uint8_t* end = rgba + static_cast<std::size_t>(width) * height * 4;
+        const uint8_t* end = pixels + static_cast<std::size_t>(width) * height * channels;
         const bool givenBack = canGiveBack_ && source_ && canGiveBack_(debugName);
-        kept_[id] = KeptPixels{
-            width, height, givenBack ? std::vector<uint8_t>() : std::vector<uint8_t>(rgba, end), debugName};
+        kept_[id] =
+            KeptPixels{width, height, givenBack ? std::vector<uint8_t>() : std::vector<uint8_t>(pixels, end),
+                       debugName, channels};
     }
     return id;
 }
 
-unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const std::string& debugName) {
+unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, int channels,
+                              const std::string& debugName) {
     if (width > maxTextureSide_ || height > maxTextureSide_) {
         GT_LOGE("gles", "texture %s (%dx%d) is larger than this GPU allows (%d)", debugName.c_str(), width,
                 height, maxTextureSide_);
         return 0;
+    }
+    if (channels == 1) {
+        std::vector<uint8_t> luminanceAlpha(static_cast<std::size_t>(width) * height * 2);
+        for (std::size_t i = 0; i < luminanceAlpha.size() / 2; ++i)
+            luminanceAlpha[i * 2] = luminanceAlpha[i * 2 + 1] = rgba[i];
+        return checked(makeTexture(width, height, luminanceAlpha.data(), GL_LUMINANCE_ALPHA), width, height,
+                       debugName);
     }
     std::vector<uint8_t> premultiplied(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
@@ -220,7 +252,10 @@ unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const 
         premultiplied[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
         premultiplied[i + 3] = static_cast<uint8_t>(a);
     }
-    const unsigned texture = makeTexture(width, height, premultiplied.data());
+    return checked(makeTexture(width, height, premultiplied.data()), width, height, debugName);
+}
+
+unsigned GlesRenderer::checked(unsigned texture, int width, int height, const std::string& debugName) {
 #ifndef NDEBUG
     // Asking for the error waits on the GPU (in a browser, a round trip to its GPU process): only debug
     // builds check each upload; the size, the one failure a caller can cause, is checked above.
@@ -229,6 +264,10 @@ unsigned GlesRenderer::upload(int width, int height, const uint8_t* rgba, const 
         glDeleteTextures(1, &texture);
         return 0;
     }
+#else
+    (void)width;
+    (void)height;
+    (void)debugName;
 #endif
     return texture;
 }
@@ -258,11 +297,17 @@ void GlesRenderer::endFrame() {
         previous_.designSize.height == current_.designSize.height &&
         previous_.clearColor.r == current_.clearColor.r && previous_.clearColor.g == current_.clearColor.g &&
         previous_.clearColor.b == current_.clearColor.b && previous_.clearColor.a == current_.clearColor.a;
-    const PixelRect area = comparable ? damage() : full;
-    if (!area.empty()) {
-        replay(area);
-        lastDrawCalls_ = drawCalls_;
-        lastRedrawnPixels_ = static_cast<long>(area.right - area.left) * (area.top - area.bottom);
+    const std::vector<PixelRect> areas = comparable ? damage() : std::vector<PixelRect>{full};
+    if (!areas.empty()) {
+        int calls = 0;
+        long pixels = 0;
+        for (const PixelRect& area : areas) {
+            replay(area);
+            calls += drawCalls_;
+            pixels += static_cast<long>(area.right - area.left) * (area.top - area.bottom);
+        }
+        lastDrawCalls_ = calls;
+        lastRedrawnPixels_ = pixels;
         ++framesDrawn_;
     }
     havePrevious_ = true;
@@ -339,37 +384,103 @@ GlesRenderer::PixelRect GlesRenderer::bounds(const Frame& frame, const Command& 
             static_cast<int>(std::ceil(maxY * scaleY_)) + 1};
 }
 
-GlesRenderer::PixelRect GlesRenderer::damage() const {
+std::vector<GlesRenderer::PixelRect> GlesRenderer::damage() const {
     const std::vector<Command>& before = previous_.commands;
     const std::vector<Command>& now = current_.commands;
-    // Calls equal from the start and from the end frame the part that changed (an insertion, a removal
-    // or changed calls in between).
-    std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < now.size() &&
-           sameCommand(previous_, before[prefix], current_, now[prefix]))
-        ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < before.size() - prefix && suffix < now.size() - prefix &&
-           sameCommand(previous_, before[before.size() - 1 - suffix], current_, now[now.size() - 1 - suffix]))
-        ++suffix;
-    PixelRect area{outputWidth_, outputHeight_, 0, 0};
-    auto grow = [&](const Frame& frame, const std::vector<Command>& commands) {
-        for (std::size_t i = prefix; i < commands.size() - suffix; ++i) {
-            if (commands[i].isClip) return false; // a changed clip changes what every later call shows
-            const PixelRect r = bounds(frame, commands[i]);
-            area.left = std::min(area.left, r.left);
-            area.bottom = std::min(area.bottom, r.bottom);
-            area.right = std::max(area.right, r.right);
-            area.top = std::max(area.top, r.top);
-        }
-        return true;
+    const std::vector<PixelRect> whole{{0, 0, outputWidth_, outputHeight_}};
+    auto same = [&](std::size_t i, std::size_t j) {
+        return sameCommand(previous_, before[i], current_, now[j]);
     };
-    if (!grow(previous_, before) || !grow(current_, now)) return {0, 0, outputWidth_, outputHeight_};
-    area.left = std::max(area.left, 0);
-    area.bottom = std::max(area.bottom, 0);
-    area.right = std::min(area.right, outputWidth_);
-    area.top = std::min(area.top, outputHeight_);
-    return area;
+    // The two lists are walked side by side; calls that match in order are unchanged, and those that do
+    // not (changed, inserted or removed, found by looking a few calls ahead for the next match) mark
+    // their outlines, in the frame they belong to. A pixel outside every outline is drawn by the same
+    // calls in the same order in both frames, so it keeps its colour.
+    std::vector<PixelRect> changed;
+    bool clipChanged = false;
+    auto mark = [&](const Frame& frame, const Command& command) {
+        if (command.isClip)
+            clipChanged = true; // a changed clip changes what every later call shows
+        else
+            changed.push_back(bounds(frame, command));
+    };
+    std::size_t i = 0, j = 0;
+    while ((i < before.size() || j < now.size()) && !clipChanged) {
+        if (i < before.size() && j < now.size() && same(i, j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        // The nearest match ahead: `removed` calls of the last frame gone, `added` calls of this one new.
+        std::size_t removed = 1, added = 1;
+        for (std::size_t d = 1; d <= DAMAGE_LOOKAHEAD; ++d) {
+            if (i + d < before.size() && j < now.size() && same(i + d, j)) {
+                removed = d, added = 0;
+                break;
+            }
+            if (j + d < now.size() && i < before.size() && same(i, j + d)) {
+                removed = 0, added = d;
+                break;
+            }
+            if (i + d < before.size() && j + d < now.size() && same(i + d, j + d)) {
+                removed = added = d;
+                break;
+            }
+        }
+        for (std::size_t k = 0; k < removed && i < before.size(); ++k)
+            mark(previous_, before[i++]);
+        for (std::size_t k = 0; k < added && j < now.size(); ++k)
+            mark(current_, now[j++]);
+    }
+    if (clipChanged) return whole;
+    std::vector<PixelRect> areas;
+    for (PixelRect r : changed) {
+        r.left = std::max(r.left, 0);
+        r.bottom = std::max(r.bottom, 0);
+        r.right = std::min(r.right, outputWidth_);
+        r.top = std::min(r.top, outputHeight_);
+        if (!r.empty()) areas.push_back(r);
+    }
+    mergeAreas(areas);
+    return areas;
+}
+
+void GlesRenderer::mergeAreas(std::vector<PixelRect>& areas) {
+    auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
+                         std::max(a.top, b.top)};
+    };
+    auto area = [](const PixelRect& r) { return static_cast<long>(r.right - r.left) * (r.top - r.bottom); };
+    auto overlap = [](const PixelRect& a, const PixelRect& b) {
+        return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+    };
+    // Many small areas (a screen of glyphs) are first paired up in drawing order, which keeps neighbours
+    // together, so the search below stays small.
+    while (areas.size() > MAX_SEARCHED_AREAS) {
+        std::vector<PixelRect> paired;
+        for (std::size_t a = 0; a < areas.size(); a += 2)
+            paired.push_back(a + 1 < areas.size() ? unite(areas[a], areas[a + 1]) : areas[a]);
+        areas.swap(paired);
+    }
+    // Overlapping areas become one (so no pixel is cleared and drawn twice); then the pair whose union adds
+    // the fewest pixels, until few enough are left that drawing every call again for each stays cheap.
+    for (;;) {
+        std::size_t bestA = 0, bestB = 0;
+        long bestGrowth = -1;
+        bool overlapping = false;
+        for (std::size_t a = 0; a < areas.size() && !overlapping; ++a)
+            for (std::size_t b = a + 1; b < areas.size() && !overlapping; ++b) {
+                overlapping = overlap(areas[a], areas[b]);
+                const long growth = area(unite(areas[a], areas[b])) - area(areas[a]) - area(areas[b]);
+                if (overlapping ||
+                    (areas.size() > MAX_REDRAWN_AREAS && (bestGrowth < 0 || growth < bestGrowth))) {
+                    bestA = a, bestB = b;
+                    bestGrowth = std::max(0L, growth);
+                }
+            }
+        if (bestGrowth < 0) return;
+        areas[bestA] = unite(areas[bestA], areas[bestB]);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
 }
 
 void GlesRenderer::record(TextureId texture, const Vertex* vertices, const int* order, int count) {

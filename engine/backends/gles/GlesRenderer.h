@@ -6,8 +6,8 @@
 // the same colours as the SDL renderer's straight-alpha blend while filtering edges without dark fringes.
 // With setPartialRedraw(true) (a drawable that keeps its pixels between frames: a pbuffer, or WebGL
 // with preserveDrawingBuffer) a frame is recorded first and compared with the last one: only the
-// rectangle where the two differ is cleared and drawn again (under a scissor), and an unchanged frame
-// touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
+// rectangles where the two differ (a few, apart) are cleared and drawn again (under a scissor), and an
+// unchanged frame touches nothing. Software GL is fill-bound, and a trace changes a few keys a frame.
 // The GL context must be current on the calling thread for the renderer's whole life. A context that
 // can be lost (WebGL) keeps a copy of every texture's pixels (setKeepPixels), or asks for those of
 // unchanging files again (setPixelSource), so that after contextLost() and contextRestored()
@@ -39,7 +39,8 @@ public:
     void invalidate() { havePrevious_ = false; }
     // Off-screen pictures for the engine (off by default: Mesa rasterises a rotated, filtered texture into
     // a framebuffer object up to one level apart from the drawable, so a kept picture is not always the
-    // same pixels as drawing the scene again).
+    // same pixels as drawing the scene again). The browser turns them on: there a fill-bound GPU gains
+    // more from copying the scene under a menu once than it loses to that level.
     void setTargetsEnabled(bool enabled) { targetsEnabled_ = enabled; }
     // Keep each texture's pixels after upload, for contextRestored(). Set before the first texture.
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
@@ -67,6 +68,9 @@ public:
     void endFrame() override;
     TextureId createTexture(int width, int height, const uint8_t* rgba,
                             const std::string& debugName) override;
+    // Kept as a two-channel texture (luminance and alpha, both the alpha): half the bytes of RGBA.
+    TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                      const std::string& debugName) override;
     void destroyTexture(TextureId id) override;
     void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
@@ -119,7 +123,9 @@ private:
     void record(TextureId texture, const Vertex* vertices, const int* order, int count);
     bool sameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) const;
     PixelRect bounds(const Frame& frame, const Command& command) const;
-    PixelRect damage() const;
+    // The areas where this frame differs from the last (none when equal), apart from one another.
+    std::vector<PixelRect> damage() const;
+    static void mergeAreas(std::vector<PixelRect>& areas);
     void replay(const PixelRect& area);
     void applyScissor(const PixelRect& area, const PixelRect* clip);
     void use(TextureId texture);
@@ -134,12 +140,20 @@ private:
     bool makeTarget(unsigned& texture, Target& target);
     // The program, the vertex buffer and the white texture; false when the program does not build.
     bool createDeviceObjects();
-    // Uploads straight RGBA pixels as a GL texture; 0 (logged) when GL refuses it.
-    unsigned upload(int width, int height, const uint8_t* rgba, const std::string& debugName);
+    // A texture from straight RGBA pixels (channels 4) or a white image's alpha (channels 1), kept for a
+    // restore as setKeepPixels asks.
+    TextureId create(int width, int height, const uint8_t* pixels, int channels,
+                     const std::string& debugName);
+    // Uploads straight RGBA pixels (channels 4) or a white image's alpha (channels 1) as a GL texture; 0
+    // (logged) when GL refuses it.
+    unsigned upload(int width, int height, const uint8_t* pixels, int channels, const std::string& debugName);
+    // The texture, or 0 (logged, and deleted) in a debug build when GL reported an error making it.
+    unsigned checked(unsigned texture, int width, int height, const std::string& debugName);
     struct KeptPixels {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba; // straight alpha, row 0 at the top; empty when the source has them
         std::string debugName;
+        int channels = 4; // 1: `rgba` holds a white image's alpha
     };
 
     unsigned program_ = 0;

@@ -190,6 +190,33 @@ TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
     return id;
 }
 
+TextureId SdlRenderer::createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                               const std::string& debugName) {
+    if (!software_ || width <= 0 || height <= 0 || !alpha)
+        return Renderer::createWhiteAlphaTexture(width, height, alpha, debugName);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        if (texture) SDL_DestroyTexture(texture);
+        return Renderer::createWhiteAlphaTexture(width, height, alpha, debugName);
+    }
+    for (int y = 0; y < height; ++y) {
+        Uint32* row =
+            reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) + static_cast<std::size_t>(y) * pitch);
+        const uint8_t* from = alpha + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = (static_cast<Uint32>(from[x]) << 24) | 0x00FFFFFFu;
+    }
+    SDL_UnlockTexture(texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    TextureId id = nextId_++;
+    textures_[id] = texture;
+    return id;
+}
+
 void SdlRenderer::destroyTexture(TextureId id) {
     auto it = textures_.find(id);
     if (it == textures_.end()) return;

@@ -29,6 +29,10 @@ public:
     void endFrame() override;
     TextureId createTexture(int width, int height, const uint8_t* rgba,
                             const std::string& debugName) override;
+    // On the software path the alpha is spread straight into the texture's ARGB8888 pixels (no RGBA
+    // copy, no conversion); OpenGL takes the RGBA expansion.
+    TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                      const std::string& debugName) override;
     void destroyTexture(TextureId id) override;
     void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,

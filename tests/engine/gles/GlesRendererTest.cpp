@@ -217,7 +217,8 @@ TEST(GlesRendererTest, EveryEdgeOfAClipMatchesTheSoftwareRenderer) {
 }
 
 // Partial redraws (only where this frame differs from the last) give exactly the pixels of a whole
-// redraw, frame after frame: a moved quad, an inserted one, an unchanged frame, a changed clip.
+// redraw, frame after frame: a moved quad, an inserted one, an unchanged frame, a changed clip, and
+// changes far apart in one frame, which redraw their own areas rather than the box around them all.
 TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
     EglPbuffer egl(OUT_W, OUT_H);
     if (!egl.ok()) GTEST_SKIP() << "no ES 2 context here: " << egl.error();
@@ -234,9 +235,12 @@ TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
         float movingX;
         bool inserted;
         bool clipped;
+        uint8_t cornerAlpha;
     };
-    const Scene frames[] = {{100, false, false}, {140, false, false}, {140, true, false},
-                            {140, true, false},  {140, true, true},   {60, false, false}};
+    const Scene frames[] = {{100, false, false, 90}, {140, false, false, 90}, {140, true, false, 90},
+                            {140, true, false, 90},  {140, true, true, 90},   {60, false, false, 90},
+                            {100, true, false, 200}, {60, false, false, 90}};
+    constexpr std::size_t APART = 6; // the moved quad, the inserted one and the corner all change
     auto paint = [&](engine::Renderer& r, engine::TextureId texture, const Scene& scene) {
         r.beginFrame(engine::Size(OUT_W, OUT_H), Color4B(30, 20, 50, 255));
         quad(r, 0, 0, 0, OUT_W, 300, Color4B(60, 40, 90, 255));
@@ -246,7 +250,7 @@ TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
         if (scene.clipped) r.setClip(&clip);
         quad(r, texture, 0, 450, 400, 300, Color4B(120, 120, 255, 255));
         r.setClip(nullptr);
-        quad(r, 0, 400, 800, 100, 100, Color4B(255, 255, 255, 90));
+        quad(r, 0, 400, 800, 100, 100, Color4B(255, 255, 255, scene.cornerAlpha));
         r.endFrame();
     };
     unsigned drawnBefore = 0;
@@ -265,6 +269,10 @@ TEST(GlesRendererTest, PartialRedrawsMatchWholeRedraws) {
         }
         if (i == 1) {
             EXPECT_LT(partial.pixelsRedrawnLastFrame(), OUT_W * OUT_H / 4) << "a moved quad redraws its area";
+        }
+        if (i == APART || i == APART + 1) {
+            // The box around the three spans 60..500 x 50..900; their own areas are a tenth of it.
+            EXPECT_LT(partial.pixelsRedrawnLastFrame(), OUT_W * OUT_H / 8) << "frame " << i;
         }
         drawnBefore = partial.framesDrawn();
     }
@@ -418,4 +426,55 @@ TEST(GlesRendererTest, TexturesComeBackAfterALostContext) {
                 << c.name << ": " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
         }
     }
+}
+
+// A white image given by its alpha alone (a font page) draws exactly as the same image in RGBA, tinted,
+// scaled and turned, and again after a lost context; its kept copy is one byte a pixel.
+TEST(GlesRendererTest, AWhiteImageByItsAlphaDrawsAsItsRgba) {
+    auto egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    if (!egl->ok()) GTEST_SKIP() << "no ES 2 context here: " << egl->error();
+    engine::GlesRenderer renderer;
+    renderer.setKeepPixels(true);
+    renderer.setOutputSize(OUT_W, OUT_H);
+    constexpr int W = 61, H = 37;
+    std::vector<uint8_t> alpha(static_cast<std::size_t>(W) * H), rgba(alpha.size() * 4);
+    // Left of column 20 nothing is covered, and left of column 19, away from any coverage, the RGBA
+    // image is (0, 0, 0, 0) as image writers leave empty space.
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const bool empty = i % W < 20;
+        alpha[i] = static_cast<uint8_t>(empty || i % 5 == 0 ? 0 : (i * 37 + i / W * 11) % 256);
+        const uint8_t colour = i % W < 19 ? 0 : 255;
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = colour;
+        rgba[i * 4 + 3] = alpha[i];
+    }
+    const engine::TextureId byAlpha = renderer.createWhiteAlphaTexture(W, H, alpha.data(), "alpha");
+    const engine::TextureId byRgba = renderer.createTexture(W, H, rgba.data(), "rgba");
+    ASSERT_NE(byAlpha, 0u);
+    ASSERT_NE(byRgba, 0u);
+    EXPECT_EQ(renderer.keptPixelBytes(), alpha.size() + rgba.size());
+    auto paint = [&](engine::TextureId texture) {
+        renderer.beginFrame(engine::Size(OUT_W, OUT_H), Color4B(40, 60, 80, 255));
+        quad(renderer, texture, 10, 10, W, H, Color4B(255, 255, 255, 255));
+        quad(renderer, texture, 60.4f, 100.6f, W * 5.3f, H * 4.1f, Color4B(200, 40, 90, 180));
+        const Vec2 at(200, 600), across(W * 3.0f * 0.9f, W * 3.0f * 0.4f),
+            up(-H * 3.0f * 0.4f, H * 3.0f * 0.9f);
+        const Vertex turned[4] = {{at, Vec2(0, 1), Color4B(30, 220, 120, 255)},
+                                  {at + across, Vec2(1, 1), Color4B(30, 220, 120, 255)},
+                                  {at + across + up, Vec2(1, 0), Color4B(30, 220, 120, 255)},
+                                  {at + up, Vec2(0, 0), Color4B(30, 220, 120, 255)}};
+        renderer.drawQuad(texture, turned, "turned");
+        renderer.endFrame();
+        Image frame;
+        EXPECT_TRUE(renderer.readPixels(frame.width, frame.height, frame.rgba));
+        return frame.rgba;
+    };
+    const std::vector<uint8_t> fromRgba = paint(byRgba);
+    EXPECT_TRUE(paint(byAlpha) == fromRgba);
+    EXPECT_FALSE(paint(0) == fromRgba) << "the images drew something";
+    renderer.contextLost();
+    egl.reset();
+    egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    ASSERT_TRUE(egl->ok()) << egl->error();
+    ASSERT_TRUE(renderer.contextRestored());
+    EXPECT_TRUE(paint(byAlpha) == fromRgba) << "after the lost context";
 }

@@ -221,7 +221,7 @@ TEST_F(SpriteTest, TextureCacheLoadsAFileOnce) {
     engine::Texture* first = app.engine().textureCache().addImage("sheet.png");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(app.engine().textureCache().addImage("sheet.png"), first);
-    EXPECT_EQ(app.engine().textureCache().getTotalBytes(), 64u * 64u * 4u);
+    EXPECT_EQ(app.engine().textureCache().getTotalBytes(), 64u * 64u) << "a white picture: its alpha alone";
     engine::Sprite* sprite = engine::Sprite::create("sheet.png");
     EXPECT_EQ(sprite->getSpriteFrame()->getTexture(), first);
 }

@@ -90,3 +90,73 @@ TEST(TextureCacheTest, ImagesDecodedAheadJoinTheCacheOnceAndAnEarlyAskWaitsForTh
 }
 
 } // namespace
+
+namespace {
+
+// A white picture (a font page) is kept by its alpha alone, a quarter of the bytes, whichever way the
+// cache loads it; a coloured one keeps its four channels.
+TEST(TextureCacheTest, AWhitePictureIsKeptByItsAlphaAlone) {
+    struct Case {
+        const char* image;
+        bool white;
+    };
+    const Case cases[] = {{"bmfonts/font-48.png", true}, {"dialog.png", false}};
+    enum class Way { One, Many, Ahead };
+    for (Way way : {Way::One, Way::Many, Way::Ahead})
+        for (const Case& c : cases) {
+            testing_support::HeadlessApp app;
+            engine::TextureCache& cache = app.engine().textureCache();
+            if (way == Way::One) cache.addImage(c.image);
+            if (way == Way::Many) cache.addImages({c.image});
+            if (way == Way::Ahead) {
+                cache.addImagesAsync({c.image});
+                cache.adoptDecoded(true);
+            }
+            engine::Texture* texture = cache.getTextureForKey(c.image);
+            ASSERT_NE(texture, nullptr) << c.image;
+            const std::size_t pixels =
+                static_cast<std::size_t>(texture->getPixelsWide()) * texture->getPixelsHigh();
+            EXPECT_EQ(texture->isWhiteAlpha(), c.white) << c.image << " way " << static_cast<int>(way);
+            EXPECT_EQ(texture->getByteSize(), pixels * (c.white ? 1 : 4)) << c.image;
+            EXPECT_NE(texture->getId(), 0u) << "uploaded: " << c.image;
+        }
+}
+
+// Only a picture white where it covers anything and next to it loses its colour channels: what the
+// alpha alone draws the same. Empty space away from coverage may be any colour.
+TEST(TextureCacheTest, OnlyAWhitePictureKeepsOneChannel) {
+    constexpr uint8_t T0[4] = {0, 0, 0, 0}, TW[4] = {255, 255, 255, 0}, HALF[4] = {255, 255, 255, 128},
+                      FULL[4] = {255, 255, 255, 255}, GREY[4] = {254, 255, 255, 128};
+    struct Case {
+        int width, height;
+        std::vector<const uint8_t*> pixels;
+        bool kept;
+    };
+    const Case cases[] = {
+        {4, 1, {T0, TW, HALF, FULL}, true},
+        {4, 1, {TW, TW, HALF, FULL}, true},
+        {4, 1, {T0, T0, HALF, FULL}, false},                   // black beside coverage
+        {4, 1, {T0, TW, GREY, FULL}, false},                   // covered but not white
+        {3, 3, {T0, TW, TW, TW, FULL, TW, TW, TW, TW}, false}, // black touching a corner
+        {3, 3, {TW, TW, TW, TW, FULL, TW, TW, TW, TW}, true},
+    };
+    for (const Case& c : cases) {
+        engine::Texture::Decoded image;
+        image.width = c.width;
+        image.height = c.height;
+        std::vector<uint8_t> alpha;
+        for (const uint8_t* p : c.pixels) {
+            image.rgba.insert(image.rgba.end(), p, p + 4);
+            alpha.push_back(p[3]);
+        }
+        const std::vector<uint8_t> rgba = image.rgba;
+        EXPECT_EQ(engine::Texture::keepAlphaOfWhite(image), c.kept);
+        EXPECT_EQ(image.channels, c.kept ? 1 : 4);
+        EXPECT_EQ(image.rgba, c.kept ? alpha : rgba);
+    }
+    engine::Texture::Decoded failed;
+    failed.error = "does not decode";
+    EXPECT_FALSE(engine::Texture::keepAlphaOfWhite(failed));
+}
+
+} // namespace

@@ -183,6 +183,56 @@ TEST_F(SdlRendererTest, ASpriteRectangleLargerThanItsImageRepeatsIt) {
 } // namespace
 
 namespace {
+// A white image given by its alpha alone draws exactly as the same image in RGBA: tinted, scaled and
+// turned, where SDL blends and filters the texels itself.
+TEST_F(SdlRendererTest, AWhiteImageByItsAlphaDrawsAsItsRgba) {
+    constexpr int W = 61, H = 37;
+    std::vector<uint8_t> alpha(static_cast<std::size_t>(W) * H), rgba(alpha.size() * 4);
+    // Left of column 20 nothing is covered, and left of column 19, away from any coverage, the RGBA
+    // image is (0, 0, 0, 0) as image writers leave empty space.
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const bool empty = i % W < 20;
+        alpha[i] = static_cast<uint8_t>(empty || i % 5 == 0 ? 0 : (i * 37 + i / W * 11) % 256);
+        const uint8_t colour = i % W < 19 ? 0 : 255;
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = colour;
+        rgba[i * 4 + 3] = alpha[i];
+    }
+    const engine::TextureId byAlpha = renderer->createWhiteAlphaTexture(W, H, alpha.data(), "alpha");
+    const engine::TextureId byRgba = renderer->createTexture(W, H, rgba.data(), "rgba");
+    ASSERT_NE(byAlpha, 0u);
+    ASSERT_NE(byRgba, 0u);
+    struct Draw {
+        float x, y, w, h, degrees;
+        Color4B tint;
+    };
+    const Draw draws[] = {{10, 10, W, H, 0, Color4B(255, 255, 255, 255)},
+                          {100.4f, 80.6f, W * 5.3f, H * 4.1f, 0, Color4B(200, 40, 90, 180)},
+                          {600, 400, W * 3.0f, H * 3.0f, 23, Color4B(30, 220, 120, 255)},
+                          {300, 700, W * 0.6f, H * 0.6f, -71, Color4B(255, 255, 0, 90)}};
+    auto paint = [&](engine::TextureId texture) {
+        renderer->beginFrame(engine::Size(OUT_W, OUT_H), Color4B(40, 60, 80, 255));
+        for (const Draw& d : draws) {
+            const engine::AffineTransform turn = engine::AffineTransform::rotationDegrees(d.degrees);
+            const Vec2 corners[4] = {{0, 0}, {d.w, 0}, {d.w, d.h}, {0, d.h}};
+            const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            Vertex quad[4];
+            for (int i = 0; i < 4; ++i) {
+                const Vec2 turned = turn.apply(corners[i]);
+                quad[i] = {Vec2(d.x + turned.x, d.y + turned.y), uvs[i], d.tint};
+            }
+            renderer->drawQuad(texture, quad, "white");
+        }
+        int w = 0, h = 0;
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(renderer->readPixels(w, h, out));
+        return out;
+    };
+    const std::vector<uint8_t> fromRgba = paint(byRgba);
+    const std::vector<uint8_t> fromAlpha = paint(byAlpha);
+    ASSERT_EQ(fromRgba.size(), fromAlpha.size());
+    EXPECT_TRUE(fromRgba == fromAlpha);
+    EXPECT_NE(fromRgba, paint(0)) << "the images drew something";
+}
 
 // The engine's frames on the software target: a frame that repaints only what changed leaves the same
 // pixels as a whole frame of the same picture, and a scaled image drawn again (from its scaled copy)

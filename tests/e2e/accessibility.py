@@ -267,24 +267,7 @@ def main():
             if check(node is not None, "found " + what):
                 game.send("tap %.1f %.1f" % gt.centre(node))
 
-        def by_name(name):
-            return lambda n: n["name"] == name
-
-        def by_text(text):
-            return lambda n: n.get("text") == text
-
-        def solve(rounds=10):
-            for _ in range(rounds):
-                dump = game.dump()
-                words = gt.hidden_words(dump)
-                if not words:
-                    return
-                keys = gt.board(dump)
-                path = gt.path_of(words[0], keys)
-                if not path:
-                    return
-                game.send(gt.drag_line([keys[k][1] for k in path]))
-                game.wait(0.8)
+        by_name, by_text = gt.by_name, gt.by_text
 
         game = start(3)
         game.wait(1.0)
@@ -310,7 +293,7 @@ def main():
         dump = screen("07-exit-dialog", "GameScene")
         tap(dump, by_text("Keep Playing"), "Keep Playing")
         game.wait(0.5)
-        solve()
+        game.trace_hidden_words()
         game.wait(1.0)
         dump = screen("08-stage-completed", "GameScene")
         tap(dump, by_text("Next Stage"), "Next Stage")

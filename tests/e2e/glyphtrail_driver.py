@@ -37,6 +37,21 @@ class Game:
             if line.startswith("{") and '"nodes"' in line:
                 return json.loads(line)
 
+    def trace_hidden_words(self, rounds=10, pause=0.8):
+        """Traces the list's hidden words one at a time, as a finger would, while the puzzle is up and each
+        next word can be found on the board; at most `rounds` words, `pause` seconds after each."""
+        for _ in range(rounds):
+            scene = self.dump()
+            words = hidden_words(scene) if scene["scene"] == "GameScene" else []
+            if not words:
+                return
+            keys = board(scene)
+            path = path_of(words[0], keys)
+            if not path:
+                return
+            self.send(drag_line([keys[k][1] for k in path]))
+            self.wait(pause)
+
     def quit(self, timeout=60):
         self.send("quit")
         self.proc.stdin.close()
@@ -71,6 +86,16 @@ def board(dump):
             letter = next((c.get("text", "") for c in children(dump, key["id"]) if "text" in c), "")
             keys[key["tag"]] = (letter, centre(key))
     return keys
+
+
+def by_name(name):
+    """A node test: the node is named `name`."""
+    return lambda n: n["name"] == name
+
+
+def by_text(text):
+    """A node test: the node's text is `text`."""
+    return lambda n: n.get("text") == text
 
 
 def hidden_words(dump):

@@ -68,11 +68,7 @@ def main():
                 game.send("tap %.1f %.1f" % gt.centre(node))
             return node
 
-        def by_name(name):
-            return lambda n: n["name"] == name
-
-        def by_text(text):
-            return lambda n: n.get("text") == text
+        by_name, by_text = gt.by_name, gt.by_text
 
         game.wait(1.0)
         shot("01-splash", "SplashScene")
@@ -111,17 +107,7 @@ def main():
         dump = shot("07-exit-dialog", "GameScene")
         tap_node(dump, by_text("Keep Playing"), "Keep Playing")
         game.wait(0.5)
-        for _ in range(10):
-            dump = game.dump()
-            words = gt.hidden_words(dump)
-            if not words:
-                break
-            keys = gt.board(dump)
-            path = gt.path_of(words[0], keys)
-            if not path:
-                break
-            game.send(gt.drag_line([keys[k][1] for k in path]))
-            game.wait(0.8)
+        game.trace_hidden_words()
         game.wait(1.0)
         dump = shot("08-stage-completed", "GameScene")
         tap_node(dump, by_text("Next Stage"), "Next Stage")

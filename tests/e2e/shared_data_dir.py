@@ -30,17 +30,7 @@ def solve_stage1(game):
     game.send("tap %.1f %.1f" % gt.centre(one))
     game.wait(1.5)
     game.wait(12)  # the first puzzle opens with the guided demonstration
-    for _ in range(12):
-        scene = game.dump()
-        words = gt.hidden_words(scene) if scene["scene"] == "GameScene" else []
-        if not words:
-            return
-        keys = gt.board(scene)
-        path = gt.path_of(words[0], keys)
-        if path is None:
-            return
-        game.send(gt.drag_line([keys[k][1] for k in path]))
-        game.wait(0.8)
+    game.trace_hidden_words(rounds=12)
 
 
 def main():

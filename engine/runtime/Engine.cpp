@@ -2,9 +2,9 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>

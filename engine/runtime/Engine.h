@@ -5,12 +5,12 @@
 //   3. rendering (when a renderer is installed, the loop is animating and needsRedraw()), 4. the pool drain.
 // Input is fed between ticks through the event dispatcher (or the inject helpers below).
 #include "engine/actions/ActionManager.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Size.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/runtime/Audio.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/FontCaches.h"

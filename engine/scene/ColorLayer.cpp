@@ -1,8 +1,8 @@
 #include "engine/scene/ColorLayer.h"
 
 #include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/FontCaches.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Texture.h"
 
 #include <ft2build.h>

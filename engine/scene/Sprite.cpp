@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>

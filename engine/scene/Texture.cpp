@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 namespace engine {
 

@@ -42,6 +42,11 @@ struct Engine::Transition {
     float elapsed = 0;
 };
 
+Engine* Engine::of(const Node* node) {
+    const auto* context = node ? dynamic_cast<const EngineContext*>(node->getSceneContext()) : nullptr;
+    return context ? context->engine() : nullptr;
+}
+
 Engine* Engine::current() {
     const auto* context = dynamic_cast<const EngineContext*>(SceneContext::current());
     return context ? context->engine() : nullptr;

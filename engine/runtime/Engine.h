@@ -23,6 +23,7 @@
 
 namespace engine {
 
+class Node;
 class Platform;
 class Renderer;
 class Scene;
@@ -39,8 +40,11 @@ struct SceneTransition {
 
 class Engine {
 public:
-    // The engine made last and not yet destroyed (game code reaches it through here): the owner of
-    // SceneContext::current(), the one process-wide pointer.
+    // The engine that runs this node (the owner of the scene context it keeps), or null when it has none
+    // or its engine has gone. Code of a node reaches the engine through here.
+    static Engine* of(const Node* node);
+    // The engine made last and not yet destroyed: the owner of SceneContext::current(), the one
+    // process-wide pointer. For code that has no node at hand (the game's singletons and callbacks).
     static Engine* current();
 
     Engine();

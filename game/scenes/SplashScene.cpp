@@ -47,8 +47,9 @@ std::string splashSheet() {
     return sheetFile(spriteSheets().front());
 }
 
-engine::SettingsStore* settingsStore() {
-    engine::Engine* running = engine::Engine::current();
+// The settings of the engine that runs the node.
+engine::SettingsStore* settingsStore(const engine::Node* node) {
+    engine::Engine* running = engine::Engine::of(node);
     return running ? &running->settings() : nullptr;
 }
 
@@ -95,12 +96,12 @@ bool SplashScene::init() {
 
 void SplashScene::onExit() {
     engine::ColorLayer::onExit();
-    if (engine::Engine* running = engine::Engine::current())
+    if (engine::Engine* running = engine::Engine::of(this))
         running->spriteFrameCache().removeSpriteFramesFromFile(splashSheet());
 }
 
 void SplashScene::trackFirstStart() {
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     if (!store || keys::read(*store, keys::NEW_PLAYER_EVENT_TRACKED)) return;
     // The flag is stored before the event goes out, so the event is sent once even if the call fails.
     keys::write(*store, keys::NEW_PLAYER_EVENT_TRACKED, true);
@@ -111,7 +112,7 @@ void SplashScene::trackFirstStart() {
 }
 
 void SplashScene::buildLayout() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     if (!running) return;
     running->spriteFrameCache().addSpriteFramesWithFile(splashSheet());
     const engine::Size visible = running->getVisibleSize();
@@ -145,7 +146,7 @@ void SplashScene::preloadTexturesAndSheets() {
     if (!running) return;
     // A missing file is reported by the cache; the splash goes on without it.
     // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = &running->settings();
     std::vector<std::string> images;
     for (const char* texture : splashTextures()) {
         const std::string_view name = texture;
@@ -185,7 +186,7 @@ void SplashScene::ensureAvatarDirectory() {
 }
 
 void SplashScene::updateDayStreak() {
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     if (!store) return;
     const int now = VGame::getCurrentTimeInSec();
     const int last = keys::read(*store, keys::LAST_APP_OPENED_TIME);
@@ -210,14 +211,14 @@ void SplashScene::updateDayStreak() {
 }
 
 void SplashScene::handleGameLoad() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
     // Everything the next screens show is in the cache before they are made.
     running->textureCache().adoptDecoded(true);
     addSheets();
 
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     const bool consentRequested = game->getConsentPromptPending() == 1;
     const bool termsDue = store && keys::read(*store, keys::SHOW_TERMS);
     if (consentRequested || termsDue) {

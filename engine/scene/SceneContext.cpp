@@ -41,6 +41,9 @@ void SceneContext::uninstall() {
 void SceneContext::detach() {
     services_ = Services{};
     renderer_ = nullptr;
+    contentScaleFactor_ = 1;
+    visibleSize_ = Size();
+    reducedMotion_ = false;
 }
 
 } // namespace engine

@@ -49,7 +49,8 @@ public:
     // Makes this the current context; the one current before comes back when this one is uninstalled.
     void install();
     void uninstall();
-    // Empties the services (the renderer too): called by the engine as it goes.
+    // Empties the services (the renderer too) and puts the view's values back to those of no engine:
+    // called by the engine as it goes.
     void detach();
 
     Scheduler* scheduler() const { return services_.scheduler; }

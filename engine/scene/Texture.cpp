@@ -1,8 +1,7 @@
 #include "engine/scene/Texture.h"
 
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 namespace engine {
 
@@ -88,17 +87,14 @@ Texture* Texture::createWithFileData(const std::vector<uint8_t>& data, const std
 }
 
 Size Texture::getContentSize() const {
-    float factor = 1;
-    if (Engine* engine = Engine::current()) factor = engine->getContentScaleFactor();
-    if (factor <= 0) factor = 1;
+    const float factor = SceneContext::scaleFactorOf(context_.get());
     return Size(static_cast<float>(width_) / factor, static_cast<float>(height_) / factor);
 }
 
 Texture::~Texture() {
     if (id_ == 0) return;
-    if (Engine* engine = Engine::current())
-        if (Renderer* renderer = engine->renderer(); renderer && renderer == owner_)
-            renderer->destroyTexture(id_);
+    if (Renderer* renderer = context_ ? context_->renderer() : nullptr; renderer && renderer == owner_)
+        renderer->destroyTexture(id_);
 }
 
 void Texture::releasePixels() {

@@ -1,8 +1,10 @@
 #pragma once
 // A decoded image and its backend handle. Sizes in pixels; the point size is pixels / content scale factor.
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/scene/ImageDecoder.h"
+#include "engine/scene/SceneContext.h"
 
 #include <cstdint>
 #include <string>
@@ -64,6 +66,12 @@ public:
 
     bool init() { return true; }
 
+    // The engine this texture belongs to (the context current when it was made): its content scale
+    // factor gives the size in points, its renderer holds the backend handle.
+    SceneContext* getSceneContext() const { return context_.get(); }
+    // A cache gives the textures it makes its own engine's context.
+    void setSceneContext(SceneContext* context) { context_ = context; }
+
 protected:
     GT_CREATE_FRIEND;
     Texture() = default;
@@ -77,6 +85,7 @@ private:
     int channels_ = 4;
     std::string path_;
     TextureId id_ = 0;
+    RefPtr<SceneContext> context_{SceneContext::current()};
     const Renderer* owner_ = nullptr; // compared, never used: it may be gone when the texture goes
 };
 

@@ -6,7 +6,7 @@
 // follows a rest is drawn into a canvas texture that is copied to the window, so the small changes of a
 // still screen (a countdown) repaint only their area; frames of a running animation go straight to the
 // window, without the copy.
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <string>

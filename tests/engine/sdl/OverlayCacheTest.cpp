@@ -22,7 +22,7 @@ std::vector<Frame> run(bool targets, unsigned* cacheUpdates) {
     auto window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
     EXPECT_NE(window, nullptr);
     if (!window) return {};
-    engine::SdlRenderer renderer(window->renderer());
+    engine::SdlRenderer renderer(window->renderer(), window->offscreenSurface());
     renderer.setPresentOnEndFrame(false);
     renderer.setTargetsEnabled(targets);
     return testing_support::playOverlayScenario(

@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
         ASSERT_NE(window, nullptr);
-        renderer = std::make_unique<engine::SdlRenderer>(window->renderer());
+        renderer = std::make_unique<engine::SdlRenderer>(window->renderer(), window->offscreenSurface());
         renderer->setPresentOnEndFrame(false);
         // Design points equal output pixels; y runs up from the bottom.
         renderer->beginFrame(engine::Size(OUT_W, OUT_H), Color4B(255, 255, 255, 255));
@@ -240,7 +240,7 @@ TEST_F(SdlRendererTest, AWhiteImageByItsAlphaDrawsAsItsRgba) {
 TEST(SdlRendererFrames, APartialFrameLeavesTheSamePixelsAsAWholeOne) {
     auto window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
     ASSERT_NE(window, nullptr);
-    engine::SdlRenderer renderer(window->renderer());
+    engine::SdlRenderer renderer(window->renderer(), window->offscreenSurface());
     renderer.setPresentOnEndFrame(false);
     engine::Engine e;
     e.setFrameSize(engine::Size(OUT_W, OUT_H));

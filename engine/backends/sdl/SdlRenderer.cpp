@@ -395,6 +395,7 @@ bool SdlRenderer::copyUpright(SDL_Texture* texture, const Vertex corners[4], con
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, (argb >> 16) & 255, (argb >> 8) & 255, argb & 255, 255);
         SDL_RenderFillRectF(renderer_, &dst);
+        ++directFillCount_;
         return true;
     }
     if (software_ && flip == SDL_FLIP_NONE && (drawnW != src.w || drawnH != src.h)) {
@@ -488,6 +489,7 @@ bool SdlRenderer::blendFillOutput(int left, int top, int right, int bottom, cons
                     static_cast<uint8_t>(static_cast<uint16_t>(row[i * 4 + k] * keep) / 255 + add[k]);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    ++directFillCount_;
     return true;
 }
 

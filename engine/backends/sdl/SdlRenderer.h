@@ -66,6 +66,8 @@ public:
     // The software renderer's direct fills (translucent fills blended into the output's pixels, parts of
     // one opaque colour filled); on by default. Off, every draw goes through SDL as it comes.
     void setDirectFillsEnabled(bool enabled) { directFills_ = enabled; }
+    // Draws done by a direct fill since the renderer was made.
+    unsigned directFillCount() const { return directFillCount_; }
 
 private:
     // A texture's part scaled once to the size it is drawn at (software renderer): SDL's scaled blits
@@ -156,6 +158,7 @@ private:
     bool inTarget_ = false; // between beginTarget and endTarget
     bool targetsEnabled_ = true;
     bool directFills_ = true;
+    unsigned directFillCount_ = 0;
 };
 
 } // namespace engine

@@ -284,8 +284,10 @@ SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* source, const ScaledKey& key) 
 SDL_Texture* SdlRenderer::stretchIntoScratch(SDL_Texture* source, const ScaledKey& key) {
     if (key.drawnW > scratchW_ || key.drawnH > scratchH_) {
         if (scratch_) SDL_DestroyTexture(scratch_);
-        scratchW_ = std::max(scratchW_, key.drawnW);
-        scratchH_ = std::max(scratchH_, key.drawnH);
+        // Made at the output's size at once: growing it to each larger size of a pop-in would make (and
+        // clear) megabytes anew in frame after frame.
+        scratchW_ = std::max({scratchW_, key.drawnW, outputWidth_});
+        scratchH_ = std::max({scratchH_, key.drawnH, outputHeight_});
         scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      scratchW_, scratchH_);
         if (!scratch_) {

@@ -198,6 +198,7 @@ private:
     TextureId overlayCache_ = 0;
     DrawList overlayCacheList_, belowOverlay_;
     bool overlayCacheValid_ = false;
+    double overlaylessSeconds_ = 0; // game time since an overlay last needed the kept picture's texture
     bool lastFrameUsedOverlayCache_ = false;
     unsigned overlayCacheUpdates_ = 0;
     unsigned inputSeenAtDraw_ = 0;

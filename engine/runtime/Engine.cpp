@@ -68,9 +68,16 @@ Engine::Engine() {
     spriteFrameCache_.setContext(context_.get());
     bmFontCache_.setFileLookup(&fileUtils_);
     scheduler_.setPostUpdateHook([this](float dt) { actionManager_.update(dt); });
+#ifndef __EMSCRIPTEN__
+    // A save's fsync can take hundreds of milliseconds on a busy disk: never in a frame. (The browser
+    // build has no threads; its file is in memory until the page copies it to its storage.)
+    settings_.setBackgroundWrites(true);
+#endif
 }
 
 Engine::~Engine() {
+    // Nothing handed to the settings writer is lost: it lands, and is told, while all is still alive.
+    settings_.waitForWrites();
     endScenes();
     pendingScene_.reset();
     // Everything that may hold nodes goes while this engine is still current, so node destructors
@@ -310,12 +317,16 @@ void Engine::tick(float dt) {
     if (ended_) return;
     if (endRequested_) {
         endScenes();
+        // Whatever the scenes wrote on their way out is on disk when the run is over.
+        settings_.waitForWrites();
         ended_ = true;
         eventDispatcher_.setInputEnabled(true);
         AutoreleasePool::instance().drain();
         return;
     }
-    // A save that failed is tried again (also in the background, where the app may be killed).
+    // Saves written since the last frame are told (also in the background); one that failed is tried
+    // again (there too, where the app may be killed).
+    settings_.deliverWrites();
     if (settings_.retryDue(dt < 0 ? 0 : dt)) settings_.flush();
     if (!animating_) {
         // In the background: no timers, actions or drawing, but work handed back by other threads

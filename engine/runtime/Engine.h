@@ -105,8 +105,10 @@ public:
     bool isHighContrast() const { return highContrast_; }
 
     // --- frame loop -----------------------------------------------------------------------------------
-    // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
-    // flush is retried first, when due (also in the background).
+    // One frame of dt seconds (see the class comment). Does nothing after end(). First the settings
+    // writes that landed since the last tick are delivered, and a failed one is retried when due (also
+    // in the background). The settings are written on a worker thread where threads exist; the end
+    // (and the destructor) wait for every write to land.
     void tick(float dt);
     // Stopping the animation stops timers, actions and drawing in tick() (the app is in the background).
     void stopAnimation() { animating_ = false; }

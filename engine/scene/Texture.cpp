@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Renderer.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Texture* Texture::createWithPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& path,
@@ -57,8 +59,38 @@ bool Texture::keepAlphaOfWhite(Decoded& image) {
     return true;
 }
 
+bool Texture::uploadRows(Renderer& renderer, int rows) {
+    if (id_ != 0 || pixels_.empty()) return true;
+    if (partialId_ == 0) {
+        if (rows >= height_) {
+            upload(renderer);
+            return true;
+        }
+        partialId_ = renderer.createEmptyTexture(width_, height_, channels_, path_);
+        if (partialId_ == 0) {
+            upload(renderer); // no bands on this backend
+            return true;
+        }
+        owner_ = &renderer;
+        rowsSent_ = 0;
+    }
+    const int band = std::min(std::max(rows, 1), height_ - rowsSent_);
+    renderer.updateTextureRows(partialId_, rowsSent_, band,
+                               pixels_.data() + static_cast<std::size_t>(rowsSent_) * width_ * channels_);
+    rowsSent_ += band;
+    if (rowsSent_ < height_) return false;
+    id_ = partialId_;
+    partialId_ = 0;
+    releasePixels();
+    return true;
+}
+
 void Texture::upload(Renderer& renderer) {
     if (id_ != 0 || pixels_.empty()) return;
+    if (partialId_ != 0) {
+        uploadRows(renderer, height_);
+        return;
+    }
     id_ = channels_ == 1 ? renderer.createWhiteAlphaTexture(width_, height_, pixels_.data(), path_)
                          : renderer.createTexture(width_, height_, pixels_.data(), path_);
     // The backend keeps its own copy: holding the decoded image twice would double texture memory.
@@ -92,9 +124,10 @@ Size Texture::getContentSize() const {
 }
 
 Texture::~Texture() {
-    if (id_ == 0) return;
+    if (id_ == 0 && partialId_ == 0) return;
     if (Renderer* renderer = context_ ? context_->renderer() : nullptr; renderer && renderer == owner_)
-        renderer->destroyTexture(id_);
+        for (TextureId id : {id_, partialId_})
+            if (id != 0) renderer->destroyTexture(id);
 }
 
 void Texture::releasePixels() {

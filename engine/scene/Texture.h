@@ -55,6 +55,10 @@ public:
     bool isWhiteAlpha() const { return channels_ == 1; }
     // Creates the backend's texture from the decoded pixels now (no-op once it has one).
     void upload(Renderer& renderer);
+    // Sends the backend up to `rows` more rows of the picture (a band; the whole picture when the
+    // backend takes no bands); true once the picture is complete there, and only then does getId()
+    // name it and are the decoded pixels freed. upload() sends whatever is left.
+    bool uploadRows(Renderer& renderer, int rows);
     // Bytes of the decoded image (kept for memory reports after the pixels are released).
     std::size_t getByteSize() const { return byteSize_; }
     // Frees the decoded pixels once the backend holds the image.
@@ -87,6 +91,8 @@ private:
     TextureId id_ = 0;
     RefPtr<SceneContext> context_{SceneContext::current()};
     const Renderer* owner_ = nullptr; // compared, never used: it may be gone when the texture goes
+    TextureId partialId_ = 0; // being filled in bands: not drawn until complete
+    int rowsSent_ = 0;
 };
 
 } // namespace engine

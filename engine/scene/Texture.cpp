@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Renderer.h"
+#include "engine/scene/RawImage.h"
 
 namespace engine {
 
@@ -67,7 +68,8 @@ void Texture::upload(Renderer& renderer) {
 }
 
 Texture::Decoded Texture::decode(const std::vector<uint8_t>& data, const ImageLimits& limits) {
-    DecodedImage image = decodeImage(data.data(), data.size(), limits);
+    DecodedImage image = isRawImage(data.data(), data.size()) ? readRawImage(data.data(), data.size(), limits)
+                                                              : decodeImage(data.data(), data.size(), limits);
     Decoded out;
     out.width = image.width;
     out.height = image.height;

@@ -64,7 +64,9 @@ void Texture::upload(Renderer& renderer) {
     id_ = channels_ == 1 ? renderer.createWhiteAlphaTexture(width_, height_, pixels_.data(), path_)
                          : renderer.createTexture(width_, height_, pixels_.data(), path_);
     // The backend keeps its own copy: holding the decoded image twice would double texture memory.
-    if (id_ != 0) releasePixels();
+    if (id_ == 0) return;
+    owner_ = &renderer;
+    releasePixels();
 }
 
 Texture::Decoded Texture::decode(const std::vector<uint8_t>& data, const ImageLimits& limits) {
@@ -97,7 +99,8 @@ Size Texture::getContentSize() const {
 Texture::~Texture() {
     if (id_ == 0) return;
     if (Engine* engine = Engine::current())
-        if (Renderer* renderer = engine->renderer()) renderer->destroyTexture(id_);
+        if (Renderer* renderer = engine->renderer(); renderer && renderer == owner_)
+            renderer->destroyTexture(id_);
 }
 
 void Texture::releasePixels() {

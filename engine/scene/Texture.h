@@ -60,9 +60,9 @@ public:
     // Frees the decoded pixels once the backend holds the image.
     void releasePixels();
 
-    // Backend handle, created lazily by the renderer on first draw.
+    // Backend handle, created lazily by the renderer on first draw. The handle belongs to the renderer
+    // that made it: another renderer's handles are its own numbers, so the texture frees it only there.
     TextureId getId() const { return id_; }
-    void setId(TextureId id) { id_ = id; }
 
     bool init() { return true; }
 
@@ -79,6 +79,7 @@ private:
     int channels_ = 4;
     std::string path_;
     TextureId id_ = 0;
+    const Renderer* owner_ = nullptr; // compared, never used: it may be gone when the texture goes
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/scene/Texture.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/RawImage.h"
 #include "engine/scene/Renderer.h"
 
 #include <algorithm>
@@ -100,7 +101,8 @@ void Texture::upload(Renderer& renderer) {
 }
 
 Texture::Decoded Texture::decode(const std::vector<uint8_t>& data, const ImageLimits& limits) {
-    DecodedImage image = decodeImage(data.data(), data.size(), limits);
+    DecodedImage image = isRawImage(data.data(), data.size()) ? readRawImage(data.data(), data.size(), limits)
+                                                              : decodeImage(data.data(), data.size(), limits);
     Decoded out;
     out.width = image.width;
     out.height = image.height;

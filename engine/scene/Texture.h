@@ -24,7 +24,8 @@ public:
     // Larger images are refused: they would not fit any backend's texture limits anyway.
     static constexpr int MAX_TEXTURE_SIDE = 16384;
 
-    // Decodes a PNG or JPEG from memory; null when it does not decode.
+    // Decodes a PNG or JPEG (or pixels a platform decoded, see RawImage.h) from memory; null when it
+    // does not decode.
     static Texture* createWithFileData(const std::vector<uint8_t>& data, const std::string& path);
 
     // An image decoded to straight RGBA8, or the reason it could not be.
@@ -35,8 +36,9 @@ public:
         std::string error; // empty on success
         int channels = 4;  // 4: straight RGBA8 in `rgba`; 1: only the alpha of white pixels
     };
-    // Decodes a PNG or JPEG (see ImageDecoder.h) without logging or touching the engine, so worker
-    // threads may call it; createWithFileData is this plus the log line and the Texture.
+    // Decodes a PNG or JPEG (see ImageDecoder.h), or reads pixels a platform decoded (RawImage.h),
+    // without logging or touching the engine, so worker threads may call it; createWithFileData is
+    // this plus the log line and the Texture.
     static Decoded decode(const std::vector<uint8_t>& data, const ImageLimits& limits = {});
     // When a decoded RGBA image is white (a font page, a mask: white wherever it covers anything and
     // next to it), keeps only its alpha: a quarter of the bytes, drawn with the same pixels as white

@@ -233,8 +233,7 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
 }
 
 void TextureCache::adoptDecoded(bool wait) {
-    Engine* engine = Engine::current();
-    Renderer* renderer = engine ? engine->renderer() : nullptr;
+    Renderer* renderer = context_ ? context_->renderer() : nullptr;
     std::size_t bytes = 0;
     // Taken out first: a `done` callback may start another batch.
     std::vector<std::unique_ptr<Batch>> complete;
@@ -256,6 +255,7 @@ void TextureCache::adoptDecoded(bool wait) {
                 job.texture =
                     Texture::createWithPixels(job.image.width, job.image.height, std::move(job.image.rgba),
                                               job.path, job.image.channels);
+                if (job.texture) job.texture->setSceneContext(context_);
                 if (!job.texture) { // logged
                     ++batch.adopted;
                     continue;

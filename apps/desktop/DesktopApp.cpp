@@ -167,7 +167,7 @@ bool DesktopApp::start(std::string& error) {
         error = "cannot open a window or an off-screen target";
         return false;
     }
-    renderer_ = std::make_unique<engine::SdlRenderer>(window_->renderer());
+    renderer_ = std::make_unique<engine::SdlRenderer>(window_->renderer(), window_->offscreenSurface());
     renderer_->setPresentOnEndFrame(!window_->isOffscreen());
     platform_ = std::make_unique<engine::SdlPlatform>(window_->window(), window_->pixelSize());
     // Scripted and self-playing sessions record links instead of starting a browser.
@@ -264,6 +264,9 @@ bool DesktopApp::runFrame() {
     }
     if (quit_ || handleTerminationSignal()) return false;
     if (advance) host_.engine().tick(FRAME);
+    // Headless, the clock runs as fast as it can: it must not outrun the disk, or a session's game
+    // time would say nothing of what is saved. A write lands within the frame that handed it over.
+    if (advance && options_.headless) host_.engine().settings().waitForWrites();
     return true;
 }
 

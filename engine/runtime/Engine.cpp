@@ -31,6 +31,8 @@ constexpr float TIME_EPSILON = 1e-4f;
 constexpr float PARTIAL_REDRAW_MAX_SHARE = 0.9f;
 // Frame pixels added around a changed area.
 constexpr float PARTIAL_REDRAW_MARGIN = 2.0f;
+// Seconds of game time the off-screen texture below overlays is kept with no overlay up.
+constexpr double OVERLAY_TARGET_KEEP_SECONDS = 30.0;
 } // namespace
 
 // A slide-in: the incoming scene moves from one side to the origin while the outgoing one stays drawn.
@@ -71,9 +73,16 @@ Engine::Engine() {
     spriteFrameCache_.setContext(context_.get());
     bmFontCache_.setFileLookup(&fileUtils_);
     scheduler_.setPostUpdateHook([this](float dt) { actionManager_.update(dt); });
+#ifndef __EMSCRIPTEN__
+    // A save's fsync can take hundreds of milliseconds on a busy disk: never in a frame. (The browser
+    // build has no threads; its file is in memory until the page copies it to its storage.)
+    settings_.setBackgroundWrites(true);
+#endif
 }
 
 Engine::~Engine() {
+    // Nothing handed to the settings writer is lost: it lands, and is told, while all is still alive.
+    settings_.waitForWrites();
     endScenes();
     pendingScene_.reset();
     // Everything that may hold nodes goes while this engine is still current, so node destructors
@@ -313,12 +322,16 @@ void Engine::tick(float dt) {
     if (ended_) return;
     if (endRequested_) {
         endScenes();
+        // Whatever the scenes wrote on their way out is on disk when the run is over.
+        settings_.waitForWrites();
         ended_ = true;
         eventDispatcher_.setInputEnabled(true);
         AutoreleasePool::instance().drain();
         return;
     }
-    // A save that failed is tried again (also in the background, where the app may be killed).
+    // Saves written since the last frame are told (also in the background); one that failed is tried
+    // again (there too, where the app may be killed).
+    settings_.deliverWrites();
     if (settings_.retryDue(dt < 0 ? 0 : dt)) settings_.flush();
     if (!animating_) {
         // In the background: no timers, actions or drawing, but work handed back by other threads
@@ -339,6 +352,11 @@ void Engine::tick(float dt) {
     applyPendingSceneChange();
     // A still screen costs nothing: the last picture stays until something moves or changes.
     if (renderer_ && needsRedraw()) renderFrame(true);
+    // The texture kept below overlays goes once none has been up for a while.
+    if (overlayCache_ && !overlayCacheValid_) {
+        overlaylessSeconds_ += dt;
+        if (overlaylessSeconds_ >= OVERLAY_TARGET_KEEP_SECONDS) dropOverlayCache();
+    }
     AutoreleasePool::instance().drain();
 }
 
@@ -371,7 +389,13 @@ void Engine::renderFrame(bool fromFrameLoop) {
     // Under a dialog or menu the scene below is taken from its kept picture: one copy, then the overlay.
     const std::size_t overlayStart = drawList_.overlayStart;
     const bool cached = overlayStart != DrawList::NO_OVERLAY && overlayStart > 0 && updateOverlayCache(cull);
-    if (overlayStart == DrawList::NO_OVERLAY) dropOverlayCache();
+    if (overlayStart == DrawList::NO_OVERLAY) {
+        // The picture is stale, but its texture stays for the next overlay for a while: making a
+        // frame-sized target costs several milliseconds (fresh memory), inside that overlay's first frame.
+        overlayCacheValid_ = false;
+    } else {
+        overlaylessSeconds_ = 0;
+    }
     const auto replayFrame = [&](const Rect* area) {
         if (!cached) return drawList_.replay(*renderer_, area, cull);
         renderer_->setClip(area);
@@ -447,6 +471,7 @@ void Engine::dropOverlayCache() {
     if (overlayCache_ && renderer_) renderer_->destroyTexture(overlayCache_);
     overlayCache_ = 0;
     overlayCacheValid_ = false;
+    overlaylessSeconds_ = 0;
     overlayCacheList_.ops.clear();
     overlayCacheList_.vertices.clear();
 }

@@ -109,8 +109,10 @@ public:
     bool isHighContrast() const { return highContrast_; }
 
     // --- frame loop -----------------------------------------------------------------------------------
-    // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
-    // flush is retried first, when due (also in the background).
+    // One frame of dt seconds (see the class comment). Does nothing after end(). First the settings
+    // writes that landed since the last tick are delivered, and a failed one is retried when due (also
+    // in the background). The settings are written on a worker thread where threads exist; the end
+    // (and the destructor) wait for every write to land.
     void tick(float dt);
     // Stopping the animation stops timers, actions and drawing in tick() (the app is in the background).
     void stopAnimation() { animating_ = false; }
@@ -202,6 +204,7 @@ private:
     TextureId overlayCache_ = 0;
     DrawList overlayCacheList_, belowOverlay_;
     bool overlayCacheValid_ = false;
+    double overlaylessSeconds_ = 0; // game time since an overlay last needed the kept picture's texture
     bool lastFrameUsedOverlayCache_ = false;
     unsigned overlayCacheUpdates_ = 0;
     unsigned inputSeenAtDraw_ = 0;

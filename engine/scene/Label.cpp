@@ -562,8 +562,8 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8
     const Size& size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return;
     if (L.textureDirty || !L.texture) {
-        // Rasterise the whole text once into a white texture whose alpha is the glyph coverage; the node
-        // colour tints it when drawn.
+        // Rasterise the whole text once into a white texture whose alpha is the glyph coverage (kept as
+        // that alpha alone: one byte a pixel); the node colour tints it when drawn.
         L.textureDirty = false;
         L.texture.reset();
         const float csf = contentScaleFactor(getSceneContext());
@@ -571,9 +571,7 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8
         const int h = static_cast<int>(std::ceil(size.height * csf));
         if (w <= 0 || h <= 0 || w > MAX_TTF_TEXTURE_SIDE || h > MAX_TTF_TEXTURE_SIDE) return;
         if (!setPixelSize(L.face, L.pixelSize)) return;
-        std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-        for (std::size_t p = 0; p < rgba.size(); p += 4)
-            rgba[p] = rgba[p + 1] = rgba[p + 2] = 255;
+        std::vector<uint8_t> alphas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
         FreeTypeCache::Faces* faces = faceCache(getSceneContext());
         for (const Layout::Glyph& g : L.glyphs) {
             const FreeTypeCache::Faces::GlyphBitmap* bitmap =
@@ -589,12 +587,12 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8
                 for (unsigned col = 0; col < bitmap->width; ++col) {
                     const int x = left + static_cast<int>(col);
                     if (x < 0 || x >= w) continue;
-                    uint8_t& alpha = rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+                    uint8_t& alpha = alphas[static_cast<std::size_t>(y) * w + x];
                     alpha = std::max(alpha, src[col]);
                 }
             }
         }
-        L.texture = Texture::createWithPixels(w, h, std::move(rgba), "ttf:" + fontFile_);
+        L.texture = Texture::createWithPixels(w, h, std::move(alphas), "ttf:" + fontFile_, 1);
     }
     if (!L.texture) return;
     Texture& texture = *L.texture;

@@ -20,9 +20,8 @@ namespace engine {
 namespace {
 // Decoding is CPU-bound; more threads than this buy nothing for a handful of sheets.
 constexpr unsigned MAX_DECODE_THREADS = 4;
-// Images decoded ahead join the cache (and are uploaded) at most this many bytes a tick, at least one
-// image, so that a batch arriving at once does not make one long frame.
-constexpr std::size_t ADOPT_BYTES_PER_TICK = 4u << 20;
+// Bytes a pixel that a backend writes for a texture, whatever the source (see UPLOAD_BYTES_PER_TICK).
+constexpr std::size_t BACKEND_BYTES_PER_PIXEL = 4;
 // Buffers from this size up get a mapping of their own (see keepLargeBuffersMapped).
 [[maybe_unused]] constexpr int LARGE_BUFFER_BYTES = 1 << 20;
 
@@ -78,6 +77,7 @@ struct TextureCache::Batch {
         std::string path;
         std::string fullPath;
         Texture::Decoded image;
+        RefPtr<Texture> texture; // made from `image` on the main thread, going up in bands
     };
     std::vector<Job> jobs;
     std::function<void()> done;
@@ -189,7 +189,7 @@ std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {
             GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
             continue;
         }
-        batch.jobs.push_back({path, std::move(fullPath), {}});
+        batch.jobs.push_back({path, std::move(fullPath), {}, {}});
     }
     {
         Stopwatch watch(mainThreadDecodeSeconds_);
@@ -220,7 +220,7 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
             GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
             continue;
         }
-        batch->jobs.push_back({path, std::move(fullPath), {}});
+        batch->jobs.push_back({path, std::move(fullPath), {}, {}});
     }
     batch->done = std::move(done);
     if (batch->jobs.empty()) {
@@ -233,6 +233,7 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
 }
 
 void TextureCache::adoptDecoded(bool wait) {
+    Renderer* renderer = context_ ? context_->renderer() : nullptr;
     std::size_t bytes = 0;
     // Taken out first: a `done` callback may start another batch.
     std::vector<std::unique_ptr<Batch>> complete;
@@ -243,10 +244,40 @@ void TextureCache::adoptDecoded(bool wait) {
             continue;
         }
         batch.join();
-        while (batch.adopted < batch.jobs.size() && (wait || bytes == 0 || bytes < ADOPT_BYTES_PER_TICK)) {
-            Batch::Job& job = batch.jobs[batch.adopted++];
-            bytes += job.image.rgba.size();
-            adopt(job.path, job.image);
+        while (batch.adopted < batch.jobs.size() && (wait || bytes < UPLOAD_BYTES_PER_TICK)) {
+            Batch::Job& job = batch.jobs[batch.adopted];
+            if (!job.texture) {
+                if (!job.image.error.empty() || getTextureForKey(job.path)) {
+                    adopt(job.path, job.image); // logs a failure
+                    ++batch.adopted;
+                    continue;
+                }
+                job.texture =
+                    Texture::createWithPixels(job.image.width, job.image.height, std::move(job.image.rgba),
+                                              job.path, job.image.channels);
+                if (job.texture) job.texture->setSceneContext(context_);
+                if (!job.texture) { // logged
+                    ++batch.adopted;
+                    continue;
+                }
+            }
+            Texture& texture = *job.texture;
+            const std::size_t rowBytes =
+                static_cast<std::size_t>(texture.getPixelsWide()) * BACKEND_BYTES_PER_PIXEL;
+            bool inBackend = true;
+            if (renderer && wait) {
+                texture.upload(*renderer);
+            } else if (renderer) {
+                const std::size_t left = UPLOAD_BYTES_PER_TICK - bytes;
+                const int rows =
+                    static_cast<int>(std::max<std::size_t>(1, left / std::max<std::size_t>(1, rowBytes)));
+                inBackend = texture.uploadRows(*renderer, rows);
+                bytes += std::min<std::size_t>(rows, texture.getPixelsHigh()) * rowBytes;
+            }
+            if (!inBackend) break; // the rest of it in the next ticks
+            textures_[job.path] = job.texture;
+            job.texture = nullptr;
+            ++batch.adopted;
         }
         if (batch.adopted < batch.jobs.size()) break; // the rest in the next ticks
         complete.push_back(std::move(*it));
@@ -254,6 +285,11 @@ void TextureCache::adoptDecoded(bool wait) {
     }
     for (auto& batch : complete)
         if (batch->done) batch->done();
+}
+
+void TextureCache::finishDecodingForTest() {
+    for (auto& batch : batches_)
+        batch->join();
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {

@@ -17,6 +17,12 @@ namespace engine {
 
 class TextureCache {
 public:
+    // Images decoded ahead go up to the backend at most this many bytes of texture a tick (4 a pixel,
+    // what the backend writes whatever the source), large ones in bands of rows where the backend
+    // takes bands, so that neither a batch arriving at once nor one large picture makes a long frame.
+    // On the software path a band of this size costs about 1-2 ms.
+    static constexpr std::size_t UPLOAD_BYTES_PER_TICK = 2u << 20;
+
     TextureCache();
     ~TextureCache(); // waits for images still decoding
     TextureCache(const TextureCache&) = delete;
@@ -37,8 +43,11 @@ public:
     void addImagesAsync(const std::vector<std::string>& paths, std::function<void()> done = {});
     // Whether images of addImagesAsync are still on their way.
     bool isLoading() const { return !batches_.empty(); }
-    // Adds the images whose decoding has finished (the engine calls this each tick); `wait` waits for all.
+    // Adds the images whose decoding has finished (the engine calls this each tick), within the upload
+    // budget above; `wait` waits for all and sends them up whole (a hand-over that needs them now).
     void adoptDecoded(bool wait = false);
+    // For tests: waits for the worker threads' decoding but adopts nothing (ticks do, in their budget).
+    void finishDecodingForTest();
 
     Texture* getTextureForKey(const std::string& path) const;
     void removeTextureForKey(const std::string& path);

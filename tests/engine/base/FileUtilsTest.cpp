@@ -49,15 +49,15 @@ TEST_P(FileLookupOrderTest, EachSearchPathTriesItsResolutionDirectoryThenItsRoot
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileLookupOrderTest,
-    ::testing::Values(LookupCase{"both.png", "first/w1600/both.png"},
-                      LookupCase{"hd.png", "first/w1600/hd.png"},
-                      LookupCase{"rootonly.png", "first/rootonly.png"}, // first root before second's w1600
-                      LookupCase{"second_hd.png", "second/w1600/second_hd.png"},
-                      LookupCase{"sd.png", ""}, // w800 is not in the resolution order
-                      LookupCase{"w800/sd.png", "second/w800/sd.png"}, LookupCase{"missing.png", ""},
-                      LookupCase{"", ""}, LookupCase{"w1600", ""}, // a directory is not a file
-                      LookupCase{"../outside.txt", ""},            // names never climb out of a search path
-                      LookupCase{"w1600/../../outside.txt", ""}),
+    ::testing::Values(LookupCase{{"both.png"}, "first/w1600/both.png"},
+                      LookupCase{{"hd.png"}, "first/w1600/hd.png"},
+                      LookupCase{{"rootonly.png"}, "first/rootonly.png"}, // first root before second's w1600
+                      LookupCase{{"second_hd.png"}, "second/w1600/second_hd.png"},
+                      LookupCase{{"sd.png"}, ""}, // w800 is not in the resolution order
+                      LookupCase{{"w800/sd.png"}, "second/w800/sd.png"}, LookupCase{{"missing.png"}, ""},
+                      LookupCase{{""}, ""}, LookupCase{{"w1600"}, ""}, // a directory is not a file
+                      LookupCase{{"../outside.txt"}, ""}, // names never climb out of a search path
+                      LookupCase{{"w1600/../../outside.txt"}, ""}),
     [](const auto& info) { return testing_support::indexedName(info.index, info.param.name); });
 
 TEST_F(FileLookupTest, APathAddedInFrontIsSearchedFirst) {

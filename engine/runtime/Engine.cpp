@@ -72,6 +72,7 @@ Engine::Engine() {
     textureCache_.setContext(context_.get());
     spriteFrameCache_.setContext(context_.get());
     bmFontCache_.setFileLookup(&fileUtils_);
+    audio_.setFileLookup(&fileUtils_);
     scheduler_.setPostUpdateHook([this](float dt) { actionManager_.update(dt); });
 #ifndef __EMSCRIPTEN__
     // A save's fsync can take hundreds of milliseconds on a busy disk: never in a frame. (The browser

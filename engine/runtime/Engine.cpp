@@ -305,6 +305,9 @@ void Engine::tick(float dt) {
         overlayCache_ = renderer_->createTargetTexture("the scene below the overlay");
         overlayCacheValid_ = false;
         overlayTargetRefused_ = overlayCache_ == 0;
+    } else if (renderer_ && !sceneHasOverlayRoot_ && overlayCache_) {
+        // Let go at rest too: freeing megabytes takes a millisecond or two of a frame.
+        dropOverlayCache();
     }
     AutoreleasePool::instance().drain();
 }
@@ -338,12 +341,10 @@ void Engine::renderFrame(bool fromFrameLoop) {
     // Under a dialog or menu the scene below is taken from its kept picture: one copy, then the overlay.
     const std::size_t overlayStart = drawList_.overlayStart;
     const bool cached = overlayStart != DrawList::NO_OVERLAY && overlayStart > 0 && updateOverlayCache(cull);
-    // The picture goes stale without an overlay; its texture stays while the screen can show one.
+    // The picture goes stale without an overlay; its texture stays while the screen can show one (and
+    // goes at the next rest otherwise).
     sceneHasOverlayRoot_ = drawList_.hasOverlayRoot;
-    if (!sceneHasOverlayRoot_)
-        dropOverlayCache();
-    else if (overlayStart == DrawList::NO_OVERLAY)
-        overlayCacheValid_ = false;
+    if (overlayStart == DrawList::NO_OVERLAY) overlayCacheValid_ = false;
     const auto replayFrame = [&](const Rect* area) {
         if (!cached) return drawList_.replay(*renderer_, area, cull);
         renderer_->setClip(area);

@@ -264,6 +264,9 @@ bool DesktopApp::runFrame() {
     }
     if (quit_ || handleTerminationSignal()) return false;
     if (advance) host_.engine().tick(FRAME);
+    // Headless, the clock runs as fast as it can: it must not outrun the disk, or a session's game
+    // time would say nothing of what is saved. A write lands within the frame that handed it over.
+    if (advance && options_.headless) host_.engine().settings().waitForWrites();
     return true;
 }
 

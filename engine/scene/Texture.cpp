@@ -1,8 +1,10 @@
 #include "engine/scene/Texture.h"
 
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/RawImage.h"
+#include "engine/scene/Renderer.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -58,8 +60,38 @@ bool Texture::keepAlphaOfWhite(Decoded& image) {
     return true;
 }
 
+bool Texture::uploadRows(Renderer& renderer, int rows) {
+    if (id_ != 0 || pixels_.empty()) return true;
+    if (partialId_ == 0) {
+        if (rows >= height_) {
+            upload(renderer);
+            return true;
+        }
+        partialId_ = renderer.createEmptyTexture(width_, height_, channels_, path_);
+        if (partialId_ == 0) {
+            upload(renderer); // no bands on this backend
+            return true;
+        }
+        owner_ = &renderer;
+        rowsSent_ = 0;
+    }
+    const int band = std::min(std::max(rows, 1), height_ - rowsSent_);
+    renderer.updateTextureRows(partialId_, rowsSent_, band,
+                               pixels_.data() + static_cast<std::size_t>(rowsSent_) * width_ * channels_);
+    rowsSent_ += band;
+    if (rowsSent_ < height_) return false;
+    id_ = partialId_;
+    partialId_ = 0;
+    releasePixels();
+    return true;
+}
+
 void Texture::upload(Renderer& renderer) {
     if (id_ != 0 || pixels_.empty()) return;
+    if (partialId_ != 0) {
+        uploadRows(renderer, height_);
+        return;
+    }
     id_ = channels_ == 1 ? renderer.createWhiteAlphaTexture(width_, height_, pixels_.data(), path_)
                          : renderer.createTexture(width_, height_, pixels_.data(), path_);
     // The backend keeps its own copy: holding the decoded image twice would double texture memory.
@@ -69,7 +101,8 @@ void Texture::upload(Renderer& renderer) {
 }
 
 Texture::Decoded Texture::decode(const std::vector<uint8_t>& data, const ImageLimits& limits) {
-    DecodedImage image = decodeImage(data.data(), data.size(), limits);
+    DecodedImage image = isRawImage(data.data(), data.size()) ? readRawImage(data.data(), data.size(), limits)
+                                                              : decodeImage(data.data(), data.size(), limits);
     Decoded out;
     out.width = image.width;
     out.height = image.height;
@@ -88,17 +121,15 @@ Texture* Texture::createWithFileData(const std::vector<uint8_t>& data, const std
 }
 
 Size Texture::getContentSize() const {
-    float factor = 1;
-    if (Engine* engine = Engine::current()) factor = engine->getContentScaleFactor();
-    if (factor <= 0) factor = 1;
+    const float factor = SceneContext::scaleFactorOf(context_.get());
     return Size(static_cast<float>(width_) / factor, static_cast<float>(height_) / factor);
 }
 
 Texture::~Texture() {
-    if (id_ == 0) return;
-    if (Engine* engine = Engine::current())
-        if (Renderer* renderer = engine->renderer(); renderer && renderer == owner_)
-            renderer->destroyTexture(id_);
+    if (id_ == 0 && partialId_ == 0) return;
+    if (Renderer* renderer = context_ ? context_->renderer() : nullptr; renderer && renderer == owner_)
+        for (TextureId id : {id_, partialId_})
+            if (id != 0) renderer->destroyTexture(id);
 }
 
 void Texture::releasePixels() {

@@ -1,8 +1,10 @@
 #pragma once
 // A decoded image and its backend handle. Sizes in pixels; the point size is pixels / content scale factor.
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/scene/ImageDecoder.h"
+#include "engine/scene/SceneContext.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +24,8 @@ public:
     // Larger images are refused: they would not fit any backend's texture limits anyway.
     static constexpr int MAX_TEXTURE_SIDE = 16384;
 
-    // Decodes a PNG or JPEG from memory; null when it does not decode.
+    // Decodes a PNG or JPEG (or pixels a platform decoded, see RawImage.h) from memory; null when it
+    // does not decode.
     static Texture* createWithFileData(const std::vector<uint8_t>& data, const std::string& path);
 
     // An image decoded to straight RGBA8, or the reason it could not be.
@@ -33,8 +36,9 @@ public:
         std::string error; // empty on success
         int channels = 4;  // 4: straight RGBA8 in `rgba`; 1: only the alpha of white pixels
     };
-    // Decodes a PNG or JPEG (see ImageDecoder.h) without logging or touching the engine, so worker
-    // threads may call it; createWithFileData is this plus the log line and the Texture.
+    // Decodes a PNG or JPEG (see ImageDecoder.h), or reads pixels a platform decoded (RawImage.h),
+    // without logging or touching the engine, so worker threads may call it; createWithFileData is
+    // this plus the log line and the Texture.
     static Decoded decode(const std::vector<uint8_t>& data, const ImageLimits& limits = {});
     // When a decoded RGBA image is white (a font page, a mask: white wherever it covers anything and
     // next to it), keeps only its alpha: a quarter of the bytes, drawn with the same pixels as white
@@ -53,6 +57,10 @@ public:
     bool isWhiteAlpha() const { return channels_ == 1; }
     // Creates the backend's texture from the decoded pixels now (no-op once it has one).
     void upload(Renderer& renderer);
+    // Sends the backend up to `rows` more rows of the picture (a band; the whole picture when the
+    // backend takes no bands); true once the picture is complete there, and only then does getId()
+    // name it and are the decoded pixels freed. upload() sends whatever is left.
+    bool uploadRows(Renderer& renderer, int rows);
     // Bytes of the decoded image (kept for memory reports after the pixels are released).
     std::size_t getByteSize() const { return byteSize_; }
     // Frees the decoded pixels once the backend holds the image.
@@ -63,6 +71,12 @@ public:
     TextureId getId() const { return id_; }
 
     bool init() { return true; }
+
+    // The engine this texture belongs to (the context current when it was made): its content scale
+    // factor gives the size in points, its renderer holds the backend handle.
+    SceneContext* getSceneContext() const { return context_.get(); }
+    // A cache gives the textures it makes its own engine's context.
+    void setSceneContext(SceneContext* context) { context_ = context; }
 
 protected:
     GT_CREATE_FRIEND;
@@ -77,7 +91,10 @@ private:
     int channels_ = 4;
     std::string path_;
     TextureId id_ = 0;
+    RefPtr<SceneContext> context_{SceneContext::current()};
     const Renderer* owner_ = nullptr; // compared, never used: it may be gone when the texture goes
+    TextureId partialId_ = 0; // being filled in bands: not drawn until complete
+    int rowsSent_ = 0;
 };
 
 } // namespace engine

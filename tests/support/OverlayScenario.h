@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <functional>

@@ -230,7 +230,69 @@ TextureId SdlRenderer::createWhiteAlphaTexture(int width, int height, const uint
     return id;
 }
 
+TextureId SdlRenderer::createEmptyTexture(int width, int height, int channels, const std::string& debugName) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 4)) return 0;
+    // As createTexture: the software blitter's own layout, and a surface that can be locked a band at a
+    // time; OpenGL takes RGBA rows as they are.
+    const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, access, width, height);
+    if (!texture) {
+        GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height,
+                SDL_GetError());
+        return 0;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    TextureId id = nextId_++;
+    textures_[id] = texture;
+    bandChannels_[id] = channels;
+    return id;
+}
+
+void SdlRenderer::updateTextureRows(TextureId id, int firstRow, int rows, const uint8_t* pixels) {
+    const auto it = textures_.find(id);
+    const auto band = bandChannels_.find(id);
+    if (it == textures_.end() || band == bandChannels_.end() || rows <= 0 || !pixels) return;
+    int width = 0, height = 0;
+    SDL_QueryTexture(it->second, nullptr, nullptr, &width, &height);
+    if (firstRow < 0 || firstRow + rows > height) return;
+    const SDL_Rect area{0, firstRow, width, rows};
+    const int channels = band->second;
+    if (!software_) {
+        if (channels == 4) {
+            SDL_UpdateTexture(it->second, &area, pixels, width * 4);
+            return;
+        }
+        std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * rows * 4, 255);
+        for (std::size_t i = 0; i < rgba.size() / 4; ++i)
+            rgba[i * 4 + 3] = pixels[i];
+        SDL_UpdateTexture(it->second, &area, rgba.data(), width * 4);
+        return;
+    }
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(it->second, &area, &target, &pitch) != 0) {
+        GT_LOGE("sdl", "cannot fill texture %u: %s", id, SDL_GetError());
+        return;
+    }
+    if (channels == 4) {
+        SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGBA32, pixels, width * 4, SDL_PIXELFORMAT_ARGB8888,
+                          target, pitch);
+    } else {
+        for (int y = 0; y < rows; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target) +
+                                                    static_cast<std::size_t>(y) * pitch);
+            const uint8_t* from = pixels + static_cast<std::size_t>(y) * width;
+            for (int x = 0; x < width; ++x)
+                row[x] = (static_cast<Uint32>(from[x]) << 24) | 0x00FFFFFFu;
+        }
+    }
+    SDL_UnlockTexture(it->second);
+}
+
 void SdlRenderer::destroyTexture(TextureId id) {
+    bandChannels_.erase(id);
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
     dropScaledCopies(it->second);

@@ -8,7 +8,7 @@
 // window, without the copy. On the software renderer, translucent fills of the output (a dialog's dim) are
 // blended straight into its pixels, with exactly the arithmetic of SDL's own blended fill, and upright
 // quads of one opaque texel colour are filled rather than stretched and blended.
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <string>
@@ -39,6 +39,8 @@ public:
     TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
                                       const std::string& debugName) override;
     void destroyTexture(TextureId id) override;
+    TextureId createEmptyTexture(int width, int height, int channels, const std::string& debugName) override;
+    void updateTextureRows(TextureId id, int firstRow, int rows, const uint8_t* pixels) override;
     void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
                        const std::string& debugName) override;
@@ -134,6 +136,8 @@ private:
     Color4B clearColor_;
     bool clipEnabled_ = false;
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0; // output pixels, when enabled
+    // Textures filled in bands: bytes a pixel of what updateTextureRows is given (1 or 4).
+    std::unordered_map<TextureId, int> bandChannels_;
     TextureId nextId_ = 1;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;

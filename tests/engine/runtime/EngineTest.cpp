@@ -378,4 +378,41 @@ TEST(EngineOverlayTarget, IsMadeAtRestKeptBetweenOverlaysAndGoesWithTheScreen) {
     EXPECT_EQ(app.renderer().liveTextures(), texturesAtFirstFrame);
 }
 
+// The engine's own store writes on a worker thread: a flush never waits for the disk, a tick tells
+// what has landed (on the main thread), and the end waits for what is still on its way.
+TEST(EngineTest, SettingsAreWrittenInTheBackgroundToldByATickAndOnDiskAtTheEnd) {
+    HeadlessApp app;
+    Engine& e = app.engine();
+    SettingsStore& store = e.settings();
+    store.setBackgroundWrites(true); // the engine's default; the test fixture writes at once
+    const std::string path = store.path();
+    int heard = 0;
+    store.setOnFlushed([&heard] { ++heard; });
+
+    store.setIntegerForKey("animals_pos", 2);
+    ASSERT_TRUE(store.flush());
+    store.finishWritesForTest();
+    EXPECT_EQ(heard, 0); // on disk, but the main thread is told in its next tick
+    e.tick(FRAME);
+    EXPECT_EQ(heard, 1);
+
+    store.holdWritesForTest(true); // a slow disk: the write is still out when the run ends
+    store.setIntegerForKey("animals_pos", 3);
+    ASSERT_TRUE(store.flush());
+    e.tick(FRAME);
+    EXPECT_EQ(heard, 1);
+    e.end();
+    e.tick(FRAME);
+    EXPECT_TRUE(e.isEnded());
+    EXPECT_EQ(heard, 2);
+    SettingsStore reread;
+    reread.load(path);
+    EXPECT_EQ(reread.getIntegerForKey("animals_pos"), 3);
+}
+
+TEST(EngineTest, AnEngineWritesItsSettingsOnAWorkerWhereThreadsExist) {
+    Engine engine;
+    EXPECT_TRUE(engine.settings().backgroundWrites());
+}
+
 } // namespace

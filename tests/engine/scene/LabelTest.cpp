@@ -22,13 +22,13 @@ protected:
     testing_support::HeadlessApp app;
     engine::Scene* scene = nullptr;
     void SetUp() override {
-        engine::BMFont::purgeCache();
+        app.engine().bmFontCache().clear();
         app.engine().setContentScaleFactor(1);
         scene_test::writeTinyFont(app);
         scene = engine::Scene::create();
         app.engine().runWithScene(scene);
     }
-    void TearDown() override { engine::BMFont::purgeCache(); }
+    void TearDown() override { app.engine().bmFontCache().clear(); }
     Label* tiny(const std::string& text) {
         Label* label = Label::createWithBMFont("tiny.fnt", text);
         EXPECT_NE(label, nullptr);

@@ -237,6 +237,50 @@ TEST_F(SdlRendererTest, AWhiteImageByItsAlphaDrawsAsItsRgba) {
     EXPECT_NE(fromRgba, paint(0)) << "the images drew something";
 }
 
+// A large picture goes up in bands over several frames: filled band by band (of any height, the last
+// one short), it draws exactly as the same picture sent whole, in RGBA and by its alpha alone.
+TEST_F(SdlRendererTest, APictureFilledInBandsDrawsAsTheOneSentWhole) {
+    constexpr int W = 53, H = 41;
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(W) * H * 4), alpha(static_cast<std::size_t>(W) * H);
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        rgba[i * 4] = static_cast<uint8_t>(i * 7);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(i / W * 5);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(i * 13 + 40);
+        rgba[i * 4 + 3] = alpha[i] = static_cast<uint8_t>(i % 3 == 0 ? 255 : (i * 29) % 256);
+    }
+    auto paint = [&](engine::TextureId texture) {
+        renderer->beginFrame(engine::Size(OUT_W, OUT_H), Color4B(40, 60, 80, 255));
+        const float x = 30.5f, y = 20.25f, w = W * 4.7f, h = H * 3.3f;
+        Vertex quad[4] = {{Vec2(x, y), Vec2(0, 1), Color4B(255, 255, 255, 255)},
+                          {Vec2(x + w, y), Vec2(1, 1), Color4B(255, 255, 255, 255)},
+                          {Vec2(x + w, y + h), Vec2(1, 0), Color4B(255, 255, 255, 255)},
+                          {Vec2(x, y + h), Vec2(0, 0), Color4B(255, 255, 255, 255)}};
+        renderer->drawQuad(texture, quad, "banded");
+        int width = 0, height = 0;
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(renderer->readPixels(width, height, out));
+        return out;
+    };
+    for (const int channels : {4, 1}) {
+        const std::vector<uint8_t>& pixels = channels == 4 ? rgba : alpha;
+        const engine::TextureId whole = channels == 4
+                                            ? renderer->createTexture(W, H, rgba.data(), "whole")
+                                            : renderer->createWhiteAlphaTexture(W, H, alpha.data(), "whole");
+        ASSERT_NE(whole, 0u);
+        const std::vector<uint8_t> expected = paint(whole);
+        EXPECT_NE(expected, paint(0)) << "the picture drew something";
+        for (const int band : {1, 6, 40, H}) {
+            const engine::TextureId banded = renderer->createEmptyTexture(W, H, channels, "banded");
+            ASSERT_NE(banded, 0u);
+            for (int row = 0; row < H; row += band)
+                renderer->updateTextureRows(banded, row, std::min(band, H - row),
+                                            pixels.data() + static_cast<std::size_t>(row) * W * channels);
+            EXPECT_TRUE(paint(banded) == expected) << channels << " channel(s), bands of " << band << " rows";
+            renderer->destroyTexture(banded);
+        }
+    }
+}
+
 // The engine's frames on the software target: a frame that repaints only what changed leaves the same
 // pixels as a whole frame of the same picture, and a scaled image drawn again (from its scaled copy)
 // looks as it did the first time.

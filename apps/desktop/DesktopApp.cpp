@@ -168,7 +168,7 @@ bool DesktopApp::start(std::string& error) {
         error = "cannot open a window or an off-screen target";
         return false;
     }
-    renderer_ = std::make_unique<engine::SdlRenderer>(window_->renderer());
+    renderer_ = std::make_unique<engine::SdlRenderer>(window_->renderer(), window_->offscreenSurface());
     renderer_->setPresentOnEndFrame(!window_->isOffscreen());
     platform_ = std::make_unique<engine::SdlPlatform>(window_->window(), window_->pixelSize());
     // Scripted and self-playing sessions record links instead of starting a browser.

@@ -2,9 +2,10 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -12,7 +13,17 @@
 namespace engine {
 
 namespace {
-Engine* currentEngine = nullptr;
+// The engine's scene context, with the way back to its engine for Engine::current().
+class EngineContext final : public SceneContext {
+public:
+    EngineContext(const Services& services, Engine* engine) : SceneContext(services), engine_(engine) {}
+    Engine* engine() const { return engine_; }
+    void forgetEngine() { engine_ = nullptr; }
+
+private:
+    Engine* engine_;
+};
+
 // Float sums of frame steps land a hair short of whole durations.
 constexpr float TIME_EPSILON = 1e-4f;
 // A frame repaints only the area that changed when that is at most this share of the screen; beyond
@@ -20,6 +31,8 @@ constexpr float TIME_EPSILON = 1e-4f;
 constexpr float PARTIAL_REDRAW_MAX_SHARE = 0.9f;
 // Frame pixels added around a changed area.
 constexpr float PARTIAL_REDRAW_MARGIN = 2.0f;
+// Seconds of game time the off-screen texture below overlays is kept with no overlay up.
+constexpr double OVERLAY_TARGET_KEEP_SECONDS = 30.0;
 } // namespace
 
 // A slide-in: the incoming scene moves from one side to the origin while the outgoing one stays drawn.
@@ -32,11 +45,28 @@ struct Engine::Transition {
 };
 
 Engine* Engine::current() {
-    return currentEngine;
+    const auto* context = dynamic_cast<const EngineContext*>(SceneContext::current());
+    return context ? context->engine() : nullptr;
 }
 
-Engine::Engine() : previous_(currentEngine) {
-    currentEngine = this;
+Engine::Engine() {
+    SceneContext::Services services;
+    services.scheduler = &scheduler_;
+    services.actionManager = &actionManager_;
+    services.eventDispatcher = &eventDispatcher_;
+    services.textureCache = &textureCache_;
+    services.spriteFrameCache = &spriteFrameCache_;
+    services.bmFontCache = &bmFontCache_;
+    services.freeTypeCache = &freeTypeCache_;
+    services.fileUtils = &fileUtils_;
+    auto* context = new EngineContext(services, this);
+    context_ = context;
+    context->release(); // context_ holds the one reference
+    context_->setVisibleSize(designSize_);
+    context_->install();
+    textureCache_.setContext(context_.get());
+    spriteFrameCache_.setContext(context_.get());
+    bmFontCache_.setFileLookup(&fileUtils_);
     scheduler_.setPostUpdateHook([this](float dt) { actionManager_.update(dt); });
 #ifndef __EMSCRIPTEN__
     // A save's fsync can take hundreds of milliseconds on a busy disk: never in a frame. (The browser
@@ -60,14 +90,23 @@ Engine::~Engine() {
     // engine may resolve the same names elsewhere, and nothing of this one may outlive it.
     bmFontCache_.clear();
     scheduler_.setPostUpdateHook(nullptr);
-    if (currentEngine == this) currentEngine = previous_;
+    // Nodes and textures that outlive this engine find no services in the context they keep.
+    static_cast<EngineContext&>(*context_).forgetEngine();
+    context_->detach();
+    context_->uninstall();
 }
 
 void Engine::setRenderer(Renderer* renderer) {
     if (renderer != renderer_) dropOverlayCache();
     renderer_ = renderer;
+    context_->setRenderer(renderer);
     redrawRequested_ = true;
     backendHasLastFrame_ = false;
+}
+
+void Engine::setPlatform(Platform* platform) {
+    platform_ = platform;
+    context_->setWebViews(platform);
 }
 
 void Engine::setDesignResolutionSize(float width, float height) {
@@ -76,6 +115,7 @@ void Engine::setDesignResolutionSize(float width, float height) {
         return;
     }
     designSize_ = Size(width, height);
+    context_->setVisibleSize(designSize_);
     redrawRequested_ = true;
 }
 
@@ -130,7 +170,7 @@ void Engine::replaceScene(Scene* scene, SceneTransition transition) {
         return;
     }
     pendingScene_ = scene;
-    pendingTransition_ = reducedMotion_ ? SceneTransition::none() : transition;
+    pendingTransition_ = isReducedMotion() ? SceneTransition::none() : transition;
     pending_ = Pending::Replace;
 }
 
@@ -307,6 +347,11 @@ void Engine::tick(float dt) {
     applyPendingSceneChange();
     // A still screen costs nothing: the last picture stays until something moves or changes.
     if (renderer_ && needsRedraw()) renderFrame(true);
+    // The texture kept below overlays goes once none has been up for a while.
+    if (overlayCache_ && !overlayCacheValid_) {
+        overlaylessSeconds_ += dt;
+        if (overlaylessSeconds_ >= OVERLAY_TARGET_KEEP_SECONDS) dropOverlayCache();
+    }
     AutoreleasePool::instance().drain();
 }
 
@@ -339,7 +384,13 @@ void Engine::renderFrame(bool fromFrameLoop) {
     // Under a dialog or menu the scene below is taken from its kept picture: one copy, then the overlay.
     const std::size_t overlayStart = drawList_.overlayStart;
     const bool cached = overlayStart != DrawList::NO_OVERLAY && overlayStart > 0 && updateOverlayCache(cull);
-    if (overlayStart == DrawList::NO_OVERLAY) dropOverlayCache();
+    if (overlayStart == DrawList::NO_OVERLAY) {
+        // The picture is stale, but its texture stays for the next overlay for a while: making a
+        // frame-sized target costs several milliseconds (fresh memory), inside that overlay's first frame.
+        overlayCacheValid_ = false;
+    } else {
+        overlaylessSeconds_ = 0;
+    }
     const auto replayFrame = [&](const Rect* area) {
         if (!cached) return drawList_.replay(*renderer_, area, cull);
         renderer_->setClip(area);
@@ -415,6 +466,7 @@ void Engine::dropOverlayCache() {
     if (overlayCache_ && renderer_) renderer_->destroyTexture(overlayCache_);
     overlayCache_ = 0;
     overlayCacheValid_ = false;
+    overlaylessSeconds_ = 0;
     overlayCacheList_.ops.clear();
     overlayCacheList_.vertices.clear();
 }

@@ -5,15 +5,16 @@
 //   3. rendering (when a renderer is installed, the loop is animating and needsRedraw()), 4. the pool drain.
 // Input is fed between ticks through the event dispatcher (or the inject helpers below).
 #include "engine/actions/ActionManager.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Size.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/runtime/Audio.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/FontCaches.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
@@ -38,7 +39,8 @@ struct SceneTransition {
 
 class Engine {
 public:
-    // The engine made last and not yet destroyed (game code reaches it through here).
+    // The engine made last and not yet destroyed (game code reaches it through here): the owner of
+    // SceneContext::current(), the one process-wide pointer.
     static Engine* current();
 
     Engine();
@@ -56,11 +58,13 @@ public:
     FileUtils& fileUtils() { return fileUtils_; }
     SettingsStore& settings() { return settings_; }
     Audio& audio() { return audio_; }
+    // What this engine lends its nodes and textures (they keep it; see SceneContext.h).
+    SceneContext& sceneContext() { return *context_; }
 
     // Backends are not owned; either may be null (nothing drawn / no platform services).
     void setRenderer(Renderer* renderer);
     Renderer* renderer() const { return renderer_; }
-    void setPlatform(Platform* platform) { platform_ = platform; }
+    void setPlatform(Platform* platform);
     Platform* platform() const { return platform_; }
 
     // --- view ---------------------------------------------------------------------------------------
@@ -73,8 +77,8 @@ public:
     // With stretch-to-fill the visible size is the design size and the origin is (0, 0).
     Size getVisibleSize() const { return designSize_; }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
-    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
-    float getContentScaleFactor() const { return contentScaleFactor_; }
+    void setContentScaleFactor(float factor) { context_->setContentScaleFactor(factor); }
+    float getContentScaleFactor() const { return context_->contentScaleFactor(); }
     // Converts a frame pixel position (origin top-left, y down) to design points (origin bottom-left).
     Vec2 convertFrameToDesign(const Vec2& pixel) const;
     // The other way round: design points to a frame pixel position.
@@ -93,8 +97,8 @@ public:
     // Reduced motion (a player's setting, or the system's preference): slide transitions become cuts,
     // motion actions jump to their end (ActionInterval::isMotion) and loops hold still. Timers and the
     // actions' durations are unchanged, so play waits exactly as long.
-    void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
-    bool isReducedMotion() const { return reducedMotion_; }
+    void setReducedMotion(bool reduced) { context_->setReducedMotion(reduced); }
+    bool isReducedMotion() const { return context_->isReducedMotion(); }
     // High contrast (a player's setting, or the system's preference): read by the game where it picks
     // colours; screens made after a change follow it.
     void setHighContrast(bool high) { highContrast_ = high; }
@@ -171,12 +175,10 @@ private:
 
     Size frameSize_{800, 1200};
     Size designSize_{800, 1200};
-    float contentScaleFactor_ = 1;
 
     std::vector<RefPtr<Scene>> sceneStack_;
     RefPtr<Scene> pendingScene_;
     SceneTransition pendingTransition_;
-    bool reducedMotion_ = false;
     bool highContrast_ = false;
     enum class Pending { None, Replace, Push, Pop } pending_ = Pending::None;
     struct Transition;
@@ -198,10 +200,11 @@ private:
     TextureId overlayCache_ = 0;
     DrawList overlayCacheList_, belowOverlay_;
     bool overlayCacheValid_ = false;
+    double overlaylessSeconds_ = 0; // game time since an overlay last needed the kept picture's texture
     bool lastFrameUsedOverlayCache_ = false;
     unsigned overlayCacheUpdates_ = 0;
     unsigned inputSeenAtDraw_ = 0;
-    Engine* previous_ = nullptr;
+    RefPtr<SceneContext> context_;
 };
 
 } // namespace engine

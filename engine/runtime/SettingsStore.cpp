@@ -1,9 +1,9 @@
 #include "engine/runtime/SettingsStore.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
 #include "engine/base/Utf8.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/LatestJobWorker.h"
 
 #include <rapidjson/document.h>

@@ -1,6 +1,6 @@
 #include "engine/scene/DrawContext.h"
 
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Texture.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the list to the backend (whole, or only the part that changed since the last frame).
 #include "engine/base/Color.h"
 #include "engine/base/Rect.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <string>
 #include <vector>

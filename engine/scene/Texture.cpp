@@ -1,8 +1,8 @@
 #include "engine/scene/Texture.h"
 
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/RawImage.h"
+#include "engine/scene/Renderer.h"
 
 #include <algorithm>
 
@@ -72,6 +72,7 @@ bool Texture::uploadRows(Renderer& renderer, int rows) {
             upload(renderer); // no bands on this backend
             return true;
         }
+        owner_ = &renderer;
         rowsSent_ = 0;
     }
     const int band = std::min(std::max(rows, 1), height_ - rowsSent_);
@@ -94,11 +95,14 @@ void Texture::upload(Renderer& renderer) {
     id_ = channels_ == 1 ? renderer.createWhiteAlphaTexture(width_, height_, pixels_.data(), path_)
                          : renderer.createTexture(width_, height_, pixels_.data(), path_);
     // The backend keeps its own copy: holding the decoded image twice would double texture memory.
-    if (id_ != 0) releasePixels();
+    if (id_ == 0) return;
+    owner_ = &renderer;
+    releasePixels();
 }
 
 Texture::Decoded Texture::decode(const std::vector<uint8_t>& data, const ImageLimits& limits) {
-    DecodedImage image = decodeImage(data.data(), data.size(), limits);
+    DecodedImage image = isRawImage(data.data(), data.size()) ? readRawImage(data.data(), data.size(), limits)
+                                                              : decodeImage(data.data(), data.size(), limits);
     Decoded out;
     out.width = image.width;
     out.height = image.height;
@@ -117,18 +121,15 @@ Texture* Texture::createWithFileData(const std::vector<uint8_t>& data, const std
 }
 
 Size Texture::getContentSize() const {
-    float factor = 1;
-    if (Engine* engine = Engine::current()) factor = engine->getContentScaleFactor();
-    if (factor <= 0) factor = 1;
+    const float factor = SceneContext::scaleFactorOf(context_.get());
     return Size(static_cast<float>(width_) / factor, static_cast<float>(height_) / factor);
 }
 
 Texture::~Texture() {
     if (id_ == 0 && partialId_ == 0) return;
-    if (Engine* engine = Engine::current())
-        if (Renderer* renderer = engine->renderer())
-            for (TextureId id : {id_, partialId_})
-                if (id != 0) renderer->destroyTexture(id);
+    if (Renderer* renderer = context_ ? context_->renderer() : nullptr; renderer && renderer == owner_)
+        for (TextureId id : {id_, partialId_})
+            if (id != 0) renderer->destroyTexture(id);
 }
 
 void Texture::releasePixels() {

@@ -1,8 +1,10 @@
 #pragma once
 // A decoded image and its backend handle. Sizes in pixels; the point size is pixels / content scale factor.
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/scene/ImageDecoder.h"
+#include "engine/scene/SceneContext.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +24,8 @@ public:
     // Larger images are refused: they would not fit any backend's texture limits anyway.
     static constexpr int MAX_TEXTURE_SIDE = 16384;
 
-    // Decodes a PNG or JPEG from memory; null when it does not decode.
+    // Decodes a PNG or JPEG (or pixels a platform decoded, see RawImage.h) from memory; null when it
+    // does not decode.
     static Texture* createWithFileData(const std::vector<uint8_t>& data, const std::string& path);
 
     // An image decoded to straight RGBA8, or the reason it could not be.
@@ -33,8 +36,9 @@ public:
         std::string error; // empty on success
         int channels = 4;  // 4: straight RGBA8 in `rgba`; 1: only the alpha of white pixels
     };
-    // Decodes a PNG or JPEG (see ImageDecoder.h) without logging or touching the engine, so worker
-    // threads may call it; createWithFileData is this plus the log line and the Texture.
+    // Decodes a PNG or JPEG (see ImageDecoder.h), or reads pixels a platform decoded (RawImage.h),
+    // without logging or touching the engine, so worker threads may call it; createWithFileData is
+    // this plus the log line and the Texture.
     static Decoded decode(const std::vector<uint8_t>& data, const ImageLimits& limits = {});
     // When a decoded RGBA image is white (a font page, a mask: white wherever it covers anything and
     // next to it), keeps only its alpha: a quarter of the bytes, drawn with the same pixels as white
@@ -62,11 +66,17 @@ public:
     // Frees the decoded pixels once the backend holds the image.
     void releasePixels();
 
-    // Backend handle, created lazily by the renderer on first draw.
+    // Backend handle, created lazily by the renderer on first draw. The handle belongs to the renderer
+    // that made it: another renderer's handles are its own numbers, so the texture frees it only there.
     TextureId getId() const { return id_; }
-    void setId(TextureId id) { id_ = id; }
 
     bool init() { return true; }
+
+    // The engine this texture belongs to (the context current when it was made): its content scale
+    // factor gives the size in points, its renderer holds the backend handle.
+    SceneContext* getSceneContext() const { return context_.get(); }
+    // A cache gives the textures it makes its own engine's context.
+    void setSceneContext(SceneContext* context) { context_ = context; }
 
 protected:
     GT_CREATE_FRIEND;
@@ -81,6 +91,8 @@ private:
     int channels_ = 4;
     std::string path_;
     TextureId id_ = 0;
+    RefPtr<SceneContext> context_{SceneContext::current()};
+    const Renderer* owner_ = nullptr; // compared, never used: it may be gone when the texture goes
     TextureId partialId_ = 0; // being filled in bands: not drawn until complete
     int rowsSent_ = 0;
 };

@@ -1,8 +1,9 @@
 #include "engine/scene/TextureCache.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/base/Scheduler.h"
+#include "engine/scene/Renderer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,13 +38,6 @@ std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
 unsigned decodeThreads(std::size_t jobs) {
     return std::min<unsigned>({MAX_DECODE_THREADS, std::max(1u, std::thread::hardware_concurrency()),
                                static_cast<unsigned>(std::max<std::size_t>(1, jobs))});
-}
-
-// Creates the texture in the installed renderer now and frees the decoded copy it no longer needs.
-void createInRenderer(Texture& texture) {
-    Engine* engine = Engine::current();
-    Renderer* renderer = engine ? engine->renderer() : nullptr;
-    if (renderer) texture.upload(*renderer);
 }
 
 // Decoded images are large buffers made on worker threads and freed on the main thread once uploaded.
@@ -126,6 +120,10 @@ TextureCache::TextureCache() {
     keepLargeBuffersMapped();
 }
 
+FileUtils* TextureCache::fileLookup() const {
+    return context_ ? context_->fileUtils() : nullptr;
+}
+
 TextureCache::~TextureCache() {
     for (auto& batch : batches_)
         batch->join();
@@ -140,7 +138,9 @@ void TextureCache::adopt(const std::string& path, Texture::Decoded& image) {
     if (Texture* texture = Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path,
                                                      image.channels)) {
         textures_[path] = texture;
-        createInRenderer(*texture);
+        texture->setSceneContext(context_);
+        // Created in the installed renderer now, which frees the decoded copy it no longer needs.
+        if (Renderer* renderer = context_ ? context_->renderer() : nullptr) texture->upload(*renderer);
     }
 }
 
@@ -158,12 +158,12 @@ Texture* TextureCache::addImage(const std::string& path) {
         if (Texture* adopted = getTextureForKey(path)) return adopted;
         return nullptr; // its failure was logged on adoption
     }
-    Engine* engine = Engine::current();
-    if (!engine || path.empty()) {
+    FileUtils* files = fileLookup();
+    if (!files || path.empty()) {
         GT_LOGE("TextureCache", "cannot load image '%s'", path.c_str());
         return nullptr;
     }
-    const std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+    const std::string fullPath = files->fullPathForFilename(path);
     if (fullPath.empty()) {
         GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
         return nullptr;
@@ -171,20 +171,20 @@ Texture* TextureCache::addImage(const std::string& path) {
     Texture::Decoded image;
     {
         Stopwatch watch(mainThreadDecodeSeconds_);
-        image = decodeKept(engine->fileUtils().getDataFromFile(fullPath));
+        image = decodeKept(files->getDataFromFile(fullPath));
     }
     adopt(path, image); // logs a failure
     return getTextureForKey(path);
 }
 
 std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {
-    Engine* engine = Engine::current();
-    if (!engine) return 0;
+    FileUtils* files = fileLookup();
+    if (!files) return 0;
     // Look-ups and log lines stay on this thread; workers only read files and decode.
     Batch batch;
     for (const std::string& path : paths) {
         if (path.empty() || getTextureForKey(path) || isPending(path) || batch.has(path)) continue;
-        std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+        std::string fullPath = files->fullPathForFilename(path);
         if (fullPath.empty()) {
             GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
             continue;
@@ -209,12 +209,13 @@ std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {
 }
 
 void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::function<void()> done) {
-    Engine* engine = Engine::current();
-    if (!engine) return;
+    FileUtils* files = fileLookup();
+    Scheduler* scheduler = context_ ? context_->scheduler() : nullptr;
+    if (!files || !scheduler) return;
     auto batch = std::make_unique<Batch>();
     for (const std::string& path : paths) {
         if (path.empty() || getTextureForKey(path) || isPending(path) || batch->has(path)) continue;
-        std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+        std::string fullPath = files->fullPathForFilename(path);
         if (fullPath.empty()) {
             GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
             continue;
@@ -224,7 +225,7 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
     batch->done = std::move(done);
     if (batch->jobs.empty()) {
         // Nothing to wait for: still called back from a tick, as the caller expects.
-        if (batch->done) engine->scheduler().performFunctionInMainThread(std::move(batch->done));
+        if (batch->done) scheduler->performFunctionInMainThread(std::move(batch->done));
         return;
     }
     batch->start(decodeThreads(batch->jobs.size()));
@@ -232,8 +233,7 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
 }
 
 void TextureCache::adoptDecoded(bool wait) {
-    Engine* engine = Engine::current();
-    Renderer* renderer = engine ? engine->renderer() : nullptr;
+    Renderer* renderer = context_ ? context_->renderer() : nullptr;
     std::size_t bytes = 0;
     // Taken out first: a `done` callback may start another batch.
     std::vector<std::unique_ptr<Batch>> complete;
@@ -255,6 +255,7 @@ void TextureCache::adoptDecoded(bool wait) {
                 job.texture =
                     Texture::createWithPixels(job.image.width, job.image.height, std::move(job.image.rgba),
                                               job.path, job.image.channels);
+                if (job.texture) job.texture->setSceneContext(context_);
                 if (!job.texture) { // logged
                     ++batch.adopted;
                     continue;

@@ -3,6 +3,7 @@
 // texture is created in it right after decoding (and the decoded pixels freed), so no frame pays for an
 // upload at first draw; without one, the first draw creates it.
 #include "engine/base/RefPtr.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/Texture.h"
 
 #include <cstddef>
@@ -26,6 +27,9 @@ public:
     ~TextureCache(); // waits for images still decoding
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
+    // The engine whose file lookup finds the images, whose renderer gets the textures and whose
+    // scheduler calls addImagesAsync's `done` (the engine sets it; not owned). Without one nothing loads.
+    void setContext(SceneContext* context) { context_ = context; }
 
     // Looks the path up through FileUtils; logs one line and returns null when missing or undecodable.
     // An image already on its way (addImagesAsync) is waited for, not decoded again.
@@ -60,10 +64,12 @@ private:
     // Decoded pixels into the cache, with the texture created when a renderer is installed.
     void adopt(const std::string& path, Texture::Decoded& image);
     bool isPending(const std::string& path) const;
+    FileUtils* fileLookup() const;
 
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     std::vector<std::unique_ptr<Batch>> batches_;
     double mainThreadDecodeSeconds_ = 0;
+    SceneContext* context_ = nullptr;
 };
 
 } // namespace engine

@@ -14,19 +14,12 @@ constexpr std::array kSheets = {"splash-screen", "home", "game", "common", "cons
 constexpr std::array kTextures = {"tut1.png", "tut2.png", "dialog.png",     "menu-shadow-tile.png",
                                   "back.png", "menu.png", "extra_time.png", "times_up.png"};
 
-// What the splash loads while it shows, in load order; then the page of the font the profile picks.
-constexpr std::array kSplashTextures = {"tut1.png",
-                                        "tut2.png",
-                                        "dialog.png",
-                                        "menu-shadow-tile.png",
-                                        "back.png",
-                                        "menu.png",
-                                        "bmfonts/font-56.png",
-                                        "bmfonts/font-28.png",
-                                        "bmfonts/font-48.png",
-                                        "bmfonts/font-96.png"};
-constexpr const char* kHdFontPage = "bmfonts/font-192.png";
-constexpr const char* kSdFontPage = "bmfonts/font-24.png";
+// What the splash loads while it shows, in load order; then the pages of the fonts only one screen
+// profile uses (HD or not): the puzzle's key letters and the profile's own size slot.
+constexpr std::array kSplashTextures = {"tut1.png", "tut2.png", "dialog.png",          "menu-shadow-tile.png",
+                                        "back.png", "menu.png", "bmfonts/font-48.png", "bmfonts/font-96.png"};
+constexpr std::array kHdFontPages = {"bmfonts/font-56.png", "bmfonts/font-192.png"};
+constexpr std::array kSdFontPages = {"bmfonts/font-28.png", "bmfonts/font-24.png"};
 
 constexpr int kConnectorDirections = 8;
 
@@ -146,8 +139,9 @@ std::span<const char* const> splashTextures() {
     return kSplashTextures;
 }
 
-const char* splashFontPage(bool hd) {
-    return hd ? kHdFontPage : kSdFontPage;
+std::span<const char* const> splashFontPages(bool hd) {
+    if (hd) return kHdFontPages;
+    return kSdFontPages;
 }
 
 std::span<const SheetFrameEntry> sheetFrames() {

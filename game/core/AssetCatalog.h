@@ -21,10 +21,11 @@ std::span<const char* const> spriteSheets();
 std::string sheetPicture(std::string_view sheet);
 // The sheet's property list: "game" or "game.plist" -> "game.plist".
 std::string sheetFile(std::string_view sheet);
-// Single pictures the splash loads while it shows, in load order; then splashFontPage, the page of
-// the bitmap font the screen profile picks (HD or not).
+// Single pictures the splash loads while it shows, in load order; then splashFontPages, the pages of
+// the bitmap fonts only the screen profile it runs with uses (HD or not), so the other's are never read
+// (the browser does not even download them).
 std::span<const char* const> splashTextures();
-const char* splashFontPage(bool hd);
+std::span<const char* const> splashFontPages(bool hd);
 // Every frame the scenes and dialogs show, with its sheet; a frame name is unique across sheets.
 std::span<const SheetFrameEntry> sheetFrames();
 // Pictures loaded by file name from the resolution directories.

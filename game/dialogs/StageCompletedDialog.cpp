@@ -65,14 +65,16 @@ bool StageCompletedDialog::initDialog(engine::ColorLayer* dim, const std::string
     addCaptionedButton("Back", categoryCompleted ? BACK_Y_ALONE : BACK_Y_WITH_NEXT, TAG_BACK,
                        highContrast() ? RED_HIGH_CONTRAST : BACK_TINT);
 
-    if (categoryCompleted) {
-        const std::string params = categoryCompletedParams(categoryName);
-        PCTrackEventDDNA("categoryCompleted", params);
-        PCEngagementWithDecisionPoint("CategoryCompleted", params);
-        PCCompleteAchievement(ACHIEVEMENT_CATEGORY_COMPLETED);
-        if (categoryName == "social") PCCompleteAchievement(ACHIEVEMENT_SOCIAL_COMPLETED);
-    }
+    if (categoryCompleted) reportCategoryCompleted(categoryName);
     return true;
+}
+
+void StageCompletedDialog::reportCategoryCompleted(const std::string& categoryName) {
+    const std::string params = categoryCompletedParams(categoryName);
+    PCTrackEventDDNA("categoryCompleted", params);
+    PCEngagementWithDecisionPoint("CategoryCompleted", params);
+    PCCompleteAchievement(ACHIEVEMENT_CATEGORY_COMPLETED);
+    if (categoryName == "social") PCCompleteAchievement(ACHIEVEMENT_SOCIAL_COMPLETED);
 }
 
 void StageCompletedDialog::addCaptionedButton(const std::string& caption, float y, int tag,

@@ -23,6 +23,9 @@ public:
     // The analytics parameters of a completed category: {"categoryName":"<name>"}, compact, the name
     // escaped as a JSON string.
     static std::string categoryCompletedParams(const std::string& categoryName);
+    // Tells the platform a category was completed: its analytics event, its engagement and its
+    // achievements. Called for the last stage solved, or passed because it cannot be played.
+    static void reportCategoryCompleted(const std::string& categoryName);
 
     void onClick(engine::Node* button) override;
     void onNewCustomEvent(std::string eventName) override;

@@ -3,6 +3,7 @@
 #include "engine/base/Color.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/VGame.h"
+#include "game/dialogs/StageCompletedDialog.h"
 #include "game/ui/VLabel.h"
 
 namespace game {
@@ -31,6 +32,9 @@ bool UnplayableStageDialog::initDialog(engine::ColorLayer* dim, const std::strin
         message->setColor(engine::Color3B::BLACK);
     if (engine::Sprite* ok = addFrameButton("button-white.png", CENTRE_X, 200, TAG_OK)) ok->setColor(OK_TINT);
     addLabel("OK", BUTTON_LABEL_SIZE, CENTRE_X, 200);
+    // Passing the last stage completes the category, as solving it would.
+    if (stage >= StageCompletedDialog::LAST_STAGE)
+        StageCompletedDialog::reportCategoryCompleted(categoryName);
     return true;
 }
 

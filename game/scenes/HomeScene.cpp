@@ -92,6 +92,8 @@ bool HomeScene::init() {
     dimLayer = DimLayer::create(engine::Size(visibleWidth, visibleHeight));
     if (dimLayer) {
         dimLayer->setName(DIM_LAYER_NAME);
+        // While it holds the side menu, a dialog or the tutorial, the board below is kept as one picture.
+        dimLayer->setOverlayRoot(true);
         addChild(dimLayer.get(), DIM_LAYER_Z);
     }
     showTutorial();

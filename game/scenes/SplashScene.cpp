@@ -157,7 +157,8 @@ void SplashScene::preloadTexturesAndSheets() {
         images.emplace_back(texture);
     }
     const VGame* game = VGame::getInstance();
-    images.emplace_back(splashFontPage(game && game->isHD()));
+    for (const char* page : splashFontPages(game && game->isHD()))
+        images.emplace_back(page);
     // The sheets after the splash's own.
     const auto sheets = spriteSheets().subspan(1);
     for (const char* sheet : sheets)

@@ -21,6 +21,7 @@
 // is a real touch event from the DevTools protocol.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
 import http from 'node:http';
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -29,6 +30,7 @@ import {fileURLToPath} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {serve} from '../../apps/web/serve.mjs';
+import {pngPixels} from './png.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -1053,6 +1055,141 @@ async function pollUntil(what, test, seconds) {
   }
 }
 
+// The build's pictures shipped as WebP, by their path in the game's file system, and the PNG each came
+// from (site/pngs.json).
+const builtPngs = () => {
+  const files = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files;
+  return JSON.parse(readFileSync(join(site, files['pngs.json']), 'utf8'));
+};
+// What the page's file system holds for each of `names`: {name, form: 'raw' | 'png' | 'webp' | 'empty',
+// width, height, digest (SHA-256 of a raw file's pixels)}; names it does not hold are left out.
+const heldPictures = (page, names) => page.evaluate(async (names) => {
+  const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+  const held = [];
+  for (const name of names) {
+    if (!window.Module.FS.analyzePath(name).exists) continue;
+    const bytes = window.Module.FS.readFile(name);
+    const start = String.fromCharCode(...bytes.subarray(0, 8));
+    const form = bytes.length === 0 ? 'empty' : start === 'GTRGBA8\n' ? 'raw' : start.startsWith('\x89PNG') ? 'png'
+      : start.startsWith('RIFF') ? 'webp' : 'other';
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    held.push({name, form, width: form === 'raw' ? view.getUint32(8, true) : 0, height: form === 'raw' ? view.getUint32(12, true) : 0,
+      digest: form === 'raw' ? hex(await crypto.subtle.digest('SHA-256', bytes.subarray(16))) : null,
+      pngDigest: form === 'png' ? hex(await crypto.subtle.digest('SHA-256', bytes)) : null});
+  }
+  return held;
+}, names);
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+// Every WebP picture the page holds was decoded by the browser to exactly the pixels of the PNG it came
+// from (all of them, every pixel, among them pictures with soft alpha edges and colour under alpha 0),
+// off the main thread; only this device's art set and font pages were downloaded.
+async function checkPicturesAreThePngs(page) {
+  const pngs = builtPngs();
+  const stats = await page.evaluate(() => ({...window.glyphtrail.pictures}));
+  assert.ok(stats.decoder && stats.decoder.endsWith('in the worker'), `pictures are decoded off the main thread (${stats.decoder})`);
+  assert.equal(stats.fallback, 0, 'no picture needed its PNG');
+  assert.equal(stats.missing, 0, 'no picture is missing');
+  const held = await heldPictures(page, Object.keys(pngs));
+  let soft = null;
+  for (const picture of held) {
+    assert.equal(picture.form, 'raw', `${picture.name} is held as the pixels the browser decoded`);
+    const {width, height, pixels} = pngPixels(readFileSync(join(site, pngs[picture.name])));
+    assert.deepEqual([picture.width, picture.height], [width, height], `${picture.name}: the PNG's size`);
+    assert.equal(picture.digest, sha256(pixels), `${picture.name}: every pixel is the PNG's`);
+    let partial = 0, hiddenColour = 0;
+    for (let i = 3; i < pixels.length; i += 4) {
+      if (pixels[i] > 0 && pixels[i] < 255) ++partial;
+      else if (pixels[i] === 0 && (pixels[i - 3] | pixels[i - 2] | pixels[i - 1]) !== 0) ++hiddenColour;
+    }
+    if (partial > 0 && hiddenColour > 0 && (!soft || partial > soft.partial)) soft = {name: picture.name, partial, hiddenColour};
+  }
+  assert.ok(soft, 'among the pictures compared is one with soft alpha edges and colour under alpha 0');
+  const names = held.map((p) => p.name);
+  for (const prefix of ['/assets/w1600/', '/assets/pictures/animals/icon.png', '/assets/bmfonts/font-192.png', '/assets/bmfonts/font-56.png']) {
+    assert.ok(names.some((n) => n.startsWith(prefix)), `the first screens' ${prefix} came as WebP`);
+  }
+  const downloaded = await page.evaluate((names) => names.filter((n) => window.Module.FS.analyzePath(n).exists), Object.keys(pngs));
+  for (const other of ['/assets/w800/', '/assets/bmfonts/font-24.png', '/assets/bmfonts/font-28.png']) {
+    assert.ok(!downloaded.some((n) => n.startsWith(other)), `${other} (another screen profile's) is not downloaded`);
+  }
+  figures.pictures = {decoder: stats.decoder, comparedWithTheirPngs: held.length, softEdgedExample: soft};
+}
+
+// A browser that decodes no WebP (no ImageDecoder, createImageBitmap or workers) plays with the PNGs; a
+// damaged WebP comes as its PNG; one whose PNG does not come either is one log line and reads as missing,
+// and the game still reaches its board.
+async function checkPictureFallbacks(browser, base) {
+  const pngs = builtPngs();
+  const files = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files;
+  const listing = readFileSync(join(site, files['pictures.data.js']), 'utf8');
+  const span = (name) => {
+    const found = new RegExp(`"filename":\\s*"${name}",\\s*"start":\\s*(\\d+),\\s*"end":\\s*(\\d+)`).exec(listing);
+    assert.ok(found, `pictures.data holds ${name}`);
+    return [Number(found[1]), Number(found[2])];
+  };
+  const REPLACED = '/assets/pictures/animals/icon.png', LOST = '/assets/pictures/food/icon.png';
+  const cases = [
+    {name: 'no WebP decoder', prepare: (page) => page.evaluateOnNewDocument(() => {
+      delete window.ImageDecoder;
+      window.createImageBitmap = undefined;
+      window.Worker = undefined;
+    })},
+    {name: 'damaged pictures', prepare: async (page) => {
+      const packed = Buffer.from(readFileSync(join(site, files['pictures.data'])));
+      for (const name of [REPLACED, LOST]) {
+        const [start] = span(name);
+        assert.equal(packed.subarray(start + 8, start + 12).toString('latin1'), 'WEBP', `${name} ships as WebP`);
+        packed[start + 20] = 0; // the lossless bitstream's signature byte
+      }
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        const path = new URL(request.url()).pathname.slice(1);
+        if (path === files['pictures.data']) request.respond({status: 200, contentType: 'application/octet-stream', body: packed});
+        else if (path === pngs[LOST]) request.respond({status: 404, body: ''});
+        else request.continue();
+      });
+    }},
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await c.prepare(page);
+    await page.goto(base);
+    await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+    await page.evaluate(() => window.glyphtrail.run(['wait 4.5'], {fast: true}));
+    await waitFor(page, `the category board (${c.name})`, (s) => s.scene === 'HomeScene', 10);
+    const {stats, log} = await page.evaluate(() => ({stats: {...window.glyphtrail.pictures}, log: window.glyphtrail.log}));
+    const held = await heldPictures(page, Object.keys(pngs));
+    const byName = new Map(held.map((p) => [p.name, p]));
+    assert.deepEqual(errors, [], `${c.name}: no page error`);
+    if (c.name === 'no WebP decoder') {
+      assert.equal(stats.decoder, null, 'no decoder is used');
+      assert.equal(stats.webp, 0);
+      assert.ok(stats.fallback > 20 && stats.missing === 0, `every picture came as its PNG (${JSON.stringify(stats)})`);
+      assert.ok(held.every((p) => p.form === 'png'), 'the file system holds the PNGs');
+      assert.equal(log.filter((l) => l.includes('decodes no WebP exactly')).length, 1, 'one line says why');
+      assert.ok(!log.some((l) => l.includes('[error]')), `nothing fails (${log.filter((l) => l.includes('[error]'))})`);
+    } else {
+      assert.equal(stats.fallback, 1, 'the damaged picture with a PNG came as its PNG');
+      assert.equal(stats.missing, 1, 'the one without reads as missing');
+      assert.equal(byName.get(REPLACED).form, 'png');
+      assert.equal(byName.get(REPLACED).pngDigest, sha256(readFileSync(join(site, pngs[REPLACED]))), 'the very PNG');
+      assert.equal(byName.get(LOST).form, 'empty');
+      const lines = log.filter((l) => l.startsWith('pictures: '));
+      assert.equal(lines.filter((l) => l.includes(LOST)).length, 1, `one line for the missing picture (${lines})`);
+      assert.ok(lines.every((l) => !l.includes(REPLACED) || !l.includes('missing')), 'the replaced picture is not missing');
+      assert.ok(held.filter((p) => p.name !== REPLACED && p.name !== LOST).every((p) => p.form === 'raw'), 'the others decoded');
+      await shot(page, 'board-with-a-missing-picture');
+    }
+    figures.pictureFallbacks = {...figures.pictureFallbacks, [c.name]: stats};
+    await context.close();
+  }
+}
+
 // The back key on the category board ends the game. In a tab that never leaves a dead canvas: a player
 // who came from another page goes back to it; in a new tab the page offers to start again, and a tap
 // does.
@@ -1305,7 +1442,7 @@ async function run(session, base) {
       await check(page);
       await context.close();
     };
-    const checks = {checkBackOnBoard, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone, checkModeSwitches,
+    const checks = {checkBackOnBoard, checkPictureFallbacks, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone, checkModeSwitches,
       checkScriptInput: onBoard(checkScriptInput),
       // On the board of a new player: its tutorial arrow moves, so only the picture is compared there.
       checkContextLoss: onBoard((page) => checkContextLoss(page, {still: false}))};
@@ -1346,6 +1483,7 @@ async function run(session, base) {
   // The splash hands over to the board with its tutorial on Animals.
   ({scene} = await waitFor(page, 'the category board', (s) => s.scene === 'HomeScene', 15));
   figures.splashToBoardSeconds = Number(((await navigationMs(page)) / 1000 - figures.firstSplashFrameMs / 1000).toFixed(2));
+  await checkPicturesAreThePngs(page);
   assert.ok(figures.splashToBoardSeconds > 3 && figures.splashToBoardSeconds < 7, `board after ${figures.splashToBoardSeconds} s`);
   // A second tab of the game, opened now and left on its board while the first one plays.
   const other = await openSecondTab(browser, base);
@@ -1487,6 +1625,7 @@ async function run(session, base) {
   await checkQuotaFull(browser, base);
   await checkNoWebGL(browser, base);
   await checkBackOnBoard(browser, base);
+  await checkPictureFallbacks(browser, base);
   await checkRoundSprite(browser, base);
   await checkRepeatAndOffline(browser, base);
   await checkPlayableByEveryone(browser, base);

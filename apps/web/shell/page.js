@@ -1,8 +1,9 @@
 // The page around the game: sizes the canvas in device pixels to the design's aspect inside the visible
 // viewport's safe area, loads the code and the one art set the frame needs, turns touches, the mouse,
 // Escape and the browser's back gesture into the game's input, plays sound through Web Audio after the
-// first touch, keeps the player's files in IndexedDB (storage.js), fetches
-// the custom-message picture, and offers the script language to tests as window.glyphtrail.
+// first touch, keeps the player's files in IndexedDB (storage.js), has the browser decode the art's WebP
+// pictures (pictures.js), fetches the custom-message picture, and offers the script language to tests as
+// window.glyphtrail.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -90,6 +91,23 @@
   // --- storage: the data directory's settings files in IndexedDB (storage.js) ---------------------
   const storage = window.GlyphTrailStorage({dataDir: DATA_DIR, notice: (title, text) => showNotice(title, text), log: pageLog});
   api.storage = storage.state;
+
+  // --- pictures: the packages' WebP files decoded by the browser (pictures.js) -------------------------
+  // A picture the browser cannot decode comes as its PNG, from where the build's pngs.json says.
+  let pngs = null;
+  const pictures = window.GlyphTrailPictures({
+    workerUrl: 'pictures.js',
+    log: pageLog,
+    fallback(name) {
+      if (!pngs) {
+        pngs = fetch(named('pngs.json')).then((r) => (r.ok ? r.json() : {}))
+          .catch(() => ({}));
+      }
+      return pngs.then((map) => (typeof map[name] === 'string' ? map[name] : null));
+    },
+  });
+  api.pictures = pictures.stats;
+  pictures.decoder.then((how) => pageLog('pictures: ' + (how ? 'WebP decoded by ' + how : 'PNGs')));
 
   // --- Web Audio, started by the first touch -------------------------------------------------------
   const audio = {
@@ -284,6 +302,11 @@
   window.Module = {
     canvas,
     arguments: args,
+    // Only our own plugin handles preloaded files: emscripten's would decode PNGs into <img> elements
+    // and sounds into audio elements that the game never uses.
+    preloadPlugins: [pictures.plugin],
+    noImageDecoding: true,
+    noAudioDecoding: true,
     audio, storage, showNotice, pageLog, fetchToFile, appEnded, noWebGL, share,
     scriptDumps: [],
     scriptDone(failed) {

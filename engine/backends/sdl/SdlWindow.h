@@ -44,6 +44,8 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
     bool isOffscreen() const { return window_ == nullptr; }
+    // The surface an off-screen window's software renderer draws into (null for a real window).
+    SDL_Surface* offscreenSurface() const { return surface_; }
     // Output size in pixels.
     Size pixelSize() const;
     // Returns once the window's pixels are ready to draw into. The software renderer draws straight

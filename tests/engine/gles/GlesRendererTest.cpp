@@ -60,7 +60,7 @@ public:
     Pair() : egl(OUT_W, OUT_H) {
         window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
         if (window) {
-            sdl = std::make_unique<engine::SdlRenderer>(window->renderer());
+            sdl = std::make_unique<engine::SdlRenderer>(window->renderer(), window->offscreenSurface());
             sdl->setPresentOnEndFrame(false);
         }
         if (egl.ok()) {

@@ -1,8 +1,8 @@
 #include "engine/runtime/SettingsStore.h"
-#include "TempDir.h"
 #include "engine/base/Utf8.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/scene/Texture.h"
 #include "tests/support/HeadlessApp.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,31 @@ TEST_F(DrawTest, SpriteDrawsOneTintedQuadWithItsTexture) {
     EXPECT_EQ(app.renderer().liveTextures(), 1u); // uploaded once, on first draw
     app.step();
     EXPECT_EQ(app.renderer().liveTextures(), 1u);
+}
+
+// A texture frees its backend handle only in the renderer that made it: the same number in another
+// renderer is another picture (a texture left over from one renderer going while the next one runs).
+TEST(TextureOwner, ATextureFreesItsHandleOnlyInTheRendererThatMadeIt) {
+    std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+    engine::RefPtr<engine::Texture> elsewhere;
+    {
+        engine::HeadlessRenderer first;
+        elsewhere = engine::Texture::createWithPixels(4, 4, pixels, "elsewhere");
+        ASSERT_TRUE(elsewhere);
+        elsewhere->upload(first);
+        ASSERT_NE(elsewhere->getId(), 0u);
+    }
+    testing_support::HeadlessApp app;
+    engine::RefPtr<engine::Texture> here(engine::Texture::createWithPixels(4, 4, pixels, "here"));
+    here->upload(app.renderer());
+    ASSERT_EQ(here->getId(), elsewhere->getId()) << "both renderers count from the same first number";
+    const std::size_t live = app.renderer().liveTextures();
+    elsewhere = nullptr;
+    app.step(); // the autorelease pool lets go of both
+    EXPECT_EQ(app.renderer().liveTextures(), live) << "another renderer's texture freed this one's";
+    here = nullptr;
+    app.step();
+    EXPECT_EQ(app.renderer().liveTextures(), live - 1);
 }
 
 } // namespace

@@ -318,9 +318,15 @@ TEST(AssetCatalog, WhatTheSplashLoadsIsListedArtAndFontPages) {
     };
     for (const char* name : game::splashTextures())
         EXPECT_TRUE(listed(game::textureFiles(), name) || listed(game::fontPageFiles(), name)) << name;
-    for (const bool hd : {false, true})
-        EXPECT_TRUE(listed(game::fontPageFiles(), game::splashFontPage(hd))) << hd;
-    EXPECT_STRNE(game::splashFontPage(false), game::splashFontPage(true));
+    for (const bool hd : {false, true}) {
+        EXPECT_FALSE(game::splashFontPages(hd).empty()) << hd;
+        for (const char* page : game::splashFontPages(hd)) {
+            EXPECT_TRUE(listed(game::fontPageFiles(), page)) << page;
+            // A profile's own pages are neither the other profile's nor loaded for both.
+            EXPECT_FALSE(listed(game::splashFontPages(!hd), page)) << page;
+            EXPECT_FALSE(listed(game::splashTextures(), page)) << page;
+        }
+    }
     EXPECT_EQ(game::sheetFile("game"), "game.plist");
     EXPECT_EQ(game::sheetFile("game.plist"), "game.plist");
 }

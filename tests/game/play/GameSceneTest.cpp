@@ -300,6 +300,19 @@ TEST_F(GameSceneLoading, ADamagedStageIsPassedWithAMessageAndTheNextOneOpens) {
     EXPECT_EQ(starts(), (std::vector<std::size_t>{1, 1, 1}));
 }
 
+// The last stage damaged: passing it completes the category, reported once as a solved last stage is.
+TEST_F(GameSceneLoading, ADamagedLastStageCompletesTheCategory) {
+    vgame().setPosition(play_test::CATEGORY, 24);
+    settings().setBoolForKey("tut2_shown", true);
+    writeLevelText(25, "{\"matrix\": [");
+    ASSERT_NE(open(25), nullptr);
+    app.advance(5.0f);
+    ASSERT_NE(dynamic_cast<game::UnplayableStageDialog*>(topOverlay()), nullptr);
+    EXPECT_EQ(vgame().getPosition(play_test::CATEGORY), 25);
+    EXPECT_EQ(countCalls("trackEventDDNA", "categoryCompleted"), 1u);
+    EXPECT_EQ(countCalls("engagementWithDecisionPoint", "CategoryCompleted"), 1u);
+}
+
 // --- time limits ---------------------------------------------------------------------------------------
 
 struct TimeLimitCase {

@@ -97,12 +97,14 @@ TEST_F(SplashSceneTest, PreloadsTexturesSheetsAndSoundsInOrder) {
     app.advance(4.0f);
     app.step();
     EXPECT_EQ(current<SplashScene>(), nullptr) << "the splash has handed over";
-    for (const char* texture : {"tut1.png", "tut2.png", "dialog.png", "menu-shadow-tile.png", "back.png",
-                                "menu.png", "bmfonts/font-56.png", "bmfonts/font-28.png",
-                                "bmfonts/font-48.png", "bmfonts/font-96.png", "bmfonts/font-24.png"})
+    for (const char* texture :
+         {"tut1.png", "tut2.png", "dialog.png", "menu-shadow-tile.png", "back.png", "menu.png",
+          "bmfonts/font-28.png", "bmfonts/font-48.png", "bmfonts/font-96.png", "bmfonts/font-24.png"})
         EXPECT_NE(e.textureCache().getTextureForKey(texture), nullptr) << texture;
-    // Not HD: the largest font page is left out.
-    EXPECT_EQ(e.textureCache().getTextureForKey("bmfonts/font-192.png"), nullptr);
+    // Not HD: the pages only HD screens use (the largest size slot, the puzzle's HD key letters) are
+    // left out.
+    for (const char* texture : {"bmfonts/font-192.png", "bmfonts/font-56.png"})
+        EXPECT_EQ(e.textureCache().getTextureForKey(texture), nullptr) << texture;
     for (const char* sheet : {"home.plist", "game.plist", "common.plist", "consent.plist"})
         EXPECT_TRUE(e.spriteFrameCache().isSpriteFramesWithFileLoaded(sheet)) << sheet;
     EXPECT_NE(e.spriteFrameCache().getSpriteFrameByName("round-rect-white.png"), nullptr);

@@ -267,6 +267,13 @@ void TextureCache::adoptDecoded(bool wait) {
             bool inBackend = true;
             if (renderer && wait) {
                 texture.upload(*renderer);
+            } else if (renderer && !texture.isFillingInBands() &&
+                       rowBytes * static_cast<std::size_t>(texture.getPixelsHigh()) > UPLOAD_BYTES_PER_TICK) {
+                // Making a large texture costs about a band of its own (its memory is allocated and
+                // cleared): it takes a tick alone, and the bands follow.
+                if (bytes > 0) break;
+                inBackend = texture.uploadRows(*renderer, 0);
+                bytes = UPLOAD_BYTES_PER_TICK;
             } else if (renderer) {
                 const std::size_t left = UPLOAD_BYTES_PER_TICK - bytes;
                 const int rows =

@@ -30,6 +30,7 @@ namespace {
 
 const char* const TAG = "SplashScene";
 const char* const HAND_OVER_KEY = "handleGameLoad";
+const char* const SOUND_PRELOAD_KEY = "preloadNextSound";
 const char* const AVATAR_DIRECTORY = "avatars/";
 
 constexpr int COHORT_MIN = 1;
@@ -86,7 +87,9 @@ bool SplashScene::init() {
     trackFirstStart();
     buildLayout();
     preloadTexturesAndSheets();
-    preloadSounds();
+    // The sounds decode one a frame while the splash shows: the first frame waits for none of them
+    // (together they cost tens of milliseconds). The hand-over takes whatever is left.
+    schedule([this](float) { preloadNextSound(); }, 0, SOUND_PRELOAD_KEY);
     ensureAvatarDirectory();
     updateDayStreak();
     flushSettingsNow();
@@ -177,6 +180,17 @@ void SplashScene::preloadSounds() {
         running->audio().preloadEffect(sound);
 }
 
+bool SplashScene::preloadNextSound() {
+    engine::Engine* running = engine::Engine::current();
+    const auto sounds = soundFiles();
+    if (!running || soundsPreloaded_ >= sounds.size()) {
+        unschedule(SOUND_PRELOAD_KEY);
+        return false;
+    }
+    running->audio().preloadEffect(sounds[soundsPreloaded_++]);
+    return true;
+}
+
 void SplashScene::ensureAvatarDirectory() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
@@ -215,9 +229,11 @@ void SplashScene::handleGameLoad() {
     engine::Engine* running = engine::Engine::of(this);
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
-    // Everything the next screens show is in the cache before they are made.
+    // Everything the next screens show is in the cache before they are made, and every sound is in.
     running->textureCache().adoptDecoded(true);
     addSheets();
+    while (preloadNextSound()) {
+    }
 
     engine::SettingsStore* store = settingsStore(this);
     const bool consentRequested = game->getConsentPromptPending() == 1;

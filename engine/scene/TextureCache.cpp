@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -90,7 +91,8 @@ struct TextureCache::Batch {
     std::vector<std::thread> workers;
     std::atomic<std::size_t> next{0};
     std::atomic<unsigned> workersDone{0};
-    std::size_t adopted = 0; // jobs already in the cache
+    std::size_t adopted = 0;  // jobs already in the cache
+    bool seenByATick = false; // the browser build starts on a batch from the tick after it was asked for
 
     void work() {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
@@ -98,9 +100,9 @@ struct TextureCache::Batch {
     }
     void start(unsigned threads) {
 #ifdef __EMSCRIPTEN__
-        // The browser build has no threads: decode now, in the call that asked for the batch.
+        // The browser build has no threads: each job is decoded on the main thread as it joins the cache
+        // (adoptDecoded), a few a tick, so the frame that asked for the batch is not held up by it.
         (void)threads;
-        work();
         return;
 #endif
         for (unsigned t = 0; t < threads; ++t)
@@ -109,7 +111,11 @@ struct TextureCache::Batch {
                 ++workersDone;
             });
     }
-    bool finished() const {
+    bool finished() {
+#ifdef __EMSCRIPTEN__
+        // As with threads, nothing is ready in the tick that asked (that frame draws without it).
+        return std::exchange(seenByATick, true);
+#endif
         return workersDone == workers.size();
     }
     void join() {
@@ -244,6 +250,9 @@ void TextureCache::adoptDecoded(bool wait) {
         batch.join();
         while (batch.adopted < batch.jobs.size() && (wait || bytes == 0 || bytes < ADOPT_BYTES_PER_TICK)) {
             Batch::Job& job = batch.jobs[batch.adopted++];
+#ifdef __EMSCRIPTEN__
+            job.image = decodeKept(readWholeFile(job.fullPath));
+#endif
             bytes += job.image.rgba.size();
             adopt(job.path, job.image);
         }

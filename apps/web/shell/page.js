@@ -28,6 +28,7 @@
     frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls,
                     // pixels: device pixels cleared and drawn again}
     firstFrameAt: null, // ms since navigation when the first frame was drawn
+    runtimeAt: null,    // ms since navigation when the code and every file it waits for were in
     ready: null,
     loadingPercent: null, // the loading bar's last value (null: never known)
     kept: null,     // settles true once the service worker keeps this version for the next visits
@@ -364,6 +365,7 @@
       return prefix + named(path);
     },
     onRuntimeInitialized() {
+      api.runtimeAt = performance.now();
       resolveReady();
       keepForNextVisits();
     },

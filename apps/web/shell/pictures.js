@@ -202,7 +202,12 @@
   scope.GlyphTrailPictures = function (options) {
     const log = options.log || (() => {});
     const fallbackUrl = options.fallback || (() => null);
-    const stats = {webp: 0, fallback: 0, missing: 0, decoder: null};
+    // Pictures decoded, fetched as PNG and missing; the way; when the last was ready (ms since navigation).
+    const stats = {webp: 0, fallback: 0, missing: 0, decoder: null, lastReadyAt: null};
+    const ready = (file) => {
+      stats.lastReadyAt = performance.now();
+      return file;
+    };
     // Where and how pictures are decoded, settled once: in a worker if its way gives the probe's pixels,
     // else on the page if one of its ways does, else nowhere (every WebP then comes as its PNG).
     const decoder = (async () => {
@@ -238,10 +243,10 @@
           return use.decodeWith(bytes);
         }).then((file) => {
           stats.webp += 1;
-          onload(new Uint8Array(file));
+          onload(ready(new Uint8Array(file)));
         }).catch((why) => png(name).then((file) => {
           stats.fallback += 1;
-          onload(file);
+          onload(ready(file));
         }, (fetchError) => {
           stats.missing += 1;
           log('pictures: ' + name + ' does not decode (' + (why && why.message ? why.message : why) + ') and ' +

@@ -155,8 +155,9 @@
 
   // --- the page ---------------------------------------------------------------------------------------
   // Workers that decode (none where the browser has no workers): {way, decode}, where way settles to the
-  // way they decode ({way: name} or {way: null, why}).
-  const WORKERS = Math.max(1, Math.min(2, (navigator.hardwareConcurrency || 2) - 1));
+  // way they decode ({way: name} or {way: null, why}). One core is left to the page and the code's
+  // download and compilation; more than four shortened the launch by nothing measurable.
+  const WORKERS = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
   function offThread(scriptUrl) {
     if (typeof Worker !== 'function') return null;
     const workers = [];

@@ -1116,8 +1116,8 @@ async function checkPicturesAreThePngs(page) {
   figures.pictures = {decoder: stats.decoder, comparedWithTheirPngs: held.length, softEdgedExample: soft};
 }
 
-// A browser that decodes no WebP (no ImageDecoder, createImageBitmap or workers) plays with the PNGs; a
-// damaged WebP comes as its PNG; one whose PNG does not come either is one log line and reads as missing,
+// A browser that decodes no WebP (no ImageDecoder, createImageBitmap or workers) plays with the PNGs; one
+// whose decoding worker fails decodes on the page; a damaged WebP comes as its PNG; one whose PNG does not come either is one log line and reads as missing,
 // and the game still reaches its board.
 async function checkPictureFallbacks(browser, base) {
   const pngs = builtPngs();
@@ -1134,6 +1134,14 @@ async function checkPictureFallbacks(browser, base) {
       delete window.ImageDecoder;
       window.createImageBitmap = undefined;
       window.Worker = undefined;
+    })},
+    {name: 'a worker that fails', prepare: (page) => page.evaluateOnNewDocument(() => {
+      const Native = window.Worker;
+      window.Worker = class extends Native {
+        constructor() {
+          super('data:text/javascript,throw new Error("broken")');
+        }
+      };
     })},
     {name: 'damaged pictures', prepare: async (page) => {
       const packed = Buffer.from(readFileSync(join(site, files['pictures.data'])));
@@ -1173,6 +1181,10 @@ async function checkPictureFallbacks(browser, base) {
       assert.ok(held.every((p) => p.form === 'png'), 'the file system holds the PNGs');
       assert.equal(log.filter((l) => l.includes('decodes no WebP exactly')).length, 1, 'one line says why');
       assert.ok(!log.some((l) => l.includes('[error]')), `nothing fails (${log.filter((l) => l.includes('[error]'))})`);
+    } else if (c.name === 'a worker that fails') {
+      assert.ok(stats.decoder && stats.decoder.endsWith('in the page'), `the page decodes instead (${stats.decoder})`);
+      assert.ok(stats.webp > 20 && stats.fallback === 0 && stats.missing === 0, JSON.stringify(stats));
+      assert.ok(held.every((p) => p.form === 'raw'), 'every picture decoded');
     } else {
       assert.equal(stats.fallback, 1, 'the damaged picture with a PNG came as its PNG');
       assert.equal(stats.missing, 1, 'the one without reads as missing');

@@ -158,11 +158,18 @@
   // way they decode ({way: name} or {way: null, why}). One core is left to the page and the code's
   // download and compilation; more than four shortened the launch by nothing measurable.
   const WORKERS = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  // A picture the worker has not answered for in this long comes as its PNG (the launch waits for it).
+  const WORKER_ANSWER_MS = 20000;
   function offThread(scriptUrl) {
     if (typeof Worker !== 'function') return null;
     const workers = [];
     const waiting = new Map();
-    let nextId = 1, turn = 0;
+    let nextId = 1, turn = 0, broken = null;
+    const fail = (why) => {
+      broken = why;
+      for (const job of waiting.values()) job.reject(new Error(why));
+      waiting.clear();
+    };
     try {
       for (let i = 0; i < WORKERS; ++i) {
         const worker = new Worker(scriptUrl);
@@ -171,12 +178,12 @@
           const job = waiting.get(id);
           waiting.delete(id);
           if (!job) return;
+          clearTimeout(job.timer);
           if (error !== undefined) job.reject(new Error(error)); else job.resolve(file === undefined ? event.data : file);
         };
         worker.onerror = (event) => {
           event.preventDefault();
-          for (const job of waiting.values()) job.reject(new Error('the decoding worker failed'));
-          waiting.clear();
+          fail('the decoding worker failed');
         };
         workers.push(worker);
       }
@@ -184,8 +191,16 @@
       return null;
     }
     const ask = (worker, message, transfer) => new Promise((resolve, reject) => {
+      if (broken) {
+        reject(new Error(broken));
+        return;
+      }
       const id = nextId++;
-      waiting.set(id, {resolve, reject});
+      const timer = setTimeout(() => {
+        waiting.delete(id);
+        reject(new Error('no answer from the decoding worker'));
+      }, WORKER_ANSWER_MS);
+      waiting.set(id, {resolve, reject, timer});
       worker.postMessage({id, ...message}, transfer);
     });
     return {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <utility>
@@ -18,6 +19,17 @@
 namespace engine {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// The page writes an art file as an empty placeholder until it has arrived (apps/web/shell/page.js); a
+// batch waits this long for one before it gives up on it (logged as missing).
+constexpr auto ARRIVAL_WAIT = std::chrono::seconds(90);
+
+bool isArriving(const std::string& fullPath) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(fullPath, error) &&
+           std::filesystem::file_size(fullPath, error) == 0 && !error;
+}
+#endif
 // Decoding is CPU-bound; more threads than this buy nothing for a handful of sheets.
 constexpr unsigned MAX_DECODE_THREADS = 4;
 // Images decoded ahead join the cache (and are uploaded) at most this many bytes a tick, at least one
@@ -93,6 +105,22 @@ struct TextureCache::Batch {
     std::atomic<unsigned> workersDone{0};
     std::size_t adopted = 0;  // jobs already in the cache
     bool seenByATick = false; // the browser build starts on a batch from the tick after it was asked for
+    std::chrono::steady_clock::time_point waitingSince{}; // the browser build: since when a file is awaited
+
+    // The browser build: whether the next job's file is still on its way (and not for too long).
+    bool awaitsFile() {
+#ifdef __EMSCRIPTEN__
+        if (adopted >= jobs.size() || !isArriving(jobs[adopted].fullPath)) {
+            waitingSince = {};
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (waitingSince == std::chrono::steady_clock::time_point{}) waitingSince = now;
+        return now - waitingSince < ARRIVAL_WAIT;
+#else
+        return false;
+#endif
+    }
 
     void work() {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
@@ -237,6 +265,13 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
     batches_.push_back(std::move(batch));
 }
 
+bool TextureCache::isAwaitingFiles() const {
+    return std::any_of(batches_.begin(), batches_.end(), [](const std::unique_ptr<Batch>& batch) {
+        return batch->seenByATick && batch->adopted < batch->jobs.size() &&
+               batch->waitingSince != std::chrono::steady_clock::time_point{};
+    });
+}
+
 void TextureCache::adoptDecoded(bool wait) {
     std::size_t bytes = 0;
     // Taken out first: a `done` callback may start another batch.
@@ -248,7 +283,8 @@ void TextureCache::adoptDecoded(bool wait) {
             continue;
         }
         batch.join();
-        while (batch.adopted < batch.jobs.size() && (wait || bytes == 0 || bytes < ADOPT_BYTES_PER_TICK)) {
+        while (batch.adopted < batch.jobs.size() && (wait || bytes == 0 || bytes < ADOPT_BYTES_PER_TICK) &&
+               !batch.awaitsFile()) {
             Batch::Job& job = batch.jobs[batch.adopted++];
 #ifdef __EMSCRIPTEN__
             job.image = decodeKept(readWholeFile(job.fullPath));

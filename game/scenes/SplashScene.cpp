@@ -30,6 +30,9 @@ namespace {
 
 const char* const TAG = "SplashScene";
 const char* const HAND_OVER_KEY = "handleGameLoad";
+const char* const HAND_OVER_AGAIN_KEY = "handleGameLoadAgain";
+// Seconds between two looks at art still arriving (only the browser's art arrives after the launch).
+constexpr float ARRIVAL_CHECK_SECONDS = 0.1f;
 const char* const AVATAR_DIRECTORY = "avatars/";
 
 constexpr int COHORT_MIN = 1;
@@ -214,6 +217,12 @@ void SplashScene::handleGameLoad() {
     engine::Engine* running = engine::Engine::current();
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
+    // In the browser the pictures may still be downloading on a slow line: the splash stays until they
+    // are in (elsewhere nothing is ever awaited).
+    if (running->textureCache().isAwaitingFiles()) {
+        scheduleOnce([this](float) { handleGameLoad(); }, ARRIVAL_CHECK_SECONDS, HAND_OVER_AGAIN_KEY);
+        return;
+    }
     // Everything the next screens show is in the cache before they are made.
     running->textureCache().adoptDecoded(true);
     addSheets();

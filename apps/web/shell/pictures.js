@@ -218,8 +218,9 @@
   scope.GlyphTrailPictures = function (options) {
     const log = options.log || (() => {});
     const fallbackUrl = options.fallback || (() => null);
-    // Pictures decoded, fetched as PNG and missing; the way; when the last was ready (ms since navigation).
-    const stats = {webp: 0, fallback: 0, missing: 0, decoder: null, lastReadyAt: null};
+    // Pictures decoded, fetched as PNG and missing; the way, and when it was known; when the last picture
+    // was ready (ms since navigation).
+    const stats = {webp: 0, fallback: 0, missing: 0, decoder: null, decoderAt: null, lastReadyAt: null};
     const ready = (file) => {
       stats.lastReadyAt = performance.now();
       return file;
@@ -267,12 +268,15 @@
           stats.missing += 1;
           log('pictures: ' + name + ' does not decode (' + (why && why.message ? why.message : why) + ') and ' +
             (fetchError && fetchError.message ? fetchError.message : fetchError) + ': it reads as missing');
-          // An empty file: the engine reports the picture missing; the package goes on loading.
-          onload(new Uint8Array(0));
+          // A file the engine reads as no picture (it logs it missing); the package goes on loading.
+          onload(new TextEncoder().encode('missing picture\n'));
         }));
       },
     };
-    decoder.then((use) => { stats.decoder = use ? use.way + ' in the ' + use.where : null; });
+    decoder.then((use) => {
+      stats.decoder = use ? use.way + ' in the ' + use.where : null;
+      stats.decoderAt = performance.now();
+    });
     return {plugin, stats, decoder: decoder.then(() => stats.decoder)};
   };
   // For tests: the page's own decoding, and the form's header size.

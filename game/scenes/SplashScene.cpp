@@ -31,6 +31,9 @@ namespace {
 const char* const TAG = "SplashScene";
 const char* const HAND_OVER_KEY = "handleGameLoad";
 const char* const SOUND_PRELOAD_KEY = "preloadNextSound";
+const char* const HAND_OVER_AGAIN_KEY = "handleGameLoadAgain";
+// Seconds between two looks at art still arriving (only the browser's art arrives after the launch).
+constexpr float ARRIVAL_CHECK_SECONDS = 0.1f;
 const char* const AVATAR_DIRECTORY = "avatars/";
 
 constexpr int COHORT_MIN = 1;
@@ -229,6 +232,12 @@ void SplashScene::handleGameLoad() {
     engine::Engine* running = engine::Engine::of(this);
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
+    // In the browser the pictures may still be downloading on a slow line: the splash stays until they
+    // are in (elsewhere nothing is ever awaited).
+    if (running->textureCache().isAwaitingFiles()) {
+        scheduleOnce([this](float) { handleGameLoad(); }, ARRIVAL_CHECK_SECONDS, HAND_OVER_AGAIN_KEY);
+        return;
+    }
     // Everything the next screens show is in the cache before they are made, and every sound is in.
     running->textureCache().adoptDecoded(true);
     addSheets();

@@ -56,7 +56,10 @@ for sheet in home game common consent splash-screen; do
       render "$svg" "$work/$sheet/1x/$n.png" "$work/$sheet/2x/$n.png"
     done
   fi
-  "$artgen" sheet "$sheet" "$work/$sheet/1x" "$work/$sheet/2x" "$assets/w800" "$assets/w1600"
+  # The splash's sheet is drawn in the game's first frame: its rows are stored to decode fast.
+  fast=
+  [ "$sheet" = splash-screen ] && fast=--unfiltered
+  "$artgen" sheet "$sheet" "$work/$sheet/1x" "$work/$sheet/2x" "$assets/w800" "$assets/w1600" $fast
 done
 
 # Single textures, loaded by file name.

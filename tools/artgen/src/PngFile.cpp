@@ -68,7 +68,7 @@ bool readPng(const std::string& path, Image& out) {
     return true;
 }
 
-bool writePng(const std::string& path, const Image& image) {
+bool writePng(const std::string& path, const Image& image, PngRows rows) {
     std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) {
         std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
@@ -88,7 +88,7 @@ bool writePng(const std::string& path, const Image& image) {
     png_init_io(png, file.get());
     png_set_compression_level(png, 9);
     png_set_compression_mem_level(png, 9);
-    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_set_filter(png, 0, rows == PngRows::Unfiltered ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
     png_set_IHDR(png, info, image.width(), image.height(), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -73,7 +73,7 @@ bool SheetPacker::layout(const std::vector<SheetFrame>& frames, SheetLayout& out
 }
 
 bool SheetPacker::write(const std::vector<SheetFrame>& frames, const SheetLayout& layout, int factor,
-                        const std::string& dir, const std::string& name) {
+                        const std::string& dir, const std::string& name, PngRows rows) {
     Image sheet(layout.width * factor, layout.height * factor);
     std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
                         "  <key>frames</key><dict>\n";
@@ -95,7 +95,7 @@ bool SheetPacker::write(const std::vector<SheetFrame>& frames, const SheetLayout
     plist += "  </dict>\n  <key>metadata</key><dict><key>textureFileName</key><string>" + name +
              ".png</string><key>size</key><string>{" + std::to_string(sheet.width()) + "," +
              std::to_string(sheet.height()) + "}</string></dict>\n</dict></plist>\n";
-    if (!writePng(dir + "/" + name + ".png", sheet)) return false;
+    if (!writePng(dir + "/" + name + ".png", sheet, rows)) return false;
     std::ofstream out(dir + "/" + name + ".plist", std::ios::binary);
     out << plist;
     return static_cast<bool>(out);

@@ -4,6 +4,7 @@
 // The layout is computed once on the standard-size frames and reused, doubled, for the double-size
 // ones, so the HD sheet is exactly twice the standard sheet.
 #include "Image.h"
+#include "PngFile.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     static bool layout(const std::vector<SheetFrame>& frames, SheetLayout& out);
     // Writes <dir>/<name>.png and <dir>/<name>.plist at the given factor (1 or 2).
     static bool write(const std::vector<SheetFrame>& frames, const SheetLayout& layout, int factor,
-                      const std::string& dir, const std::string& name);
+                      const std::string& dir, const std::string& name, PngRows rows = PngRows::Smallest);
 };
 
 } // namespace artgen

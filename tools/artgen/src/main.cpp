@@ -26,7 +26,10 @@ int usage() {
     std::fputs(
         "usage:\n"
         "  artgen font TTF PIXELS OUTDIR BASENAME      bitmap font BASENAME.fnt + BASENAME.png\n"
-        "  artgen sheet NAME DIR1X DIR2X OUT1X OUT2X    pack DIR1X/*.png (and their doubles) into NAME\n"
+        "  artgen sheet NAME DIR1X DIR2X OUT1X OUT2X [--unfiltered]\n"
+        "                                               pack DIR1X/*.png (and their doubles) into NAME;\n"
+        "                                               --unfiltered: rows that decode fast (a launch "
+        "sheet)\n"
         "  artgen png IN OUT                            re-encode a PNG compactly\n"
         "  artgen compose OUT W H R,G,B ITEM...         a mock screen: PICTURE@x,y[*scale][~R,G,B]\n"
         "  artgen text FNT TEXT OUT                     a line set in a bitmap font, for review\n"
@@ -60,8 +63,9 @@ int sheet(const std::vector<std::string>& a) {
     }
     SheetLayout layout;
     if (!SheetPacker::layout(frames, layout)) return 1;
-    if (!SheetPacker::write(frames, layout, 1, a[3], name) ||
-        !SheetPacker::write(frames, layout, 2, a[4], name)) {
+    const PngRows rows = a.size() > 5 ? PngRows::Unfiltered : PngRows::Smallest;
+    if (!SheetPacker::write(frames, layout, 1, a[3], name, rows) ||
+        !SheetPacker::write(frames, layout, 2, a[4], name, rows)) {
         return 1;
     }
     std::printf("sheet %s: %zu frames, %dx%d\n", name.c_str(), frames.size(), layout.width, layout.height);
@@ -198,7 +202,7 @@ int main(int argc, char** argv) {
         return FontBaker::bake(a[0], std::atoi(a[1].c_str()), FontBaker::defaultCharset(), a[2], a[3]) ? 0
                                                                                                        : 1;
     }
-    if (cmd == "sheet" && a.size() == 5) return sheet(a);
+    if (cmd == "sheet" && (a.size() == 5 || (a.size() == 6 && a[5] == "--unfiltered"))) return sheet(a);
     if (cmd == "png" && a.size() == 2) {
         Image img;
         return readPng(a[0], img) && writePng(a[1], img) ? 0 : 1;

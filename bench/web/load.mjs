@@ -95,6 +95,8 @@ async function visit(page, url, counter, reload, limitS = VISIT_LIMIT_S) {
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null,
     {timeout: limitS * 1000, polling: 50});
   const firstPixel = await page.evaluate(() => window.glyphtrail.firstFrameAt);
+  // What had been sent when the first frame was seen (to within the 50 ms the page is polled at).
+  const byFirstPixel = counter.bytes - sentBefore;
   const until = Date.now() + limitS * 1000;
   let boardAt = null;
   while (Date.now() < until) {
@@ -107,7 +109,7 @@ async function visit(page, url, counter, reload, limitS = VISIT_LIMIT_S) {
   // Let a service worker finish what the visit started (its cache filling counts as the visit's).
   await new Promise((done) => setTimeout(done, 1500));
   return {firstPixelMs: Math.round(firstPixel), boardMs: boardAt === null ? null : Math.round(boardAt),
-    bytes: counter.bytes - sentBefore, laterBytes: counter.later - laterBefore};
+    bytes: counter.bytes - sentBefore, laterBytes: counter.later - laterBefore, byFirstPixel};
 }
 
 async function main() {
@@ -160,7 +162,8 @@ async function main() {
         await context.close();
         const row = {phone: phone.name, condition: how.name, blankFirstPixelMs: Math.round(blank),
           firstPixelMs: first.firstPixelMs, overBlankMs: first.firstPixelMs - Math.round(blank), boardMs: first.boardMs,
-          firstVisitBytes: first.bytes, firstVisitUpFrontBytes: first.bytes - first.laterBytes, secondVisitBytes: second.bytes, secondFirstPixelMs: second.firstPixelMs,
+          firstVisitBytes: first.bytes, firstVisitUpFrontBytes: first.bytes - first.laterBytes,
+          firstVisitBytesByFirstPixel: first.byFirstPixel, secondVisitBytes: second.bytes, secondFirstPixelMs: second.firstPixelMs,
           secondBoardMs: second.boardMs, offlineReloadPlays: offline};
         rows.push(row);
         console.log('web bench: ' + JSON.stringify(row));
@@ -174,12 +177,14 @@ async function main() {
   mkdirSync(dirname(outFile), {recursive: true});
   writeFileSync(outFile, JSON.stringify(rows, null, 2) + '\n');
   const kb = (n) => (n / 1024).toFixed(0).padStart(6) + ' KB';
-  console.log('\nphone       condition  blank px  game px  +blank   board  1st visit (up front)  2nd visit  offline');
+  console.log('\nphone       condition  blank px  game px  +blank   board  1st visit (up front) (by 1st px)  2nd visit  offline');
   for (const r of rows) {
     console.log(`${r.phone.padEnd(11)} ${r.condition.padEnd(9)} ${String(r.blankFirstPixelMs).padStart(7)}  ${String(r.firstPixelMs).padStart(7)}` +
-      `  ${String(r.overBlankMs).padStart(6)}  ${String(r.boardMs).padStart(6)}  ${kb(r.firstVisitBytes)} (${kb(r.firstVisitUpFrontBytes)})  ${kb(r.secondVisitBytes)}  ${r.offlineReloadPlays ? 'plays' : 'fails'}`);
+      `  ${String(r.overBlankMs).padStart(6)}  ${String(r.boardMs).padStart(6)}  ${kb(r.firstVisitBytes)} (${kb(r.firstVisitUpFrontBytes)}) (${kb(r.firstVisitBytesByFirstPixel)})` +
+      `  ${kb(r.secondVisitBytes)}  ${r.offlineReloadPlays ? 'plays' : 'fails'}`);
   }
-  console.log(`(ms since navigation; bytes sent by the server, up front: all but what the page fetches after its first frame; results in ${outFile})`);
+  console.log(`(ms since navigation; bytes sent by the server, up front: all but the pictures the page fetches last, by 1st px: what` +
+    ` had been sent when the first frame was seen; results in ${outFile})`);
 }
 
 main().catch((error) => {

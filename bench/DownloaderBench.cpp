@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/runtime/Downloader.h"
-#include "engine/runtime/Scheduler.h"
 
 #include <arpa/inet.h>
 #include <chrono>

@@ -152,9 +152,44 @@ public:
         benchSeconds += secondsSince(copyStart);
         return id;
     }
+    engine::TextureId createEmptyTexture(int width, int height, int channels,
+                                         const std::string& name) override {
+        const auto start = Clock::now();
+        const engine::TextureId id = inner_.createEmptyTexture(width, height, channels, name);
+        uploadSeconds += secondsSince(start);
+        ++uploads;
+        const auto copyStart = Clock::now();
+        if (id != 0) {
+            pixels[id] = {width, height,
+                          std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 4, 255)};
+            bandChannels_[id] = channels;
+        }
+        benchSeconds += secondsSince(copyStart);
+        return id;
+    }
+    void updateTextureRows(engine::TextureId id, int firstRow, int rows, const uint8_t* from) override {
+        const auto start = Clock::now();
+        inner_.updateTextureRows(id, firstRow, rows, from);
+        uploadSeconds += secondsSince(start);
+        const auto copyStart = Clock::now();
+        const auto it = pixels.find(id);
+        if (it != pixels.end()) {
+            const int channels = bandChannels_[id];
+            const std::size_t count = static_cast<std::size_t>(it->second.width) * rows;
+            uploadBytes += count * channels;
+            uint8_t* to = it->second.rgba.data() + static_cast<std::size_t>(firstRow) * it->second.width * 4;
+            if (channels == 4)
+                std::copy(from, from + count * 4, to);
+            else
+                for (std::size_t i = 0; i < count; ++i)
+                    to[i * 4 + 3] = from[i];
+        }
+        benchSeconds += secondsSince(copyStart);
+    }
     void destroyTexture(engine::TextureId id) override {
         const auto copyStart = Clock::now();
         pixels.erase(id);
+        bandChannels_.erase(id);
         benchSeconds += secondsSince(copyStart);
         inner_.destroyTexture(id);
     }
@@ -205,6 +240,7 @@ public:
 
 private:
     engine::SdlRenderer& inner_;
+    std::map<engine::TextureId, int> bandChannels_;
 };
 
 struct FrameRecord;

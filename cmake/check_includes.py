@@ -9,11 +9,11 @@ in paths, macro includes and headers in subfolders all end up as real paths. Eac
 - engine/ and game/ include nothing of apps/ or tests/; engine/ includes nothing of game/;
 - outside engine/backends/, engine/ and game/ include no backend header (engine/backends/) and no
   header of emscripten (emscripten.h, emscripten/...): only the backends and apps/ talk to the browser;
-- the engine's floors that already stand: engine/base/ includes no other folder of engine/;
-- a file of game/FOLDER/ includes game/ headers only of the folders its library may include (the
-  rules file: one line "folder:allowed,allowed,..."), and in a separate folder (the scenes) no other
-  header of its own folder but its own;
-- every folder of game/ has a rule.
+- a file of engine/FOLDER/ includes engine/ headers only of the folders its floor may include, and a
+  file of game/FOLDER/ game/ headers only of the folders its library may include (one rules file for
+  each: one line "folder:allowed,allowed,..."); a file in a separate folder of game/ (the scenes)
+  includes no other header of its own folder but its own;
+- every folder of engine/ and of game/ has a rule.
 
 Headers in a backend's compat/ folder (engine/backends/NAME/compat/) stand in for an outside library
 (the browser build's FreeType and pugixml, found by those libraries' own names) and count as outside
@@ -22,7 +22,7 @@ headers, as the library's own would; the stand-ins' sources are backend units li
 Prints one line per refused include and exits 1; exits 0 when every include keeps to the floors. A
 cache (--cache) keeps each unit's edges until its command or one of its files changes.
 
-usage: check_includes.py --root DIR --compile-commands FILE --game-rules FILE
+usage: check_includes.py --root DIR --compile-commands FILE --game-rules FILE --engine-rules FILE
                          [--separate scenes] [--cache FILE] [--jobs N]
                          [--stamp FILE]
 """
@@ -123,7 +123,18 @@ def is_stand_in(parts):
     return len(parts) > 4 and parts[0] == "engine" and parts[1] == "backends" and parts[3] == "compat"
 
 
-def check_edge(root, rules, separate, includer, included):
+def check_floor(tree, rules, folder, target):
+    """The reason a file of TREE/FOLDER/ may not include one of TREE/TARGET/, or None."""
+    if folder not in rules:
+        return None  # reported once as a folder without a rule
+    if target not in rules:
+        return "%s/%s/ is not a floor of %s/Floors.cmake" % (tree, target, tree)
+    if target not in rules[folder]:
+        return "%s/%s/ may include only %s/{%s}/" % (tree, folder, tree, ", ".join(rules[folder]))
+    return None
+
+
+def check_edge(root, rules, engine_rules, separate, includer, included):
     """The reason this include is refused, or None."""
     a = place(root, includer)
     if a is None or a[0] not in ("engine", "game"):
@@ -141,8 +152,8 @@ def check_edge(root, rules, separate, includer, included):
             return "engine/ includes nothing of game/"
         if b[0] == "engine" and len(b) > 2 and b[1] == "backends" and a[1] != "backends":
             return "only engine/backends/ includes a backend header"
-        if b[0] == "engine" and len(a) > 2 and len(b) > 2 and a[1] == "base" and b[1] != "base":
-            return "engine/base/ includes only engine/base/"
+        if b[0] == "engine" and len(a) > 2 and len(b) > 2:
+            return check_floor("engine", engine_rules, a[1], b[1])
         return None
     # a file of game/
     if b[0] == "engine":
@@ -154,14 +165,10 @@ def check_edge(root, rules, separate, includer, included):
     folder, target = a[1], b[1]
     if folder not in rules:
         return None  # reported once as a folder without a rule
-    if target not in rules:
-        return "game/%s/ is not a floor of game/CMakeLists.txt" % target
     own = os.path.splitext(a[-1])[0]
     if target == folder and folder in separate and os.path.splitext(b[-1])[0] != own:
         return "a file of game/%s/ includes no other header of its folder" % folder
-    if target not in rules[folder]:
-        return "game/%s/ may include only game/{%s}/" % (folder, ", ".join(rules[folder]))
-    return None
+    return check_floor("game", rules, folder, target)
 
 
 def main():
@@ -169,6 +176,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--compile-commands", required=True)
     parser.add_argument("--game-rules", required=True)
+    parser.add_argument("--engine-rules", required=True)
     parser.add_argument("--separate", default="")
     parser.add_argument("--cache")
     parser.add_argument("--jobs", type=int, default=4)
@@ -177,6 +185,7 @@ def main():
 
     root = os.path.realpath(args.root)
     rules = load_rules(args.game_rules)
+    engine_rules = load_rules(args.engine_rules)
     separate = [s for s in args.separate.split(",") if s]
     with open(args.compile_commands, encoding="utf-8") as text:
         entries = json.load(text)
@@ -216,15 +225,16 @@ def main():
     refused = set()
     for known in fresh.values():
         for includer, included in known["edges"]:
-            reason = check_edge(root, rules, separate, includer, included)
+            reason = check_edge(root, rules, engine_rules, separate, includer, included)
             if reason:
                 refused.add("%s includes %s: %s" % (os.path.relpath(includer, root),
                                                     os.path.relpath(included, root), reason))
-    game_dir = os.path.join(root, "game")
-    if os.path.isdir(game_dir):
-        for child in sorted(os.listdir(game_dir)):
-            if os.path.isdir(os.path.join(game_dir, child)) and child not in rules:
-                refused.add("game/%s/ is not a floor of game/CMakeLists.txt" % child)
+    for tree, tree_rules in (("engine", engine_rules), ("game", rules)):
+        tree_dir = os.path.join(root, tree)
+        if os.path.isdir(tree_dir):
+            for child in sorted(os.listdir(tree_dir)):
+                if os.path.isdir(os.path.join(tree_dir, child)) and child not in tree_rules:
+                    refused.add("%s/%s/ is not a floor of %s/Floors.cmake" % (tree, child, tree))
 
     if args.cache:
         try:

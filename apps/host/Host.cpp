@@ -61,8 +61,12 @@ bool Host::saveNow() {
     if (!engine_) return true;
     if (game::VGame::hasInstance()) game::VGame::getInstance()->flushNow();
     engine::SettingsStore& store = engine_->settings();
+    store.waitForWrites();
     // One more try of a save that failed during the run (flushNow's own may have been the first).
-    if (store.isDirty()) store.flush();
+    if (store.isDirty()) {
+        store.flush();
+        store.waitForWrites();
+    }
     if (!store.isDirty()) return true;
     GT_LOGE("host", "the last changes could not be saved to %s; they are lost", store.path().c_str());
     return false;

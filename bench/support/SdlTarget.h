@@ -30,7 +30,7 @@ public:
             target->renderer_ = SDL_CreateRenderer(target->window_, -1, SDL_RENDERER_ACCELERATED);
         }
         if (!target->renderer_) return nullptr;
-        target->sdl_ = std::make_unique<engine::SdlRenderer>(target->renderer_);
+        target->sdl_ = std::make_unique<engine::SdlRenderer>(target->renderer_, target->surface_);
         target->sdl_->setPresentOnEndFrame(false);
         return target;
     }

@@ -1,6 +1,6 @@
 #include "engine/actions/Action.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,13 +10,12 @@ namespace {
 constexpr float TIME_EPSILON = 1e-4f;
 } // namespace
 
-bool reducedMotion() {
-    const Engine* running = Engine::current();
-    return running && running->isReducedMotion();
+void Action::startWithTarget(ActionTarget* target) {
+    target_ = target;
 }
 
-void Action::startWithTarget(Node* target) {
-    target_ = target;
+bool Action::reducedMotion() const {
+    return target_ && target_->isActionMotionReduced();
 }
 
 void Action::stop() {
@@ -28,7 +27,7 @@ bool ActionInterval::initWithDuration(float seconds) {
     return true;
 }
 
-void ActionInterval::startWithTarget(Node* target) {
+void ActionInterval::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
     firstTick_ = true;
@@ -52,7 +51,7 @@ bool ActionInterval::isDone() const {
     return !firstTick_ && elapsed_ >= duration_ - TIME_EPSILON;
 }
 
-void ActionInstant::startWithTarget(Node* target) {
+void ActionInstant::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     done_ = false;
 }

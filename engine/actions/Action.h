@@ -5,10 +5,7 @@
 
 namespace engine {
 
-class Node;
-
-// The running engine plays with reduced motion (see ActionInterval::isMotion and RepeatForever).
-bool reducedMotion();
+class ActionTarget;
 
 class Action : public Ref {
 public:
@@ -16,7 +13,7 @@ public:
 
     // Called when the action starts running on `target`; actions that are relative read the target's
     // state here (a MoveBy starts from where the node is at this moment).
-    virtual void startWithTarget(Node* target);
+    virtual void startWithTarget(ActionTarget* target);
     // Called when the action finishes or is removed.
     virtual void stop();
     // Advances by dt seconds.
@@ -25,13 +22,17 @@ public:
     // A fresh copy that can run on another target.
     virtual Action* clone() const = 0;
 
-    Node* getTarget() const { return target_; }
+    ActionTarget* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
 protected:
     Action() = default;
-    Node* target_ = nullptr; // not retained: the manager drops actions of a target when it is cleaned up
+    // The engine running the target plays with reduced motion (see ActionInterval::isMotion and
+    // RepeatForever); false without a target.
+    bool reducedMotion() const;
+    ActionTarget* target_ =
+        nullptr; // not retained: the manager drops actions of a target when it is cleaned up
     int tag_ = INVALID_TAG;
 };
 
@@ -48,7 +49,7 @@ protected:
 // A timed action: update(t) receives the linear progress 0..1.
 class ActionInterval : public FiniteTimeAction {
 public:
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void step(float dt) override;
     bool isDone() const override;
     // t in [0, 1]; called with exactly 1 on the last step.
@@ -75,7 +76,7 @@ protected:
 // An action that takes no time: it acts on its first step.
 class ActionInstant : public FiniteTimeAction {
 public:
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
     virtual void execute() = 0;

@@ -10,7 +10,7 @@ ActionManager::~ActionManager() {
     removeAllActions();
 }
 
-void ActionManager::addAction(Action* action, Node* target, bool paused) {
+void ActionManager::addAction(Action* action, ActionTarget* target, bool paused) {
     if (!action || !target) return;
     for (const Entry& entry : entries_)
         if (entry.action.get() == action && !entry.removed) return; // already running
@@ -31,7 +31,7 @@ void ActionManager::removeAction(Action* action) {
     compactIfIdle();
 }
 
-void ActionManager::removeActionByTag(int tag, Node* target) {
+void ActionManager::removeActionByTag(int tag, ActionTarget* target) {
     for (Entry& entry : entries_) {
         if (!entry.removed && entry.target == target && entry.action->getTag() == tag) {
             markRemoved(entry);
@@ -41,7 +41,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     compactIfIdle();
 }
 
-void ActionManager::removeAllActionsFromTarget(Node* target) {
+void ActionManager::removeAllActionsFromTarget(ActionTarget* target) {
     for (Entry& entry : entries_)
         if (entry.target == target) markRemoved(entry);
     compactIfIdle();
@@ -53,14 +53,14 @@ void ActionManager::removeAllActions() {
     compactIfIdle();
 }
 
-Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+Action* ActionManager::getActionByTag(int tag, const ActionTarget* target) const {
     for (const Entry& entry : entries_)
         if (!entry.removed && entry.target == target && entry.action->getTag() == tag)
             return entry.action.get();
     return nullptr;
 }
 
-std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+std::size_t ActionManager::getNumberOfRunningActionsInTarget(const ActionTarget* target) const {
     std::size_t count = 0;
     for (const Entry& entry : entries_)
         if (!entry.removed && entry.target == target) ++count;
@@ -74,12 +74,12 @@ std::size_t ActionManager::getNumberOfRunningActions() const {
     return count;
 }
 
-void ActionManager::pauseTarget(Node* target) {
+void ActionManager::pauseTarget(ActionTarget* target) {
     for (Entry& entry : entries_)
         if (entry.target == target) entry.paused = true;
 }
 
-void ActionManager::resumeTarget(Node* target) {
+void ActionManager::resumeTarget(ActionTarget* target) {
     for (Entry& entry : entries_)
         if (entry.target == target) entry.paused = false;
 }

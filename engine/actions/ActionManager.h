@@ -8,22 +8,22 @@
 
 namespace engine {
 
-class Node;
+class ActionTarget;
 
 class ActionManager {
 public:
     ~ActionManager();
     // Retains the action and starts it on the target now.
-    void addAction(Action* action, Node* target, bool paused = false);
+    void addAction(Action* action, ActionTarget* target, bool paused = false);
     void removeAction(Action* action);
-    void removeActionByTag(int tag, Node* target);
-    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, ActionTarget* target);
+    void removeAllActionsFromTarget(ActionTarget* target);
     void removeAllActions();
-    Action* getActionByTag(int tag, const Node* target) const;
-    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    Action* getActionByTag(int tag, const ActionTarget* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const ActionTarget* target) const;
     std::size_t getNumberOfRunningActions() const;
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
+    void pauseTarget(ActionTarget* target);
+    void resumeTarget(ActionTarget* target);
 
     // Steps every running action by dt seconds; finished ones are stopped and dropped. Actions added or
     // removed from inside a step (a CallFunc) take effect safely.
@@ -32,7 +32,7 @@ public:
 private:
     struct Entry {
         RefPtr<Action> action;
-        Node* target;
+        ActionTarget* target;
         bool paused;
         bool removed;
     };

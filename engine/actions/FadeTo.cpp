@@ -1,6 +1,6 @@
 #include "engine/actions/FadeTo.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 #include <cmath>
 
@@ -15,18 +15,19 @@ bool FadeTo::init(float duration, uint8_t opacity) {
     return initWithDuration(duration);
 }
 
-void FadeTo::startWithTarget(Node* target) {
+void FadeTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
-    if (target) start_ = target->getOpacity();
+    if (target) start_ = target->actionOpacity();
 }
 
 void FadeTo::update(float t) {
     if (!target_) return;
     if (t >= 1) {
-        target_->setOpacity(end_);
+        target_->setActionOpacity(end_);
         return;
     }
-    target_->setOpacity(static_cast<uint8_t>(std::lround(start_ + (static_cast<float>(end_) - start_) * t)));
+    target_->setActionOpacity(
+        static_cast<uint8_t>(std::lround(start_ + (static_cast<float>(end_) - start_) * t)));
 }
 
 Action* FadeTo::clone() const {

@@ -1,6 +1,6 @@
 #include "engine/actions/Hide.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -9,7 +9,7 @@ Hide* Hide::create() {
 }
 
 void Hide::execute() {
-    if (target_) target_->setVisible(false);
+    if (target_) target_->setActionVisible(false);
 }
 
 Action* Hide::clone() const {

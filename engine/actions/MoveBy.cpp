@@ -1,6 +1,6 @@
 #include "engine/actions/MoveBy.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -13,13 +13,13 @@ bool MoveBy::init(float duration, const Vec2& delta) {
     return initWithDuration(duration);
 }
 
-void MoveBy::startWithTarget(Node* target) {
+void MoveBy::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
-    if (target) start_ = target->getPosition();
+    if (target) start_ = target->actionPosition();
 }
 
 void MoveBy::update(float t) {
-    if (target_) target_->setPosition(start_ + delta_ * t);
+    if (target_) target_->setActionPosition(start_ + delta_ * t);
 }
 
 Action* MoveBy::clone() const {

@@ -1,6 +1,6 @@
 #include "engine/actions/MoveTo.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -13,13 +13,13 @@ bool MoveTo::init(float duration, const Vec2& position) {
     return initWithDuration(duration);
 }
 
-void MoveTo::startWithTarget(Node* target) {
+void MoveTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
-    if (target) start_ = target->getPosition();
+    if (target) start_ = target->actionPosition();
 }
 
 void MoveTo::update(float t) {
-    if (target_) target_->setPosition(t >= 1 ? end_ : start_ + (end_ - start_) * t);
+    if (target_) target_->setActionPosition(t >= 1 ? end_ : start_ + (end_ - start_) * t);
 }
 
 Action* MoveTo::clone() const {

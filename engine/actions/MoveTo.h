@@ -9,7 +9,7 @@ class MoveTo : public ActionInterval {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     bool isMotion() const override { return true; }
     bool isAbsoluteMotion() const override { return true; }

@@ -1,6 +1,6 @@
 #include "engine/actions/ProgressFromTo.h"
 
-#include "engine/scene/ProgressRing.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -15,9 +15,8 @@ bool ProgressFromTo::init(float duration, float fromPercentage, float toPercenta
 }
 
 void ProgressFromTo::update(float t) {
-    // Only a ProgressRing has a percentage; on any other node the action just waits.
-    if (auto* ring = dynamic_cast<ProgressRing*>(target_))
-        ring->setPercentage(t >= 1 ? to_ : from_ + (to_ - from_) * t);
+    // Only a target that shows a percentage (a progress ring) takes it; on any other the action just waits.
+    if (target_) target_->setActionPercentage(t >= 1 ? to_ : from_ + (to_ - from_) * t);
 }
 
 Action* ProgressFromTo::clone() const {

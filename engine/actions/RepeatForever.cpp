@@ -12,7 +12,7 @@ bool RepeatForever::init(ActionInterval* action) {
     return true;
 }
 
-void RepeatForever::startWithTarget(Node* target) {
+void RepeatForever::startWithTarget(ActionTarget* target) {
     Action::startWithTarget(target);
     inner_->startWithTarget(target);
 }
@@ -25,7 +25,7 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
     // A loop is decoration (a spinning gear, a bobbing arrow): with reduced motion it holds still.
     if (reducedMotion()) return;
-    Node* const target = target_;
+    ActionTarget* const target = target_;
     RefPtr<ActionInterval> inner = inner_;
     inner->step(dt);
     if (target_ != target || !inner->isDone()) return;

@@ -9,7 +9,7 @@ class RepeatForever : public Action {
 public:
     static RepeatForever* create(ActionInterval* action);
     bool init(ActionInterval* action);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }

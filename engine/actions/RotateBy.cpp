@@ -1,6 +1,6 @@
 #include "engine/actions/RotateBy.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -13,13 +13,13 @@ bool RotateBy::init(float duration, float deltaDegrees) {
     return initWithDuration(duration);
 }
 
-void RotateBy::startWithTarget(Node* target) {
+void RotateBy::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
-    if (target) start_ = target->getRotation();
+    if (target) start_ = target->actionRotation();
 }
 
 void RotateBy::update(float t) {
-    if (target_) target_->setRotation(start_ + delta_ * t);
+    if (target_) target_->setActionRotation(start_ + delta_ * t);
 }
 
 Action* RotateBy::clone() const {

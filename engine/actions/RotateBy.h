@@ -8,7 +8,7 @@ class RotateBy : public ActionInterval {
 public:
     static RotateBy* create(float duration, float deltaDegrees);
     bool init(float duration, float deltaDegrees);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     bool isMotion() const override { return true; }
     Action* clone() const override;

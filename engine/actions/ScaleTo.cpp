@@ -1,6 +1,6 @@
 #include "engine/actions/ScaleTo.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -18,20 +18,20 @@ bool ScaleTo::init(float duration, float scaleX, float scaleY) {
     return initWithDuration(duration);
 }
 
-void ScaleTo::startWithTarget(Node* target) {
+void ScaleTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     if (!target) return;
-    startX_ = target->getScaleX();
-    startY_ = target->getScaleY();
+    startX_ = target->actionScale().x;
+    startY_ = target->actionScale().y;
 }
 
 void ScaleTo::update(float t) {
     if (!target_) return;
     if (t >= 1) {
-        target_->setScale(endX_, endY_);
+        target_->setActionScale(endX_, endY_);
         return;
     }
-    target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
+    target_->setActionScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
 }
 
 Action* ScaleTo::clone() const {

@@ -23,7 +23,7 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     return initWithDuration(total);
 }
 
-void Sequence::startWithTarget(Node* target) {
+void Sequence::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
     currentElapsed_ = 0;
@@ -40,7 +40,7 @@ void Sequence::step(float dt) {
     firstTick_ = false;
     float remaining = dt > 0 ? dt : 0;
     elapsed_ += remaining;
-    Node* const target = target_;
+    ActionTarget* const target = target_;
     while (current_ < actions_.size()) {
         // Hold the part: a callback inside it may stop this sequence and drop its parts.
         RefPtr<FiniteTimeAction> part = actions_[current_];

@@ -1,6 +1,6 @@
 #include "engine/actions/Show.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -9,7 +9,7 @@ Show* Show::create() {
 }
 
 void Show::execute() {
-    if (target_) target_->setVisible(true);
+    if (target_) target_->setActionVisible(true);
 }
 
 Action* Show::clone() const {

@@ -1,6 +1,6 @@
 #include "engine/actions/TintTo.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 #include <cmath>
 
@@ -21,18 +21,19 @@ bool TintTo::init(float duration, const Color3B& color) {
     return initWithDuration(duration);
 }
 
-void TintTo::startWithTarget(Node* target) {
+void TintTo::startWithTarget(ActionTarget* target) {
     ActionInterval::startWithTarget(target);
-    if (target) start_ = target->getColor();
+    if (target) start_ = target->actionColor();
 }
 
 void TintTo::update(float t) {
     if (!target_) return;
     if (t >= 1) {
-        target_->setColor(end_);
+        target_->setActionColor(end_);
         return;
     }
-    target_->setColor(Color3B(mix(start_.r, end_.r, t), mix(start_.g, end_.g, t), mix(start_.b, end_.b, t)));
+    target_->setActionColor(
+        Color3B(mix(start_.r, end_.r, t), mix(start_.g, end_.g, t), mix(start_.b, end_.b, t)));
 }
 
 Action* TintTo::clone() const {

@@ -12,7 +12,7 @@ public:
         return create(duration, Color3B(r, g, b));
     }
     bool init(float duration, const Color3B& color);
-    void startWithTarget(Node* target) override;
+    void startWithTarget(ActionTarget* target) override;
     void update(float t) override;
     Action* clone() const override;
 

@@ -5,7 +5,7 @@
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/scene/Node.h"
+#include "engine/events/EventTarget.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,8 +15,8 @@ namespace engine {
 namespace {
 constexpr std::size_t PLACED = std::numeric_limits<std::size_t>::max();
 
-bool isDescendantOf(const Node* node, const Node* ancestor) {
-    for (const Node* p = node; p; p = p->getParent())
+bool isDescendantOf(const EventTarget* node, const EventTarget* ancestor) {
+    for (const EventTarget* p = node; p; p = p->eventParent())
         if (p == ancestor) return true;
     return false;
 }
@@ -38,7 +38,7 @@ EventDispatcher::~EventDispatcher() {
 
 // --- registration --------------------------------------------------------------------------------------
 
-bool EventDispatcher::registerListener(EventListener* listener, Node* node, int fixedPriority) {
+bool EventDispatcher::registerListener(EventListener* listener, EventTarget* node, int fixedPriority) {
     if (!listener) {
         GT_LOGE("EventDispatcher", "cannot register a null listener");
         return false;
@@ -60,7 +60,7 @@ void EventDispatcher::markRemoved(Entry& entry) {
     entry.listener->node_ = nullptr;
 }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, EventTarget* node) {
     if (!node) {
         GT_LOGE("EventDispatcher", "scene-graph listener without a node");
         return;
@@ -87,7 +87,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     compactIfIdle();
 }
 
-void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+void EventDispatcher::removeEventListenersForTarget(EventTarget* node, bool recursive) {
     if (!node) return;
     auto mark = [node, recursive](std::vector<Entry>& list) {
         for (Entry& entry : list) {
@@ -126,7 +126,7 @@ bool EventDispatcher::isActive(const Entry& entry) const {
     const EventListener* listener = entry.listener.get();
     if (!listener->enabled_) return false;
     if (listener->fixedPriority_ != 0) return true;
-    return listener->node_ && listener->node_->isRunning();
+    return listener->node_ && listener->node_->isEventTargetRunning();
 }
 
 std::vector<std::size_t>& EventDispatcher::scratch() {
@@ -136,15 +136,13 @@ std::vector<std::size_t>& EventDispatcher::scratch() {
     return scratch_[dispatching_ - 1];
 }
 
-void EventDispatcher::collectSceneGraph(Node* node, std::vector<std::size_t>& candidates,
+void EventDispatcher::collectSceneGraph(EventTarget* node, std::vector<std::size_t>& candidates,
                                         std::vector<std::size_t>& out) {
     if (unplaced_ == 0) return;
-    const auto& children = node->getChildren();
-    std::size_t firstOnTop = 0; // children are sorted by z: those with z >= 0 are drawn after the node
-    while (firstOnTop < children.size() && children[firstOnTop]->getLocalZOrder() < 0)
-        ++firstOnTop;
-    for (std::size_t i = children.size(); i > firstOnTop; --i)
-        collectSceneGraph(children[i - 1].get(), candidates, out);
+    const std::size_t count = node->eventChildCount();
+    const std::size_t firstOnTop = node->eventChildrenBelow(); // the children drawn after the node
+    for (std::size_t i = count; i > firstOnTop; --i)
+        collectSceneGraph(node->eventChild(i - 1), candidates, out);
     for (std::size_t& candidate : candidates) {
         if (candidate != PLACED && entries_[candidate].listener->node_ == node) {
             out.push_back(candidate);
@@ -153,7 +151,7 @@ void EventDispatcher::collectSceneGraph(Node* node, std::vector<std::size_t>& ca
         }
     }
     for (std::size_t i = firstOnTop; i > 0; --i)
-        collectSceneGraph(children[i - 1].get(), candidates, out);
+        collectSceneGraph(node->eventChild(i - 1), candidates, out);
 }
 
 void EventDispatcher::collect(int type, const std::string* customName, std::vector<std::size_t>& out) {
@@ -313,7 +311,7 @@ void EventDispatcher::dispatchTouchPhase(int id, const Vec2& location, Phase pha
         // Only claimers still registered (and, for scene-graph ones, still on screen) hear the rest.
         if (!base->isRegistered()) return;
         if (base->getFixedPriority() == 0 &&
-            !(base->getAssociatedNode() && base->getAssociatedNode()->isRunning()))
+            !(base->getAssociatedTarget() && base->getAssociatedTarget()->isEventTargetRunning()))
             return;
         auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
         switch (phase) {

@@ -15,18 +15,18 @@
 
 namespace engine {
 
-class Node;
+class EventTarget;
 
 class EventDispatcher {
 public:
     ~EventDispatcher();
 
     // Retains the listener. A listener can be registered once.
-    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, EventTarget* node);
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
     void removeEventListener(EventListener* listener);
     // Every listener attached to the node (optionally its descendants too).
-    void removeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeEventListenersForTarget(EventTarget* node, bool recursive = false);
     void removeAllEventListeners();
     std::size_t listenerCount() const;
 
@@ -43,8 +43,8 @@ public:
     void dispatchKeyReleased(KeyCode key);
 
     // Scene-graph listeners need to know the drawing order; the engine sets the running scene.
-    void setSceneRoot(Node* root) { sceneRoot_ = root; }
-    Node* sceneRoot() const { return sceneRoot_; }
+    void setSceneRoot(EventTarget* root) { sceneRoot_ = root; }
+    EventTarget* sceneRoot() const { return sceneRoot_; }
 
     // While input is disabled (a scene transition runs) touches and keys are dropped; custom events
     // still go through.
@@ -67,12 +67,13 @@ private:
     };
     enum class Phase { MOVED, ENDED, CANCELLED };
 
-    bool registerListener(EventListener* listener, Node* node, int fixedPriority);
+    bool registerListener(EventListener* listener, EventTarget* node, int fixedPriority);
     // Unregisters the entry's listener; the entry itself goes at the next compaction.
     static void markRemoved(Entry& entry);
     // Fills `out` with indices into entries_ of the active listeners of `type`, in delivery order.
     void collect(int type, const std::string* customName, std::vector<std::size_t>& out);
-    void collectSceneGraph(Node* node, std::vector<std::size_t>& candidates, std::vector<std::size_t>& out);
+    void collectSceneGraph(EventTarget* node, std::vector<std::size_t>& candidates,
+                           std::vector<std::size_t>& out);
     bool isActive(const Entry& entry) const;
     std::vector<std::size_t>& scratch();
     void beginDispatch() { ++dispatching_; }
@@ -92,7 +93,7 @@ private:
     std::deque<std::vector<std::size_t>> scratch_; // deque: growing keeps outer lists in place
     std::vector<std::size_t> candidates_;
     std::size_t unplaced_ = 0;
-    Node* sceneRoot_ = nullptr;
+    EventTarget* sceneRoot_ = nullptr;
     int dispatching_ = 0;
     bool inputEnabled_ = true;
     unsigned inputEvents_ = 0;

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-class Node;
+class EventTarget;
 
 class EventListener : public Ref {
 public:
@@ -16,7 +16,7 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // Set by the dispatcher.
-    Node* getAssociatedNode() const { return node_; }
+    EventTarget* getAssociatedTarget() const { return node_; }
     int getFixedPriority() const { return fixedPriority_; }
     bool isRegistered() const { return registered_; }
 
@@ -28,7 +28,7 @@ private:
     Type type_;
     bool enabled_ = true;
     bool registered_ = false;
-    Node* node_ = nullptr; // not retained: the node removes its listeners when it is destroyed
+    EventTarget* node_ = nullptr; // not retained: the node removes its listeners when it is destroyed
     int fixedPriority_ = 0;
 };
 

@@ -1,15 +1,13 @@
 #include "engine/runtime/Audio.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/AudioBackend.h"
-#include "engine/runtime/Engine.h"
 
 namespace engine {
 
 std::string Audio::resolve(const std::string& path) {
-    Engine* engine = Engine::current();
-    std::string fullPath =
-        engine ? engine->fileUtils().fullPathForFilename(path) : FileUtils().fullPathForFilename(path);
+    std::string fullPath = files_ ? files_->fullPathForFilename(path) : FileUtils().fullPathForFilename(path);
     if (fullPath.empty() && reportedMissing_.insert(path).second)
         GT_LOGW("Audio", "sound file not found: %s", path.c_str());
     return fullPath;

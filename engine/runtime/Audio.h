@@ -1,5 +1,6 @@
 #pragma once
-// Sound effects by asset path (resolved through FileUtils), played through the installed backend.
+// Sound effects by asset path (resolved through its engine's FileUtils), played through the installed
+// backend.
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -7,12 +8,15 @@
 namespace engine {
 
 class AudioBackend;
+class FileUtils;
 
 class Audio {
 public:
     explicit Audio(AudioBackend* backend = nullptr) : backend_(backend) {}
     void setBackend(AudioBackend* backend) { backend_ = backend; }
     AudioBackend* backend() const { return backend_; }
+    // The lookup asset paths are resolved through (its engine's; not owned); none: the default lookup.
+    void setFileLookup(const FileUtils* files) { files_ = files; }
 
     // Missing files log one line and play nothing.
     void preloadEffect(const std::string& path);
@@ -24,10 +28,11 @@ public:
     void end();
 
 private:
-    // The full path of an asset (through the current engine's FileUtils), "" when missing (logged once).
+    // The full path of an asset (through the file lookup), "" when missing (logged once).
     std::string resolve(const std::string& path);
 
     AudioBackend* backend_; // not owned
+    const FileUtils* files_ = nullptr;
     bool ended_ = false;
     std::unordered_set<std::string> reportedMissing_;
 };

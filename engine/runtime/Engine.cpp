@@ -2,9 +2,10 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -12,7 +13,17 @@
 namespace engine {
 
 namespace {
-Engine* currentEngine = nullptr;
+// The engine's scene context, with the way back to its engine for Engine::current().
+class EngineContext final : public SceneContext {
+public:
+    EngineContext(const Services& services, Engine* engine) : SceneContext(services), engine_(engine) {}
+    Engine* engine() const { return engine_; }
+    void forgetEngine() { engine_ = nullptr; }
+
+private:
+    Engine* engine_;
+};
+
 // Float sums of frame steps land a hair short of whole durations.
 constexpr float TIME_EPSILON = 1e-4f;
 // A frame repaints only the area that changed when that is at most this share of the screen; beyond
@@ -31,16 +42,46 @@ struct Engine::Transition {
     float elapsed = 0;
 };
 
-Engine* Engine::current() {
-    return currentEngine;
+Engine* Engine::of(const Node* node) {
+    const auto* context = node ? dynamic_cast<const EngineContext*>(node->getSceneContext()) : nullptr;
+    return context ? context->engine() : nullptr;
 }
 
-Engine::Engine() : previous_(currentEngine) {
-    currentEngine = this;
+Engine* Engine::current() {
+    const auto* context = dynamic_cast<const EngineContext*>(SceneContext::current());
+    return context ? context->engine() : nullptr;
+}
+
+Engine::Engine() {
+    SceneContext::Services services;
+    services.scheduler = &scheduler_;
+    services.actionManager = &actionManager_;
+    services.eventDispatcher = &eventDispatcher_;
+    services.textureCache = &textureCache_;
+    services.spriteFrameCache = &spriteFrameCache_;
+    services.bmFontCache = &bmFontCache_;
+    services.freeTypeCache = &freeTypeCache_;
+    services.fileUtils = &fileUtils_;
+    auto* context = new EngineContext(services, this);
+    context_ = context;
+    context->release(); // context_ holds the one reference
+    context_->setVisibleSize(designSize_);
+    context_->install();
+    textureCache_.setContext(context_.get());
+    spriteFrameCache_.setContext(context_.get());
+    bmFontCache_.setFileLookup(&fileUtils_);
+    audio_.setFileLookup(&fileUtils_);
     scheduler_.setPostUpdateHook([this](float dt) { actionManager_.update(dt); });
+#ifndef __EMSCRIPTEN__
+    // A save's fsync can take hundreds of milliseconds on a busy disk: never in a frame. (The browser
+    // build has no threads; its file is in memory until the page copies it to its storage.)
+    settings_.setBackgroundWrites(true);
+#endif
 }
 
 Engine::~Engine() {
+    // Nothing handed to the settings writer is lost: it lands, and is told, while all is still alive.
+    settings_.waitForWrites();
     endScenes();
     pendingScene_.reset();
     // Everything that may hold nodes goes while this engine is still current, so node destructors
@@ -53,14 +94,24 @@ Engine::~Engine() {
     // engine may resolve the same names elsewhere, and nothing of this one may outlive it.
     bmFontCache_.clear();
     scheduler_.setPostUpdateHook(nullptr);
-    if (currentEngine == this) currentEngine = previous_;
+    // Nodes and textures that outlive this engine find no services in the context they keep.
+    static_cast<EngineContext&>(*context_).forgetEngine();
+    context_->detach();
+    context_->uninstall();
 }
 
 void Engine::setRenderer(Renderer* renderer) {
     if (renderer != renderer_) dropOverlayCache();
+    overlayTargetRefused_ = false;
     renderer_ = renderer;
+    context_->setRenderer(renderer);
     redrawRequested_ = true;
     backendHasLastFrame_ = false;
+}
+
+void Engine::setPlatform(Platform* platform) {
+    platform_ = platform;
+    context_->setWebViews(platform);
 }
 
 void Engine::setDesignResolutionSize(float width, float height) {
@@ -69,6 +120,7 @@ void Engine::setDesignResolutionSize(float width, float height) {
         return;
     }
     designSize_ = Size(width, height);
+    context_->setVisibleSize(designSize_);
     redrawRequested_ = true;
 }
 
@@ -123,7 +175,7 @@ void Engine::replaceScene(Scene* scene, SceneTransition transition) {
         return;
     }
     pendingScene_ = scene;
-    pendingTransition_ = reducedMotion_ ? SceneTransition::none() : transition;
+    pendingTransition_ = isReducedMotion() ? SceneTransition::none() : transition;
     pending_ = Pending::Replace;
 }
 
@@ -270,12 +322,16 @@ void Engine::tick(float dt) {
     if (ended_) return;
     if (endRequested_) {
         endScenes();
+        // Whatever the scenes wrote on their way out is on disk when the run is over.
+        settings_.waitForWrites();
         ended_ = true;
         eventDispatcher_.setInputEnabled(true);
         AutoreleasePool::instance().drain();
         return;
     }
-    // A save that failed is tried again (also in the background, where the app may be killed).
+    // Saves written since the last frame are told (also in the background); one that failed is tried
+    // again (there too, where the app may be killed).
+    settings_.deliverWrites();
     if (settings_.retryDue(dt < 0 ? 0 : dt)) settings_.flush();
     if (!animating_) {
         // In the background: no timers, actions or drawing, but work handed back by other threads
@@ -295,7 +351,19 @@ void Engine::tick(float dt) {
     updateTransition(dt);
     applyPendingSceneChange();
     // A still screen costs nothing: the last picture stays until something moves or changes.
-    if (renderer_ && needsRedraw()) renderFrame(true);
+    if (renderer_ && needsRedraw()) {
+        renderFrame(true);
+    } else if (renderer_ && sceneHasOverlayRoot_ && !overlayCache_ && !overlayTargetRefused_) {
+        // At rest on a screen that can show an overlay, the texture for the picture below it is made
+        // now: making a frame-sized target costs several milliseconds (fresh memory), which would
+        // otherwise fall in the overlay's first frame.
+        overlayCache_ = renderer_->createTargetTexture("the scene below the overlay");
+        overlayCacheValid_ = false;
+        overlayTargetRefused_ = overlayCache_ == 0;
+    } else if (renderer_ && !sceneHasOverlayRoot_ && overlayCache_) {
+        // Let go at rest too: freeing megabytes takes a millisecond or two of a frame.
+        dropOverlayCache();
+    }
     AutoreleasePool::instance().drain();
 }
 
@@ -328,7 +396,10 @@ void Engine::renderFrame(bool fromFrameLoop) {
     // Under a dialog or menu the scene below is taken from its kept picture: one copy, then the overlay.
     const std::size_t overlayStart = drawList_.overlayStart;
     const bool cached = overlayStart != DrawList::NO_OVERLAY && overlayStart > 0 && updateOverlayCache(cull);
-    if (overlayStart == DrawList::NO_OVERLAY) dropOverlayCache();
+    // The picture goes stale without an overlay; its texture stays while the screen can show one (and
+    // goes at the next rest otherwise).
+    sceneHasOverlayRoot_ = drawList_.hasOverlayRoot;
+    if (overlayStart == DrawList::NO_OVERLAY) overlayCacheValid_ = false;
     const auto replayFrame = [&](const Rect* area) {
         if (!cached) return drawList_.replay(*renderer_, area, cull);
         renderer_->setClip(area);

@@ -5,15 +5,16 @@
 //   3. rendering (when a renderer is installed, the loop is animating and needsRedraw()), 4. the pool drain.
 // Input is fed between ticks through the event dispatcher (or the inject helpers below).
 #include "engine/actions/ActionManager.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Size.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/runtime/Audio.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/FontCaches.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
@@ -22,6 +23,7 @@
 
 namespace engine {
 
+class Node;
 class Platform;
 class Renderer;
 class Scene;
@@ -38,7 +40,11 @@ struct SceneTransition {
 
 class Engine {
 public:
-    // The engine made last and not yet destroyed (game code reaches it through here).
+    // The engine that runs this node (the owner of the scene context it keeps), or null when it has none
+    // or its engine has gone. Code of a node reaches the engine through here.
+    static Engine* of(const Node* node);
+    // The engine made last and not yet destroyed: the owner of SceneContext::current(), the one
+    // process-wide pointer. For code that has no node at hand (the game's singletons and callbacks).
     static Engine* current();
 
     Engine();
@@ -56,11 +62,13 @@ public:
     FileUtils& fileUtils() { return fileUtils_; }
     SettingsStore& settings() { return settings_; }
     Audio& audio() { return audio_; }
+    // What this engine lends its nodes and textures (they keep it; see SceneContext.h).
+    SceneContext& sceneContext() { return *context_; }
 
     // Backends are not owned; either may be null (nothing drawn / no platform services).
     void setRenderer(Renderer* renderer);
     Renderer* renderer() const { return renderer_; }
-    void setPlatform(Platform* platform) { platform_ = platform; }
+    void setPlatform(Platform* platform);
     Platform* platform() const { return platform_; }
 
     // --- view ---------------------------------------------------------------------------------------
@@ -73,8 +81,8 @@ public:
     // With stretch-to-fill the visible size is the design size and the origin is (0, 0).
     Size getVisibleSize() const { return designSize_; }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
-    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
-    float getContentScaleFactor() const { return contentScaleFactor_; }
+    void setContentScaleFactor(float factor) { context_->setContentScaleFactor(factor); }
+    float getContentScaleFactor() const { return context_->contentScaleFactor(); }
     // Converts a frame pixel position (origin top-left, y down) to design points (origin bottom-left).
     Vec2 convertFrameToDesign(const Vec2& pixel) const;
     // The other way round: design points to a frame pixel position.
@@ -93,16 +101,18 @@ public:
     // Reduced motion (a player's setting, or the system's preference): slide transitions become cuts,
     // motion actions jump to their end (ActionInterval::isMotion) and loops hold still. Timers and the
     // actions' durations are unchanged, so play waits exactly as long.
-    void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
-    bool isReducedMotion() const { return reducedMotion_; }
+    void setReducedMotion(bool reduced) { context_->setReducedMotion(reduced); }
+    bool isReducedMotion() const { return context_->isReducedMotion(); }
     // High contrast (a player's setting, or the system's preference): read by the game where it picks
     // colours; screens made after a change follow it.
     void setHighContrast(bool high) { highContrast_ = high; }
     bool isHighContrast() const { return highContrast_; }
 
     // --- frame loop -----------------------------------------------------------------------------------
-    // One frame of dt seconds (see the class comment). Does nothing after end(). A failed settings
-    // flush is retried first, when due (also in the background).
+    // One frame of dt seconds (see the class comment). Does nothing after end(). First the settings
+    // writes that landed since the last tick are delivered, and a failed one is retried when due (also
+    // in the background). The settings are written on a worker thread where threads exist; the end
+    // (and the destructor) wait for every write to land.
     void tick(float dt);
     // Stopping the animation stops timers, actions and drawing in tick() (the app is in the background).
     void stopAnimation() { animating_ = false; }
@@ -169,12 +179,10 @@ private:
 
     Size frameSize_{800, 1200};
     Size designSize_{800, 1200};
-    float contentScaleFactor_ = 1;
 
     std::vector<RefPtr<Scene>> sceneStack_;
     RefPtr<Scene> pendingScene_;
     SceneTransition pendingTransition_;
-    bool reducedMotion_ = false;
     bool highContrast_ = false;
     enum class Pending { None, Replace, Push, Pop } pending_ = Pending::None;
     struct Transition;
@@ -196,10 +204,12 @@ private:
     TextureId overlayCache_ = 0;
     DrawList overlayCacheList_, belowOverlay_;
     bool overlayCacheValid_ = false;
+    bool sceneHasOverlayRoot_ = false;  // the last drawn frame held an overlay root (shown or not)
+    bool overlayTargetRefused_ = false; // the backend made no target when asked at rest
     bool lastFrameUsedOverlayCache_ = false;
     unsigned overlayCacheUpdates_ = 0;
     unsigned inputSeenAtDraw_ = 0;
-    Engine* previous_ = nullptr;
+    RefPtr<SceneContext> context_;
 };
 
 } // namespace engine

@@ -1,9 +1,10 @@
 #include "engine/runtime/SettingsStore.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
 #include "engine/base/Utf8.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/runtime/LatestJobWorker.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +121,120 @@ bool progressValue(const Value& value, double& out) {
 
 } // namespace
 
+// One flush: the values as they were when it was handed over, then what writing them learnt. The
+// write itself touches nothing but this, so it may run on the writer thread.
+struct SettingsStore::Write {
+    unsigned long generation = 0;
+    std::string path;
+    ValueMap values;
+    KeyRule raiseOnly;
+    bool loadFailed = false;
+
+    bool written = false;
+    std::string error;
+    bool loadFailedCleared = false; // the file that could not be read reads now, or was set aside
+    ValueMap takenFromDisk;         // raised progress, or the values of a file that reads again
+    ValueMap leftOut;               // left out to fit the cap, with the value left out
+
+    void run() {
+        written = mergeFromDisk();
+        if (!written) return;
+        std::string text = serialize(values);
+        written = fitToCap(text) &&
+                  FileUtils::replaceFileAtomically(path, text.data(), text.size(), true, true, &error);
+    }
+
+    bool isRaiseOnly(const std::string& key) const { return raiseOnly && raiseOnly(key); }
+
+    // Folds the file's current values in before the write; false when the file exists but cannot be read.
+    bool mergeFromDisk() {
+        std::string text;
+        int readError = 0;
+        switch (readSettingsFile(path, text, readError)) {
+        case ReadResult::Missing:
+        case ReadResult::Obstacle:
+        case ReadResult::NotAFile:
+            return true;
+        case ReadResult::Unreadable:
+            error = "cannot read " + path + " (" + std::strerror(readError) + "), so it is not written over";
+            return false;
+        case ReadResult::TooLarge:
+            setAsideDamaged(path);
+            loadFailedCleared = true; // what could not be read is set aside now, and the path is free
+            return true;
+        case ReadResult::Read:
+            break;
+        }
+        ValueMap disk;
+        if (!parse(text, disk)) {
+            setAsideDamaged(path);
+            loadFailedCleared = true;
+            return true;
+        }
+        if (loadFailed) {
+            // The file that could not be read at load reads now: it is the base, this session's own
+            // values go on top (raise-only keys keep the larger below).
+            GT_LOGI(TAG, "%s can be read again; its values are kept", path.c_str());
+            loadFailedCleared = true;
+            for (auto& [key, value] : disk)
+                if (!values.count(key)) {
+                    values.emplace(key, value);
+                    takenFromDisk[key] = value;
+                }
+        }
+        if (!raiseOnly) return true;
+        for (const auto& [key, value] : disk) {
+            double stored = 0, current = 0;
+            if (!raiseOnly(key) || !progressValue(value, stored)) continue;
+            auto it = values.find(key);
+            if (it == values.end() || !progressValue(it->second, current) || current < stored) {
+                values[key] = value;
+                takenFromDisk[key] = value;
+            }
+        }
+        return true;
+    }
+
+    // Leaves out the largest values that are not raise-only until `text` fits the cap; false when even
+    // the raise-only keys alone do not fit.
+    bool fitToCap(std::string& text) {
+        if (text.size() <= MAX_FILE_BYTES) return true;
+        // Each value's share of the text, the largest first; raise-only keys are never left out.
+        std::vector<std::pair<std::size_t, std::string>> shares;
+        for (const auto& entry : values) {
+            if (isRaiseOnly(entry.first)) continue;
+            shares.emplace_back(serialize(ValueMap{entry}).size() - 1, entry.first); // "{...}" less one comma
+        }
+        std::sort(shares.begin(), shares.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::size_t size = text.size(), left = 0;
+        for (const auto& [share, key] : shares) {
+            if (size <= MAX_FILE_BYTES) break;
+            auto it = values.find(key);
+            leftOut[key] = std::move(it->second);
+            values.erase(it);
+            size -= std::min(size, share);
+            ++left;
+        }
+        text = serialize(values);
+        if (text.size() > MAX_FILE_BYTES) {
+            error = "settings of " + std::to_string(text.size()) + " bytes do not fit the " +
+                    std::to_string(MAX_FILE_BYTES) + "-byte file limit, so they are not written";
+            return false;
+        }
+        GT_LOGW(TAG, "settings too large for the %zu-byte file limit: %zu values left out", MAX_FILE_BYTES,
+                left);
+        return true;
+    }
+};
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() {
+    // The writer runs what is still on its way before it is joined; nothing is told any more.
+    writer_.reset();
+}
+
 bool SettingsStore::parse(const std::string& text, ValueMap& out) {
     out.clear();
     // A raw NUL would end rapidjson's input early and hide whatever follows it.
@@ -217,6 +334,13 @@ std::string SettingsStore::serialize(const ValueMap& values) {
 }
 
 void SettingsStore::load(const std::string& path) {
+    // Writes of the file loaded before land first; what they learnt is about that file, not this one.
+    if (writer_) writer_->waitIdle();
+    {
+        std::lock_guard lock(finishedMutex_);
+        finished_.clear();
+    }
+    delivered_ = submitted_;
     path_ = path;
     values_.clear();
     dirty_ = false;
@@ -312,75 +436,6 @@ bool SettingsStore::hasKey(const std::string& key) const {
     return values_.count(key) > 0;
 }
 
-bool SettingsStore::mergeFromDisk(std::string& error) {
-    std::string text;
-    int readError = 0;
-    switch (readSettingsFile(path_, text, readError)) {
-    case ReadResult::Missing:
-    case ReadResult::Obstacle:
-    case ReadResult::NotAFile:
-        return true;
-    case ReadResult::Unreadable:
-        error = "cannot read " + path_ + " (" + std::strerror(readError) + "), so it is not written over";
-        return false;
-    case ReadResult::TooLarge:
-        setAsideDamaged(path_);
-        loadFailed_ = false; // what could not be read is set aside now, and the path is free
-        return true;
-    case ReadResult::Read:
-        break;
-    }
-    ValueMap disk;
-    if (!parse(text, disk)) {
-        setAsideDamaged(path_);
-        loadFailed_ = false;
-        return true;
-    }
-    if (loadFailed_) {
-        // The file that could not be read at load reads now: it is the base, this session's own
-        // values go on top (raise-only keys keep the larger below).
-        GT_LOGI(TAG, "%s can be read again; its values are kept", path_.c_str());
-        loadFailed_ = false;
-        for (auto& [key, value] : disk)
-            if (!values_.count(key)) values_.emplace(key, value);
-    }
-    if (!raiseOnly_) return true;
-    for (const auto& [key, value] : disk) {
-        double stored = 0, current = 0;
-        if (!raiseOnly_(key) || !progressValue(value, stored)) continue;
-        auto it = values_.find(key);
-        if (it == values_.end() || !progressValue(it->second, current) || current < stored)
-            values_[key] = value;
-    }
-    return true;
-}
-
-bool SettingsStore::fitToCap(std::string& text, std::string& error) {
-    if (text.size() <= MAX_FILE_BYTES) return true;
-    // Each value's share of the text, the largest first; raise-only keys are never left out.
-    std::vector<std::pair<std::size_t, std::string>> shares;
-    for (const auto& entry : values_) {
-        if (raiseOnly_ && raiseOnly_(entry.first)) continue;
-        shares.emplace_back(serialize(ValueMap{entry}).size() - 1, entry.first); // "{...}" less one comma
-    }
-    std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::size_t size = text.size(), left = 0;
-    for (const auto& [share, key] : shares) {
-        if (size <= MAX_FILE_BYTES) break;
-        values_.erase(key);
-        size -= std::min(size, share);
-        ++left;
-    }
-    text = serialize(values_);
-    if (text.size() > MAX_FILE_BYTES) {
-        error = "settings of " + std::to_string(text.size()) + " bytes do not fit the " +
-                std::to_string(MAX_FILE_BYTES) + "-byte file limit, so they are not written";
-        return false;
-    }
-    GT_LOGW(TAG, "settings too large for the %zu-byte file limit: %zu values left out", MAX_FILE_BYTES, left);
-    return true;
-}
-
 void SettingsStore::setProblemHandler(ProblemHandler handler) {
     onProblem_ = std::move(handler);
     if (loadFailed_) report(Problem::CannotLoad);
@@ -405,30 +460,104 @@ bool SettingsStore::flush() {
         GT_LOGW(TAG, "flush without a settings file; nothing written");
         return false;
     }
-    std::string error;
-    bool written = mergeFromDisk(error);
-    if (written) {
-        std::string text = serialize(values_);
-        written = fitToCap(text, error) &&
-                  FileUtils::replaceFileAtomically(path_, text.data(), text.size(), true, true, &error);
+    auto write = std::make_unique<Write>();
+    write->generation = ++submitted_;
+    write->path = path_;
+    write->values = values_;
+    write->raiseOnly = raiseOnly_;
+    write->loadFailed = loadFailed_;
+    // The snapshot holds every change so far: until it is known to have failed, nothing waits.
+    dirty_ = false;
+    if (!writer_) {
+        write->run();
+        delivered_ = write->generation;
+        land(*write);
+        return write->written;
     }
-    if (!written) {
+    writer_->submit([this, job = std::shared_ptr<Write>(std::move(write))] {
+        job->run();
+        std::lock_guard lock(finishedMutex_);
+        finished_.push_back(std::make_unique<Write>(std::move(*job)));
+    });
+    return true;
+}
+
+void SettingsStore::land(Write& write) {
+    if (write.loadFailedCleared) loadFailed_ = false;
+    // What the write took from the file is this store's too (a change made since wins, but progress
+    // never goes down).
+    for (auto& [key, value] : write.takenFromDisk) {
+        auto it = values_.find(key);
+        double stored = 0, current = 0;
+        if (it == values_.end())
+            values_.emplace(key, value);
+        else if (write.isRaiseOnly(key) && progressValue(value, stored) &&
+                 (!progressValue(it->second, current) || current < stored))
+            it->second = value;
+    }
+    // Values left out to fit are gone from memory too, unless they were set again since.
+    for (const auto& [key, value] : write.leftOut) {
+        auto it = values_.find(key);
+        if (it != values_.end() && it->second.getType() == value.getType() && it->second == value)
+            values_.erase(it);
+    }
+    const bool latest = write.generation == submitted_;
+    if (!write.written) {
+        // A later write on its way carries the same changes: only the latest one's failure counts.
+        if (!latest) return;
+        dirty_ = true;
         // One line and one report per run of failures; the retries that follow fail quietly. A file
         // that could not be read was already told at load.
         if (!saveFailing_ && !loadFailed_) {
-            GT_LOGW(TAG, "%s; will try again", error.c_str());
+            GT_LOGW(TAG, "%s; will try again", write.error.c_str());
             report(Problem::CannotSave);
         }
         saveFailing_ = true;
-        return false;
+        return;
     }
-    if (saveFailing_) GT_LOGI(TAG, "%s saved again", path_.c_str());
-    saveFailing_ = false;
-    retryIn_ = 0;
-    dirty_ = false;
+    if (latest) {
+        if (saveFailing_) GT_LOGI(TAG, "%s saved again", path_.c_str());
+        saveFailing_ = false;
+        retryIn_ = 0;
+    }
     ++flushCount_;
-    if (onFlushed_) onFlushed_();
-    return true;
+    // A copy: the listener may replace itself.
+    if (std::function<void()> listener = onFlushed_) listener();
+}
+
+void SettingsStore::setBackgroundWrites(bool on) {
+    if (on == static_cast<bool>(writer_)) return;
+    if (on) {
+        writer_ = std::make_unique<LatestJobWorker>();
+        return;
+    }
+    waitForWrites();
+    writer_.reset();
+}
+
+void SettingsStore::deliverWrites() {
+    std::vector<std::unique_ptr<Write>> landed;
+    {
+        std::lock_guard lock(finishedMutex_);
+        landed.swap(finished_);
+    }
+    for (auto& write : landed) {
+        delivered_ = std::max(delivered_, write->generation);
+        land(*write);
+    }
+}
+
+void SettingsStore::waitForWrites() {
+    if (writer_) writer_->waitIdle();
+    deliverWrites();
+}
+
+void SettingsStore::holdWritesForTest(bool held) {
+    if (writer_) writer_->hold(held);
+}
+
+void SettingsStore::finishWritesForTest() {
+    if (writer_) writer_->waitIdle();
 }
 
 } // namespace engine

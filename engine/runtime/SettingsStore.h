@@ -21,13 +21,27 @@
 // - The file never grows past MAX_FILE_BYTES, the reader's limit: the largest values that are not
 //   raise-only are left out (one log line) until it fits; a store whose raise-only keys alone do not
 //   fit is not written.
+//
+// With background writes on (the engine's store, where threads exist) flush() hands a snapshot of the
+// values to a worker thread and returns at once: the write (the file read for the merge, temp file,
+// fsync, rename) never stalls a frame. A flush handed over while an earlier one has not started takes
+// its place. What the write learnt (progress raised on disk, values left out to fit, a failure) comes
+// back to the store on the main thread in deliverWrites(), which the engine calls each tick; the flush
+// listener and the problem handler run there, once the file is on disk or the write has failed.
+// waitForWrites() blocks until every handed-over write has landed (the engine's end, the app going to
+// the background).
 #include "engine/base/Value.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+class LatestJobWorker;
 
 class SettingsStore {
 public:
@@ -42,7 +56,13 @@ public:
     // Names the keys whose stored value is only ever raised by a save (integers: progress).
     using KeyRule = std::function<bool(const std::string& key)>;
 
-    // Loads the file at `path` (missing = empty store). The path is remembered for flush().
+    SettingsStore();
+    ~SettingsStore(); // a write still on its way lands first
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Loads the file at `path` (missing = empty store). The path is remembered for flush(). Writes of
+    // the previous file still on their way land first.
     void load(const std::string& path);
     const std::string& path() const { return path_; }
 
@@ -59,8 +79,25 @@ public:
     bool hasKey(const std::string& key) const;
 
     // Writes every value to disk; false when it could not (the changes are kept for a retry). Nothing to
-    // write is a no-op.
+    // write is a no-op. With background writes, hands the values to the writer and returns true; how
+    // the write went is known after deliverWrites().
     bool flush();
+    // Writes on a worker thread from now on (off by default: then flush() writes before it returns).
+    // Turning it off waits for the writes on their way.
+    void setBackgroundWrites(bool on);
+    bool backgroundWrites() const { return static_cast<bool>(writer_); }
+    // Takes in what the writes that have landed since the last call learnt, and runs the flush listener
+    // and the problem handler for them. Main thread only.
+    void deliverWrites();
+    // Blocks until every write handed over has landed, then delivers them.
+    void waitForWrites();
+    // A write was handed over and has not been delivered yet.
+    bool isWriting() const { return delivered_ != submitted_; }
+    // For tests: while held, writes handed over wait to start (as behind a slow disk); flush() still
+    // returns at once. waitForWrites() lets them run.
+    void holdWritesForTest(bool held);
+    // For tests: blocks until the writer is idle but delivers nothing (that is the next tick's).
+    void finishWritesForTest();
     // Called with CannotLoad at once when the loaded file could not be read (also when the handler is
     // set after that load), and with CannotSave on the first failed flush after a good one.
     void setProblemHandler(ProblemHandler handler);
@@ -72,11 +109,13 @@ public:
     // A failed flush waits for its retry and `elapsed` seconds have passed since the last check: the
     // first retry is due on the next call, later ones RETRY_SECONDS apart.
     bool retryDue(float elapsed);
-    // Unflushed changes exist.
+    // Changes exist that no flush has taken yet (or whose write failed).
     bool isDirty() const { return dirty_; }
-    // Number of flushes that wrote the file (for tests of batching).
+    // Number of flushes that wrote the file (for tests of batching); a background write counts once it
+    // is delivered, and a flush replaced by a later one before it started does not count.
     int flushCount() const { return flushCount_; }
-    // Called after each flush that wrote the file (the browser copies it to its storage then).
+    // Called after each flush that wrote the file (the browser copies it to its storage then); on the
+    // main thread, after the file is on disk.
     void setOnFlushed(std::function<void()> listener) { onFlushed_ = std::move(listener); }
 
     // Parses settings text (a flat JSON object); false when it is not one. Used by load() and the fuzzer.
@@ -87,12 +126,11 @@ public:
     static std::string serialize(const ValueMap& values);
 
 private:
+    // A snapshot to write and what writing it learnt (see SettingsStore.cpp).
+    struct Write;
     void set(const std::string& key, Value value);
-    // Folds the file's current values in before a write; false when the file exists but cannot be read.
-    bool mergeFromDisk(std::string& error);
-    // Leaves out the largest values that are not raise-only until `text` fits the cap; false when even
-    // the raise-only keys alone do not fit.
-    bool fitToCap(std::string& text, std::string& error);
+    // The main thread's part of a write that has been made: folds in what it learnt, then tells.
+    void land(Write& write);
     void report(Problem problem);
 
     ValueMap values_;
@@ -105,6 +143,13 @@ private:
     KeyRule raiseOnly_;
     ProblemHandler onProblem_;
     std::function<void()> onFlushed_;
+    // Background writes: handed over, and delivered (their generation numbers); finished writes wait
+    // under the lock for deliverWrites().
+    unsigned long submitted_ = 0;
+    unsigned long delivered_ = 0;
+    std::mutex finishedMutex_;
+    std::vector<std::unique_ptr<Write>> finished_;
+    std::unique_ptr<LatestJobWorker> writer_; // last: joined before the rest goes
 };
 
 } // namespace engine

@@ -1,8 +1,9 @@
 #include "engine/scene/BMFont.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
-#include "engine/runtime/Engine.h"
+#include "engine/scene/FontCaches.h"
 
 #include <cctype>
 #include <charconv>
@@ -253,34 +254,28 @@ bool parseBMFont(std::string_view text, BMFontData& out) {
     return true;
 }
 
-BMFont* BMFont::getOrLoad(const std::string& fntPath) {
-    Engine* engine = Engine::current();
-    if (!engine) {
+BMFont* BMFontCache::load(const std::string& fntPath) {
+    if (BMFont* cached = find(fntPath)) return cached;
+    if (!files_) {
         GT_LOGE("BMFont", "cannot load '%s' without an engine", fntPath.c_str());
         return nullptr;
     }
-    BMFontCache& cache = engine->bmFontCache();
-    if (BMFont* cached = cache.find(fntPath)) return cached;
-    const std::string fullPath = engine->fileUtils().fullPathForFilename(fntPath);
+    const std::string fullPath = files_->fullPathForFilename(fntPath);
     if (fullPath.empty()) {
         GT_LOGE("BMFont", "font not found: '%s'", fntPath.c_str());
         return nullptr;
     }
     BMFontData data;
-    if (!parseBMFont(engine->fileUtils().getStringFromFile(fullPath), data)) return nullptr; // logged
+    if (!parseBMFont(files_->getStringFromFile(fullPath), data)) return nullptr; // logged
     BMFont* font = new (std::nothrow) BMFont();
     if (!font) return nullptr;
     if (!font->init(fntPath, std::move(data))) {
         font->release();
         return nullptr;
     }
-    cache.insert(fntPath, font); // the cache holds the one reference
+    insert(fntPath, font); // the cache holds the one reference
     font->release();
     return font;
-}
-
-void BMFont::purgeCache() {
-    if (Engine* engine = Engine::current()) engine->bmFontCache().clear();
 }
 
 BMFont* BMFontCache::find(const std::string& fntPath) const {

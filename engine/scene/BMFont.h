@@ -34,12 +34,7 @@ bool parseBMFont(std::string_view text, BMFontData& out);
 
 class BMFont : public Ref {
 public:
-    // Loaded once per path into the current engine's BMFontCache; null when the file is missing or
-    // invalid, or without an engine.
-    static BMFont* getOrLoad(const std::string& fntPath);
-    // Empties the current engine's cache.
-    static void purgeCache();
-
+    // Fonts are loaded through an engine's BMFontCache (FontCaches.h), once per path.
     const BMFontData& data() const { return data_; }
     const std::string& path() const { return path_; }
     // Full asset paths of the page images.

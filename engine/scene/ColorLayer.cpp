@@ -1,8 +1,7 @@
 #include "engine/scene/ColorLayer.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
 
 namespace engine {
 
@@ -25,7 +24,7 @@ bool ColorLayer::init() {
 
 bool ColorLayer::initWithColor(const Color4B& color) {
     Size size;
-    if (Engine* engine = Engine::current()) size = engine->getVisibleSize();
+    if (SceneContext* context = getSceneContext()) size = context->visibleSize();
     return initWithColor(color, size.width, size.height);
 }
 

@@ -13,8 +13,15 @@
 
 namespace engine {
 
+class FileUtils;
+
 class BMFontCache {
 public:
+    // The file lookup fonts are found through (the engine sets its own; not owned).
+    void setFileLookup(FileUtils* files) { files_ = files; }
+    // The font under this name, loaded on first use; null when the file is missing or invalid, or
+    // without a file lookup (one log line).
+    BMFont* load(const std::string& fntPath);
     // The font loaded under this name, or null.
     BMFont* find(const std::string& fntPath) const;
     // Keeps `font` (retained) under `fntPath`.
@@ -24,6 +31,7 @@ public:
 
 private:
     std::unordered_map<std::string, RefPtr<BMFont>> fonts_;
+    FileUtils* files_ = nullptr;
 };
 
 // FreeType's library and faces (the label's TrueType text). The FreeType types stay in the label's own

@@ -1,12 +1,13 @@
 #include "engine/scene/Label.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/FontCaches.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Texture.h"
+#include "engine/scene/TextureCache.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,10 +24,8 @@ namespace {
 constexpr uint32_t REPLACEMENT = 0xFFFD;
 constexpr int MAX_TTF_TEXTURE_SIDE = 8192;
 
-float contentScaleFactor() {
-    Engine* engine = Engine::current();
-    const float factor = engine ? engine->getContentScaleFactor() : 1.0f;
-    return factor > 0 ? factor : 1.0f;
+float contentScaleFactor(const SceneContext* context) {
+    return SceneContext::scaleFactorOf(context);
 }
 
 // UTF-8 to code points; each malformed byte becomes U+FFFD.
@@ -183,10 +182,10 @@ std::size_t FreeTypeCache::glyphCount() const {
 
 namespace {
 
-// The current engine's faces; null without an engine.
-FreeTypeCache::Faces* faceCache() {
-    Engine* engine = Engine::current();
-    return engine ? &engine->freeTypeCache().faces() : nullptr;
+// The label's engine's faces; null without an engine.
+FreeTypeCache::Faces* faceCache(const SceneContext* context) {
+    FreeTypeCache* cache = context ? context->freeTypeCache() : nullptr;
+    return cache ? &cache->faces() : nullptr;
 }
 
 } // namespace
@@ -255,7 +254,9 @@ bool Label::init() {
 }
 
 bool Label::setBMFontFilePath(const std::string& fntFile) {
-    BMFont* font = BMFont::getOrLoad(fntFile); // logs when it cannot load
+    BMFontCache* fonts = getSceneContext() ? getSceneContext()->bmFontCache() : nullptr;
+    if (!fonts) GT_LOGE("BMFont", "cannot load '%s' without an engine", fntFile.c_str());
+    BMFont* font = fonts ? fonts->load(fntFile) : nullptr; // logs when it cannot load
     if (!font) return false;
     layout_->font = font;
     layout_->face = nullptr;
@@ -269,13 +270,13 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
 }
 
 bool Label::setTTFConfig(const std::string& fontFile, float fontSize) {
-    Engine* engine = Engine::current();
-    const std::string fullPath = engine ? engine->fileUtils().fullPathForFilename(fontFile) : std::string();
+    FileUtils* files = getSceneContext() ? getSceneContext()->fileUtils() : nullptr;
+    const std::string fullPath = files ? files->fullPathForFilename(fontFile) : std::string();
     if (fullPath.empty()) {
         GT_LOGE("Label", "font not found: '%s'", fontFile.c_str());
         return false;
     }
-    FreeTypeCache::Faces* faces = faceCache();
+    FreeTypeCache::Faces* faces = faceCache(getSceneContext());
     FT_Face face = faces ? faces->face(fullPath) : nullptr;
     if (!face) return false;
     layout_->font.reset();
@@ -342,7 +343,7 @@ void Label::relayout() {
     L.glyphs.clear();
     L.lineCount = 0;
     L.textureDirty = true;
-    const float csf = contentScaleFactor();
+    const float csf = contentScaleFactor(getSceneContext());
 
     // Font metrics in pixels.
     const BMFontData* bm = (bmfont_ && L.font) ? &L.font->data() : nullptr;
@@ -370,7 +371,7 @@ void Label::relayout() {
             const auto it = bm->glyphs.find(cp);
             return it == bm->glyphs.end() ? 0.0f : it->second.xAdvance;
         }
-        FreeTypeCache::Faces* faces = faceCache();
+        FreeTypeCache::Faces* faces = faceCache(getSceneContext());
         return faces ? faces->advance(face, L.pixelSize, glyphIndex(cp)) : 0.0f;
     };
     auto extent = [&](uint32_t cp) -> float { // how far right of the pen the glyph reaches
@@ -531,9 +532,9 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8
     if (bmfont_ && L.font) {
         if (!L.pagesLoaded) {
             L.pagesLoaded = true;
-            if (Engine* engine = Engine::current())
+            if (TextureCache* textures = getSceneContext() ? getSceneContext()->textureCache() : nullptr)
                 for (const std::string& page : L.font->pagePaths())
-                    L.pages.emplace_back(engine->textureCache().addImage(page));
+                    L.pages.emplace_back(textures->addImage(page));
         }
         for (const Layout::Glyph& g : L.glyphs) {
             if (g.page < 0 || static_cast<std::size_t>(g.page) >= L.pages.size() || !L.pages[g.page])
@@ -561,19 +562,17 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8
     const Size& size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return;
     if (L.textureDirty || !L.texture) {
-        // Rasterise the whole text once into a white texture whose alpha is the glyph coverage; the node
-        // colour tints it when drawn.
+        // Rasterise the whole text once into a white texture whose alpha is the glyph coverage (kept as
+        // that alpha alone: one byte a pixel); the node colour tints it when drawn.
         L.textureDirty = false;
         L.texture.reset();
-        const float csf = contentScaleFactor();
+        const float csf = contentScaleFactor(getSceneContext());
         const int w = static_cast<int>(std::ceil(size.width * csf));
         const int h = static_cast<int>(std::ceil(size.height * csf));
         if (w <= 0 || h <= 0 || w > MAX_TTF_TEXTURE_SIDE || h > MAX_TTF_TEXTURE_SIDE) return;
         if (!setPixelSize(L.face, L.pixelSize)) return;
-        std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-        for (std::size_t p = 0; p < rgba.size(); p += 4)
-            rgba[p] = rgba[p + 1] = rgba[p + 2] = 255;
-        FreeTypeCache::Faces* faces = faceCache();
+        std::vector<uint8_t> alphas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        FreeTypeCache::Faces* faces = faceCache(getSceneContext());
         for (const Layout::Glyph& g : L.glyphs) {
             const FreeTypeCache::Faces::GlyphBitmap* bitmap =
                 faces ? faces->glyph(L.face, L.pixelSize, g.index) : nullptr;
@@ -588,12 +587,12 @@ void Label::draw(DrawContext& context, const AffineTransform& nodeToWorld, uint8
                 for (unsigned col = 0; col < bitmap->width; ++col) {
                     const int x = left + static_cast<int>(col);
                     if (x < 0 || x >= w) continue;
-                    uint8_t& alpha = rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+                    uint8_t& alpha = alphas[static_cast<std::size_t>(y) * w + x];
                     alpha = std::max(alpha, src[col]);
                 }
             }
         }
-        L.texture = Texture::createWithPixels(w, h, std::move(rgba), "ttf:" + fontFile_);
+        L.texture = Texture::createWithPixels(w, h, std::move(alphas), "ttf:" + fontFile_, 1);
     }
     if (!L.texture) return;
     Texture& texture = *L.texture;

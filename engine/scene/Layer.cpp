@@ -1,7 +1,5 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/runtime/Engine.h"
-
 namespace engine {
 
 Layer::Layer() {
@@ -14,7 +12,7 @@ Layer* Layer::create() {
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    if (Engine* engine = Engine::current()) setContentSize(engine->getVisibleSize());
+    if (SceneContext* context = getSceneContext()) setContentSize(context->visibleSize());
     return true;
 }
 

@@ -1,21 +1,16 @@
 #include "engine/scene/NineSliceSprite.h"
 
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
 
 #include <algorithm>
 
 namespace engine {
 
 namespace {
-
-float contentScaleFactor() {
-    Engine* engine = Engine::current();
-    const float factor = engine ? engine->getContentScaleFactor() : 1.0f;
-    return factor > 0 ? factor : 1.0f;
-}
 
 // Splits `total` points into three spans with the ends `first` and `last` kept when they fit, shrunk in
 // proportion when the total is smaller than both ends together.
@@ -52,8 +47,8 @@ bool NineSliceSprite::init() {
 bool NineSliceSprite::initWithFile(const std::string& file) {
     if (!init()) return false;
     resourceName_ = file;
-    Engine* engine = Engine::current();
-    Texture* texture = engine ? engine->textureCache().addImage(file) : nullptr; // logs when missing
+    TextureCache* textures = getSceneContext() ? getSceneContext()->textureCache() : nullptr;
+    Texture* texture = textures ? textures->addImage(file) : nullptr; // logs when missing
     if (texture) {
         const Rect whole(0, 0, static_cast<float>(texture->getPixelsWide()),
                          static_cast<float>(texture->getPixelsHigh()));
@@ -66,8 +61,8 @@ bool NineSliceSprite::initWithFile(const std::string& file) {
 bool NineSliceSprite::initWithSpriteFrameName(const std::string& frameName) {
     if (!init()) return false;
     resourceName_ = frameName;
-    Engine* engine = Engine::current();
-    frame_ = engine ? engine->spriteFrameCache().getSpriteFrameByName(frameName) : nullptr;
+    SpriteFrameCache* frames = getSceneContext() ? getSceneContext()->spriteFrameCache() : nullptr;
+    frame_ = frames ? frames->getSpriteFrameByName(frameName) : nullptr;
     if (frame_) {
         setContentSize(frame_->getOriginalSize());
     } else {
@@ -84,7 +79,7 @@ void NineSliceSprite::draw(DrawContext& context, const AffineTransform& nodeToWo
     Texture& texture = *frame_->getTexture();
     context.bindTexture(texture);
 
-    const float factor = contentScaleFactor();
+    const float factor = SceneContext::scaleFactorOf(getSceneContext());
     const Rect& src = frame_->getRectInPixels();
     const Size imagePoints = src.size / factor;
     // Insets in points: left, top, right, bottom; thirds of the image unless set.

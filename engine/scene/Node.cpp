@@ -1,8 +1,10 @@
 #include "engine/scene/Node.h"
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
+#include "engine/base/Scheduler.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/scene/DrawContext.h"
 
 #include <algorithm>
@@ -19,11 +21,11 @@ Node::Node() = default;
 Node::~Node() {
     for (RefPtr<Node>& child : children_)
         child->parent_ = nullptr;
-    if (Engine* engine = Engine::current()) {
-        engine->scheduler().unscheduleAllForTarget(this);
-        engine->actionManager().removeAllActionsFromTarget(this);
-        engine->eventDispatcher().removeEventListenersForTarget(this);
-    }
+    if (!context_) return;
+    if (Scheduler* scheduler = context_->scheduler()) scheduler->unscheduleAllForTarget(this);
+    if (ActionManager* actions = context_->actionManager()) actions->removeAllActionsFromTarget(this);
+    if (EventDispatcher* dispatcher = context_->eventDispatcher())
+        dispatcher->removeEventListenersForTarget(this);
 }
 
 Node* Node::create() {
@@ -68,6 +70,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
     child->arrivalOrder_ = ++nextArrival;
     child->parent_ = this;
+    if (context_) child->adoptSceneContext(context_.get());
     children_.emplace_back(child);
     childrenDirty_ = true;
     markSceneChanged();
@@ -75,6 +78,13 @@ void Node::insertChild(Node* child, int localZOrder) {
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
     }
+}
+
+void Node::adoptSceneContext(SceneContext* context) {
+    if (context_) return;
+    context_ = context;
+    for (RefPtr<Node>& child : children_)
+        child->adoptSceneContext(context);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -270,10 +280,19 @@ Rect Node::getBoundingBox() const {
 
 // --- actions ---------------------------------------------------------------------------------------
 
+namespace {
+ActionManager* actionsOf(const RefPtr<SceneContext>& context) {
+    return context ? context->actionManager() : nullptr;
+}
+Scheduler* schedulerOf(const RefPtr<SceneContext>& context) {
+    return context ? context->scheduler() : nullptr;
+}
+} // namespace
+
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    if (Engine* engine = Engine::current()) {
-        engine->actionManager().addAction(action, this, false);
+    if (ActionManager* actions = actionsOf(context_)) {
+        actions->addAction(action, this, false);
     } else {
         GT_LOGW("Node", "runAction without an engine: the action does not run");
     }
@@ -281,26 +300,26 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() {
-    if (Engine* engine = Engine::current()) engine->actionManager().removeAllActionsFromTarget(this);
+    if (ActionManager* actions = actionsOf(context_)) actions->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
     if (!action) return;
-    if (Engine* engine = Engine::current()) engine->actionManager().removeAction(action);
+    if (ActionManager* actions = actionsOf(context_)) actions->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    if (Engine* engine = Engine::current()) engine->actionManager().removeActionByTag(tag, this);
+    if (ActionManager* actions = actionsOf(context_)) actions->removeActionByTag(tag, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-    Engine* engine = Engine::current();
-    return engine ? engine->actionManager().getActionByTag(tag, this) : nullptr;
+    ActionManager* actions = actionsOf(context_);
+    return actions ? actions->getActionByTag(tag, this) : nullptr;
 }
 
 std::size_t Node::getNumberOfRunningActions() const {
-    Engine* engine = Engine::current();
-    return engine ? engine->actionManager().getNumberOfRunningActionsInTarget(this) : 0;
+    ActionManager* actions = actionsOf(context_);
+    return actions ? actions->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // --- timers ----------------------------------------------------------------------------------------
@@ -311,32 +330,32 @@ void Node::schedule(const TimerCallback& callback, float interval, const std::st
 
 void Node::schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    if (Engine* engine = Engine::current()) {
-        engine->scheduler().schedule(callback, this, interval, repeat, delay, false, key);
+    if (Scheduler* scheduler = schedulerOf(context_)) {
+        scheduler->schedule(callback, this, interval, repeat, delay, false, key);
     } else {
         GT_LOGW("Node", "schedule '%s' without an engine: the timer does not run", key.c_str());
     }
 }
 
 void Node::scheduleOnce(const TimerCallback& callback, float delay, const std::string& key) {
-    if (Engine* engine = Engine::current()) {
-        engine->scheduler().scheduleOnce(callback, this, delay, key);
+    if (Scheduler* scheduler = schedulerOf(context_)) {
+        scheduler->scheduleOnce(callback, this, delay, key);
     } else {
         GT_LOGW("Node", "scheduleOnce '%s' without an engine: the timer does not run", key.c_str());
     }
 }
 
 void Node::unschedule(const std::string& key) {
-    if (Engine* engine = Engine::current()) engine->scheduler().unschedule(key, this);
+    if (Scheduler* scheduler = schedulerOf(context_)) scheduler->unschedule(key, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Engine* engine = Engine::current()) engine->scheduler().unscheduleAllForTarget(this);
+    if (Scheduler* scheduler = schedulerOf(context_)) scheduler->unscheduleAllForTarget(this);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    Engine* engine = Engine::current();
-    return engine && engine->scheduler().isScheduled(key, const_cast<Node*>(this));
+    Scheduler* scheduler = schedulerOf(context_);
+    return scheduler && scheduler->isScheduled(key, const_cast<Node*>(this));
 }
 
 // --- lifecycle -------------------------------------------------------------------------------------
@@ -397,6 +416,7 @@ void Node::visit(DrawContext& context, const AffineTransform& parentToWorld, uin
     const uint8_t forChildren = cascadeOpacity_ ? displayed : 255;
 
     sortChildrenIfNeeded();
+    if (overlayRoot_) context.noteOverlayRoot();
     if (overlayRoot_ && (displayed > 0 || std::any_of(children_.begin(), children_.end(),
                                                       [](const RefPtr<Node>& c) { return c->visible_; })))
         context.markOverlayStart();
@@ -410,5 +430,13 @@ void Node::visit(DrawContext& context, const AffineTransform& parentToWorld, uin
 }
 
 void Node::draw(DrawContext&, const AffineTransform&, uint8_t) {}
+
+std::size_t Node::eventChildrenBelow() const {
+    const std::vector<RefPtr<Node>>& children = getChildren(); // sorted by z: those below 0 come first
+    std::size_t below = 0;
+    while (below < children.size() && children[below]->localZOrder_ < 0)
+        ++below;
+    return below;
+}
 
 } // namespace engine

@@ -1,10 +1,15 @@
 #pragma once
 // The scene-graph node: transform, children, visibility, colour, actions, timers and lifecycle hooks.
+// A node reaches its engine (scheduler, actions, listeners) only through the scene context it keeps:
+// the one current when it was made, or its parent's when it was made without one (SceneContext.h).
+#include "engine/actions/ActionTarget.h"
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Color.h"
 #include "engine/base/Rect.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/events/EventTarget.h"
+#include "engine/scene/SceneContext.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +21,7 @@ class Action;
 class DrawContext;
 class Scheduler;
 
-class Node : public Ref {
+class Node : public Ref, public ActionTarget, public EventTarget {
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -166,6 +171,10 @@ public:
     static bool isSceneChanged() { return sceneChanged_; }
     static void clearSceneChanged() { sceneChanged_ = false; }
 
+    // The engine's services this node uses (null when it was made without an engine and has no parent
+    // that has them).
+    SceneContext* getSceneContext() const { return context_.get(); }
+
     // The user-data pointer is not owned.
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
@@ -176,8 +185,31 @@ protected:
     ~Node() override;
     void sortChildrenIfNeeded() const;
 
+    // What actions change (ActionTarget): the same state as the setters above.
+    Vec2 actionPosition() const override { return position_; }
+    void setActionPosition(const Vec2& position) override { setPosition(position); }
+    Vec2 actionScale() const override { return {scaleX_, scaleY_}; }
+    void setActionScale(float scaleX, float scaleY) override { setScale(scaleX, scaleY); }
+    float actionRotation() const override { return rotation_; }
+    void setActionRotation(float degrees) override { setRotation(degrees); }
+    uint8_t actionOpacity() const override { return opacity_; }
+    void setActionOpacity(uint8_t opacity) override { setOpacity(opacity); }
+    Color3B actionColor() const override { return color_; }
+    void setActionColor(const Color3B& color) override { setColor(color); }
+    void setActionVisible(bool visible) override { setVisible(visible); }
+    bool isActionMotionReduced() const override { return context_ && context_->isReducedMotion(); }
+
+    // Where listeners attached to this node stand (EventTarget): the scene graph in drawing order.
+    EventTarget* eventParent() const override { return parent_; }
+    bool isEventTargetRunning() const override { return running_; }
+    std::size_t eventChildCount() const override { return getChildren().size(); }
+    EventTarget* eventChild(std::size_t index) const override { return getChildren()[index].get(); }
+    std::size_t eventChildrenBelow() const override;
+
 private:
     void insertChild(Node* child, int localZOrder);
+    // Gives this node and its descendants that have no context this one.
+    void adoptSceneContext(SceneContext* context);
 
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
@@ -201,6 +233,7 @@ private:
     Color3B color_;
     uint8_t opacity_ = 255;
     void* userData_ = nullptr;
+    RefPtr<SceneContext> context_{SceneContext::current()};
     static inline bool sceneChanged_ = true;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/scene/ProgressRing.h"
 
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,6 +21,8 @@ public:
 protected:
     GT_CREATE_FRIEND;
     ProgressRing() = default;
+    // ProgressFromTo sets the percentage through here.
+    void setActionPercentage(float percentage) override { setPercentage(percentage); }
 
 private:
     RefPtr<Sprite> sprite_;

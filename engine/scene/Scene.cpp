@@ -1,7 +1,5 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/runtime/Engine.h"
-
 namespace engine {
 
 Scene::Scene() {
@@ -21,7 +19,7 @@ Scene* Scene::createWithRoot(Node* root) {
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    if (Engine* engine = Engine::current()) setContentSize(engine->getVisibleSize());
+    if (SceneContext* context = getSceneContext()) setContentSize(context->visibleSize());
     return true;
 }
 

@@ -1,9 +1,10 @@
 #include "engine/scene/Sprite.h"
 
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/DrawContext.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -73,8 +74,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
     SpriteFrame* frame = nullptr;
-    if (Engine* engine = Engine::current())
-        frame = engine->spriteFrameCache().getSpriteFrameByName(frameName);
+    if (SpriteFrameCache* frames = getSceneContext() ? getSceneContext()->spriteFrameCache() : nullptr)
+        frame = frames->getSpriteFrameByName(frameName);
     if (!frame) GT_LOGE("Sprite", "sprite frame not found: '%s'", frameName.c_str());
     setSpriteFrame(frame);
     resourceName_ = frameName;
@@ -82,8 +83,8 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 
 void Sprite::setTexture(const std::string& file) {
     Texture* texture = nullptr;
-    if (Engine* engine = Engine::current()) {
-        texture = engine->textureCache().addImage(file); // logs one line when missing
+    if (TextureCache* textures = getSceneContext() ? getSceneContext()->textureCache() : nullptr) {
+        texture = textures->addImage(file); // logs one line when missing
     } else {
         GT_LOGE("Sprite", "cannot load '%s' without an engine", file.c_str());
     }
@@ -104,10 +105,7 @@ void Sprite::setTexture(Texture* texture) {
 void Sprite::setTextureRect(const Rect& rectInPixels) {
     if (!frame_) return;
     textureRect_ = rectInPixels;
-    float factor = 1;
-    if (Engine* engine = Engine::current()) factor = engine->getContentScaleFactor();
-    if (factor <= 0) factor = 1;
-    setContentSize(rectInPixels.size / factor);
+    setContentSize(rectInPixels.size / SceneContext::scaleFactorOf(getSceneContext()));
 }
 
 namespace {

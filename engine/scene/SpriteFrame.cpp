@@ -1,6 +1,6 @@
 #include "engine/scene/SpriteFrame.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/scene/SceneContext.h"
 
 namespace engine {
 
@@ -17,10 +17,7 @@ bool SpriteFrame::init(Texture* texture, const Rect& rectInPixels, const std::st
 }
 
 Size SpriteFrame::getOriginalSize() const {
-    float factor = 1;
-    if (Engine* engine = Engine::current()) factor = engine->getContentScaleFactor();
-    if (factor <= 0) factor = 1;
-    return rect_.size / factor;
+    return rect_.size / SceneContext::scaleFactorOf(texture_ ? texture_->getSceneContext() : nullptr);
 }
 
 } // namespace engine

@@ -1,7 +1,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
+#include "engine/scene/TextureCache.h"
 
 #include <algorithm>
 #include <charconv>
@@ -147,21 +148,22 @@ bool parseSpriteSheet(std::string_view plistText, SpriteSheetDescription& out) {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     if (isSpriteFramesWithFileLoaded(plistPath)) return true;
-    Engine* engine = Engine::current();
-    if (!engine) return false;
-    const std::string fullPath = engine->fileUtils().fullPathForFilename(plistPath);
+    FileUtils* files = context_ ? context_->fileUtils() : nullptr;
+    TextureCache* textures = context_ ? context_->textureCache() : nullptr;
+    if (!files || !textures) return false;
+    const std::string fullPath = files->fullPathForFilename(plistPath);
     if (fullPath.empty()) {
         GT_LOGE("SpriteFrameCache", "sprite sheet not found: '%s'", plistPath.c_str());
         return false;
     }
     SpriteSheetDescription sheet;
-    if (!parseSpriteSheet(engine->fileUtils().getStringFromFile(fullPath), sheet)) return false; // logged
+    if (!parseSpriteSheet(files->getStringFromFile(fullPath), sheet)) return false; // logged
     // The image sits next to the .plist: look it up by the same relative folder first (so the cache key
     // matches a direct load of that image), then in the folder where the .plist was found.
     std::string texturePath = directoryOf(plistPath) + sheet.textureFileName;
-    if (engine->fileUtils().fullPathForFilename(texturePath).empty())
+    if (files->fullPathForFilename(texturePath).empty())
         texturePath = directoryOf(fullPath) + sheet.textureFileName;
-    Texture* texture = engine->textureCache().addImage(texturePath);
+    Texture* texture = textures->addImage(texturePath);
     if (!texture) return false;
 
     LoadedSheet loaded{plistPath, texturePath, {}};
@@ -187,8 +189,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
             continue;
         }
         if (sheetPixels.empty() && !texture->isWhiteAlpha()) sheetPixels = texture->getPixels();
-        if (sheetPixels.empty())
-            sheetPixels = Texture::decode(engine->fileUtils().getDataFromFile(texturePath)).rgba;
+        if (sheetPixels.empty()) sheetPixels = Texture::decode(files->getDataFromFile(texturePath)).rgba;
         if (Texture* upright =
                 uprightFrameTexture(sheetPixels, texture->getPixelsWide(), texture->getPixelsHigh(), region,
                                     texture->getPath() + "#" + name))
@@ -218,7 +219,8 @@ bool SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistPath) 
     loadedFiles_.erase(it);
     for (const std::string& name : sheet.names)
         frames_.erase(name);
-    if (Engine* engine = Engine::current()) engine->textureCache().removeTextureForKey(sheet.texturePath);
+    if (TextureCache* textures = context_ ? context_->textureCache() : nullptr)
+        textures->removeTextureForKey(sheet.texturePath);
     return true;
 }
 

@@ -5,6 +5,7 @@
 //   </dict><key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>
 // Rectangles are in pixels of the sheet's PNG, which sits next to the .plist.
 #include "engine/base/RefPtr.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/SpriteFrame.h"
 
 #include <map>
@@ -29,6 +30,9 @@ bool parseSpriteSheet(std::string_view plistText, SpriteSheetDescription& out);
 
 class SpriteFrameCache {
 public:
+    // The engine whose file lookup finds the sheets and whose texture cache holds their images (the
+    // engine sets it; not owned). Without one no sheet loads.
+    void setContext(SceneContext* context) { context_ = context; }
     // Loads "x.plist" and its texture; frames already known keep their first definition. False on failure.
     bool addSpriteFramesWithFile(const std::string& plistPath);
     bool isSpriteFramesWithFileLoaded(const std::string& plistPath) const;
@@ -49,6 +53,7 @@ private:
     };
     std::map<std::string, RefPtr<SpriteFrame>, std::less<>> frames_;
     std::vector<LoadedSheet> loadedFiles_;
+    SceneContext* context_ = nullptr;
 };
 
 } // namespace engine

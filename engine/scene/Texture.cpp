@@ -1,9 +1,10 @@
 #include "engine/scene/Texture.h"
 
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
 #include "engine/scene/RawImage.h"
+#include "engine/scene/Renderer.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -38,7 +39,11 @@ bool Texture::keepAlphaOfWhite(Decoded& image) {
     auto covered = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] != 0;
     };
-    // Covered pixels must be white. An uncovered one may keep another colour (image writers leave
+    // Covered pixels must be white: checked first, alone, so that a coloured picture is told at its
+    // first coloured pixel (the neighbour test below costs nine reads a pixel of empty space).
+    for (std::size_t i = 0, n = static_cast<std::size_t>(w) * h; i < n; ++i)
+        if (rgba[i * 4 + 3] != 0 && !white(i)) return false;
+    // An uncovered one may keep another colour (image writers leave
     // (0, 0, 0, 0) in empty space) only where no covered pixel touches it: filtering mixes at most the
     // 2 x 2 texels around a sample, and a mix of uncovered texels alone blends nothing, so such a pixel
     // draws nothing whatever its colour.
@@ -59,8 +64,39 @@ bool Texture::keepAlphaOfWhite(Decoded& image) {
     return true;
 }
 
+bool Texture::uploadRows(Renderer& renderer, int rows) {
+    if (id_ != 0 || pixels_.empty()) return true;
+    if (partialId_ == 0) {
+        if (rows > 0 && rows >= height_) {
+            upload(renderer);
+            return true;
+        }
+        partialId_ = renderer.createEmptyTexture(width_, height_, channels_, path_);
+        if (partialId_ == 0) {
+            upload(renderer); // no bands on this backend
+            return true;
+        }
+        owner_ = &renderer;
+        rowsSent_ = 0;
+    }
+    if (rows <= 0) return false;
+    const int band = std::min(rows, height_ - rowsSent_);
+    renderer.updateTextureRows(partialId_, rowsSent_, band,
+                               pixels_.data() + static_cast<std::size_t>(rowsSent_) * width_ * channels_);
+    rowsSent_ += band;
+    if (rowsSent_ < height_) return false;
+    id_ = partialId_;
+    partialId_ = 0;
+    releasePixels();
+    return true;
+}
+
 void Texture::upload(Renderer& renderer) {
     if (id_ != 0 || pixels_.empty()) return;
+    if (partialId_ != 0) {
+        uploadRows(renderer, height_);
+        return;
+    }
     id_ = channels_ == 1 ? renderer.createWhiteAlphaTexture(width_, height_, pixels_.data(), path_)
                          : renderer.createTexture(width_, height_, pixels_.data(), path_);
     // The backend keeps its own copy: holding the decoded image twice would double texture memory.
@@ -90,17 +126,15 @@ Texture* Texture::createWithFileData(const std::vector<uint8_t>& data, const std
 }
 
 Size Texture::getContentSize() const {
-    float factor = 1;
-    if (Engine* engine = Engine::current()) factor = engine->getContentScaleFactor();
-    if (factor <= 0) factor = 1;
+    const float factor = SceneContext::scaleFactorOf(context_.get());
     return Size(static_cast<float>(width_) / factor, static_cast<float>(height_) / factor);
 }
 
 Texture::~Texture() {
-    if (id_ == 0) return;
-    if (Engine* engine = Engine::current())
-        if (Renderer* renderer = engine->renderer(); renderer && renderer == owner_)
-            renderer->destroyTexture(id_);
+    if (id_ == 0 && partialId_ == 0) return;
+    if (Renderer* renderer = context_ ? context_->renderer() : nullptr; renderer && renderer == owner_)
+        for (TextureId id : {id_, partialId_})
+            if (id != 0) renderer->destroyTexture(id);
 }
 
 void Texture::releasePixels() {

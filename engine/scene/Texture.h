@@ -1,8 +1,10 @@
 #pragma once
 // A decoded image and its backend handle. Sizes in pixels; the point size is pixels / content scale factor.
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/scene/ImageDecoder.h"
+#include "engine/scene/SceneContext.h"
 
 #include <cstdint>
 #include <string>
@@ -55,6 +57,14 @@ public:
     bool isWhiteAlpha() const { return channels_ == 1; }
     // Creates the backend's texture from the decoded pixels now (no-op once it has one).
     void upload(Renderer& renderer);
+    // Sends the backend up to `rows` more rows of the picture (a band; the whole picture when the
+    // backend takes no bands); true once the picture is complete there, and only then does getId()
+    // name it and are the decoded pixels freed. upload() sends whatever is left.
+    // With `rows` 0, only makes the backend's texture to fill (false), or sends the picture whole where
+    // the backend takes no bands (true).
+    bool uploadRows(Renderer& renderer, int rows);
+    // The backend's texture is made and partly filled.
+    bool isFillingInBands() const { return partialId_ != 0; }
     // Bytes of the decoded image (kept for memory reports after the pixels are released).
     std::size_t getByteSize() const { return byteSize_; }
     // Frees the decoded pixels once the backend holds the image.
@@ -65,6 +75,12 @@ public:
     TextureId getId() const { return id_; }
 
     bool init() { return true; }
+
+    // The engine this texture belongs to (the context current when it was made): its content scale
+    // factor gives the size in points, its renderer holds the backend handle.
+    SceneContext* getSceneContext() const { return context_.get(); }
+    // A cache gives the textures it makes its own engine's context.
+    void setSceneContext(SceneContext* context) { context_ = context; }
 
 protected:
     GT_CREATE_FRIEND;
@@ -79,7 +95,10 @@ private:
     int channels_ = 4;
     std::string path_;
     TextureId id_ = 0;
+    RefPtr<SceneContext> context_{SceneContext::current()};
     const Renderer* owner_ = nullptr; // compared, never used: it may be gone when the texture goes
+    TextureId partialId_ = 0;         // being filled in bands: not drawn until complete
+    int rowsSent_ = 0;
 };
 
 } // namespace engine

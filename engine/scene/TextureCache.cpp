@@ -1,8 +1,9 @@
 #include "engine/scene/TextureCache.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/base/Scheduler.h"
+#include "engine/scene/Renderer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,9 +33,8 @@ bool isArriving(const std::string& fullPath) {
 #endif
 // Decoding is CPU-bound; more threads than this buy nothing for a handful of sheets.
 constexpr unsigned MAX_DECODE_THREADS = 4;
-// Images decoded ahead join the cache (and are uploaded) at most this many bytes a tick, at least one
-// image, so that a batch arriving at once does not make one long frame.
-constexpr std::size_t ADOPT_BYTES_PER_TICK = 4u << 20;
+// Bytes a pixel that a backend writes for a texture, whatever the source (see UPLOAD_BYTES_PER_TICK).
+constexpr std::size_t BACKEND_BYTES_PER_PIXEL = 4;
 // Buffers from this size up get a mapping of their own (see keepLargeBuffersMapped).
 [[maybe_unused]] constexpr int LARGE_BUFFER_BYTES = 1 << 20;
 
@@ -51,13 +51,6 @@ std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
 unsigned decodeThreads(std::size_t jobs) {
     return std::min<unsigned>({MAX_DECODE_THREADS, std::max(1u, std::thread::hardware_concurrency()),
                                static_cast<unsigned>(std::max<std::size_t>(1, jobs))});
-}
-
-// Creates the texture in the installed renderer now and frees the decoded copy it no longer needs.
-void createInRenderer(Texture& texture) {
-    Engine* engine = Engine::current();
-    Renderer* renderer = engine ? engine->renderer() : nullptr;
-    if (renderer) texture.upload(*renderer);
 }
 
 // Decoded images are large buffers made on worker threads and freed on the main thread once uploaded.
@@ -97,6 +90,7 @@ struct TextureCache::Batch {
         std::string path;
         std::string fullPath;
         Texture::Decoded image;
+        RefPtr<Texture> texture; // made from `image` on the main thread, going up in bands
     };
     std::vector<Job> jobs;
     std::function<void()> done;
@@ -160,6 +154,10 @@ TextureCache::TextureCache() {
     keepLargeBuffersMapped();
 }
 
+FileUtils* TextureCache::fileLookup() const {
+    return context_ ? context_->fileUtils() : nullptr;
+}
+
 TextureCache::~TextureCache() {
     for (auto& batch : batches_)
         batch->join();
@@ -174,7 +172,9 @@ void TextureCache::adopt(const std::string& path, Texture::Decoded& image) {
     if (Texture* texture = Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path,
                                                      image.channels)) {
         textures_[path] = texture;
-        createInRenderer(*texture);
+        texture->setSceneContext(context_);
+        // Created in the installed renderer now, which frees the decoded copy it no longer needs.
+        if (Renderer* renderer = context_ ? context_->renderer() : nullptr) texture->upload(*renderer);
     }
 }
 
@@ -192,12 +192,12 @@ Texture* TextureCache::addImage(const std::string& path) {
         if (Texture* adopted = getTextureForKey(path)) return adopted;
         return nullptr; // its failure was logged on adoption
     }
-    Engine* engine = Engine::current();
-    if (!engine || path.empty()) {
+    FileUtils* files = fileLookup();
+    if (!files || path.empty()) {
         GT_LOGE("TextureCache", "cannot load image '%s'", path.c_str());
         return nullptr;
     }
-    const std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+    const std::string fullPath = files->fullPathForFilename(path);
     if (fullPath.empty()) {
         GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
         return nullptr;
@@ -205,25 +205,25 @@ Texture* TextureCache::addImage(const std::string& path) {
     Texture::Decoded image;
     {
         Stopwatch watch(mainThreadDecodeSeconds_);
-        image = decodeKept(engine->fileUtils().getDataFromFile(fullPath));
+        image = decodeKept(files->getDataFromFile(fullPath));
     }
     adopt(path, image); // logs a failure
     return getTextureForKey(path);
 }
 
 std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {
-    Engine* engine = Engine::current();
-    if (!engine) return 0;
+    FileUtils* files = fileLookup();
+    if (!files) return 0;
     // Look-ups and log lines stay on this thread; workers only read files and decode.
     Batch batch;
     for (const std::string& path : paths) {
         if (path.empty() || getTextureForKey(path) || isPending(path) || batch.has(path)) continue;
-        std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+        std::string fullPath = files->fullPathForFilename(path);
         if (fullPath.empty()) {
             GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
             continue;
         }
-        batch.jobs.push_back({path, std::move(fullPath), {}});
+        batch.jobs.push_back({path, std::move(fullPath), {}, {}});
     }
     {
         Stopwatch watch(mainThreadDecodeSeconds_);
@@ -243,22 +243,23 @@ std::size_t TextureCache::addImages(const std::vector<std::string>& paths) {
 }
 
 void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::function<void()> done) {
-    Engine* engine = Engine::current();
-    if (!engine) return;
+    FileUtils* files = fileLookup();
+    Scheduler* scheduler = context_ ? context_->scheduler() : nullptr;
+    if (!files || !scheduler) return;
     auto batch = std::make_unique<Batch>();
     for (const std::string& path : paths) {
         if (path.empty() || getTextureForKey(path) || isPending(path) || batch->has(path)) continue;
-        std::string fullPath = engine->fileUtils().fullPathForFilename(path);
+        std::string fullPath = files->fullPathForFilename(path);
         if (fullPath.empty()) {
             GT_LOGE("TextureCache", "image not found: '%s'", path.c_str());
             continue;
         }
-        batch->jobs.push_back({path, std::move(fullPath), {}});
+        batch->jobs.push_back({path, std::move(fullPath), {}, {}});
     }
     batch->done = std::move(done);
     if (batch->jobs.empty()) {
         // Nothing to wait for: still called back from a tick, as the caller expects.
-        if (batch->done) engine->scheduler().performFunctionInMainThread(std::move(batch->done));
+        if (batch->done) scheduler->performFunctionInMainThread(std::move(batch->done));
         return;
     }
     batch->start(decodeThreads(batch->jobs.size()));
@@ -273,6 +274,7 @@ bool TextureCache::isAwaitingFiles() const {
 }
 
 void TextureCache::adoptDecoded(bool wait) {
+    Renderer* renderer = context_ ? context_->renderer() : nullptr;
     std::size_t bytes = 0;
     // Taken out first: a `done` callback may start another batch.
     std::vector<std::unique_ptr<Batch>> complete;
@@ -283,14 +285,51 @@ void TextureCache::adoptDecoded(bool wait) {
             continue;
         }
         batch.join();
-        while (batch.adopted < batch.jobs.size() && (wait || bytes == 0 || bytes < ADOPT_BYTES_PER_TICK) &&
+        while (batch.adopted < batch.jobs.size() && (wait || bytes < UPLOAD_BYTES_PER_TICK) &&
                !batch.awaitsFile()) {
-            Batch::Job& job = batch.jobs[batch.adopted++];
+            Batch::Job& job = batch.jobs[batch.adopted];
+            if (!job.texture) {
 #ifdef __EMSCRIPTEN__
-            job.image = decodeKept(readWholeFile(job.fullPath));
+                job.image = decodeKept(readWholeFile(job.fullPath)); // no worker threads there
 #endif
-            bytes += job.image.rgba.size();
-            adopt(job.path, job.image);
+                if (!job.image.error.empty() || getTextureForKey(job.path)) {
+                    adopt(job.path, job.image); // logs a failure
+                    ++batch.adopted;
+                    continue;
+                }
+                job.texture =
+                    Texture::createWithPixels(job.image.width, job.image.height, std::move(job.image.rgba),
+                                              job.path, job.image.channels);
+                if (job.texture) job.texture->setSceneContext(context_);
+                if (!job.texture) { // logged
+                    ++batch.adopted;
+                    continue;
+                }
+            }
+            Texture& texture = *job.texture;
+            const std::size_t rowBytes =
+                static_cast<std::size_t>(texture.getPixelsWide()) * BACKEND_BYTES_PER_PIXEL;
+            bool inBackend = true;
+            if (renderer && wait) {
+                texture.upload(*renderer);
+            } else if (renderer && !texture.isFillingInBands() &&
+                       rowBytes * static_cast<std::size_t>(texture.getPixelsHigh()) > UPLOAD_BYTES_PER_TICK) {
+                // Making a large texture costs about a band of its own (its memory is allocated and
+                // cleared): it takes a tick alone, and the bands follow.
+                if (bytes > 0) break;
+                inBackend = texture.uploadRows(*renderer, 0);
+                bytes = UPLOAD_BYTES_PER_TICK;
+            } else if (renderer) {
+                const std::size_t left = UPLOAD_BYTES_PER_TICK - bytes;
+                const int rows =
+                    static_cast<int>(std::max<std::size_t>(1, left / std::max<std::size_t>(1, rowBytes)));
+                inBackend = texture.uploadRows(*renderer, rows);
+                bytes += std::min<std::size_t>(rows, texture.getPixelsHigh()) * rowBytes;
+            }
+            if (!inBackend) break; // the rest of it in the next ticks
+            textures_[job.path] = job.texture;
+            job.texture = nullptr;
+            ++batch.adopted;
         }
         if (batch.adopted < batch.jobs.size()) break; // the rest in the next ticks
         complete.push_back(std::move(*it));
@@ -298,6 +337,11 @@ void TextureCache::adoptDecoded(bool wait) {
     }
     for (auto& batch : complete)
         if (batch->done) batch->done();
+}
+
+void TextureCache::finishDecodingForTest() {
+    for (auto& batch : batches_)
+        batch->join();
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {

@@ -1,9 +1,8 @@
 #include "engine/ui/WebView.h"
 
-#include "engine/runtime/Engine.h"
-#include "engine/runtime/Platform.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Label.h"
+#include "engine/ui/WebViewHost.h"
 
 #include <algorithm>
 
@@ -17,9 +16,10 @@ constexpr float OFFER_FONT_SIZE = 26;
 constexpr float OFFER_MARGIN = 40;
 constexpr const char* OFFER_FONT = "fonts/Roboto-Bold.ttf";
 
-Platform* currentPlatform() {
-    Engine* engine = Engine::current();
-    return engine ? engine->platform() : nullptr;
+// The front end's web views, reached through the node's engine.
+WebViewHost* webViewsOf(const Node* node) {
+    SceneContext* context = node->getSceneContext();
+    return context ? context->webViews() : nullptr;
 }
 
 bool visibleWithParents(const Node* node) {
@@ -39,14 +39,14 @@ bool WebView::init() {
 
 WebView::~WebView() {
     if (platformId_ == 0) return;
-    if (Platform* platform = currentPlatform()) platform->destroyWebView(platformId_);
+    if (WebViewHost* platform = webViewsOf(this)) platform->destroyWebView(platformId_);
 }
 
 void WebView::loadURL(const std::string& url) {
     url_ = url;
     updateBrowserOffer();
     if (platformId_ == 0) return;
-    if (Platform* platform = currentPlatform()) platform->webViewLoadURL(platformId_, url);
+    if (WebViewHost* platform = webViewsOf(this)) platform->webViewLoadURL(platformId_, url);
 }
 
 void WebView::updateFrame(const Rect& worldRect, bool visible) {
@@ -55,12 +55,12 @@ void WebView::updateFrame(const Rect& worldRect, bool visible) {
     frameSent_ = true;
     lastFrame_ = worldRect;
     lastVisible_ = visible;
-    if (Platform* platform = currentPlatform()) platform->webViewSetFrame(platformId_, worldRect, visible);
+    if (WebViewHost* platform = webViewsOf(this)) platform->webViewSetFrame(platformId_, worldRect, visible);
 }
 
 void WebView::onEnter() {
     Widget::onEnter();
-    Platform* platform = currentPlatform();
+    WebViewHost* platform = webViewsOf(this);
     if (!platform || platformId_ != 0) return;
     platformId_ = platform->createWebView();
     if (platformId_ == 0) {
@@ -77,7 +77,7 @@ void WebView::onEnter() {
 
 void WebView::onExit() {
     if (platformId_ != 0) {
-        if (Platform* platform = currentPlatform()) platform->destroyWebView(platformId_);
+        if (WebViewHost* platform = webViewsOf(this)) platform->destroyWebView(platformId_);
         platformId_ = 0;
     }
     Widget::onExit();
@@ -98,7 +98,7 @@ void WebView::showBrowserOffer() {
     updateBrowserOffer();
     setTouchEnabled(true);
     addClickEventListener([this](Ref*) {
-        Platform* platform = currentPlatform();
+        WebViewHost* platform = webViewsOf(this);
         if (platform && !url_.empty()) platform->openURL(url_);
     });
 }

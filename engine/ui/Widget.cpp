@@ -1,7 +1,7 @@
 #include "engine/ui/Widget.h"
 
+#include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
-#include "engine/runtime/Engine.h"
 #include "engine/ui/ScrollView.h"
 
 #include <algorithm>
@@ -12,8 +12,8 @@ Widget::Widget() = default;
 
 Widget::~Widget() {
     if (listener_ && listener_->isRegistered())
-        if (Engine* engine = Engine::current())
-            engine->eventDispatcher().removeEventListener(listener_.get());
+        if (EventDispatcher* dispatcher = getSceneContext() ? getSceneContext()->eventDispatcher() : nullptr)
+            dispatcher->removeEventListener(listener_.get());
 }
 
 Widget* Widget::create() {
@@ -45,8 +45,8 @@ void Widget::setSwallowTouches(bool swallow) {
 }
 
 void Widget::updateListener() {
-    Engine* engine = Engine::current();
-    const bool wanted = touchEnabled_ && isRunning() && engine;
+    EventDispatcher* dispatcher = getSceneContext() ? getSceneContext()->eventDispatcher() : nullptr;
+    const bool wanted = touchEnabled_ && isRunning() && dispatcher;
     if (wanted && !listener_) {
         listener_ = EventListenerTouchOneByOne::create();
         listener_->setSwallowTouches(swallow_);
@@ -56,9 +56,9 @@ void Widget::updateListener() {
         listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
         listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
         listener_->onTouchCancelled = [this](Touch* touch, Event*) { onTouchCancelled(touch); };
-        engine->eventDispatcher().addEventListenerWithSceneGraphPriority(listener_.get(), this);
+        dispatcher->addEventListenerWithSceneGraphPriority(listener_.get(), this);
     } else if (!wanted && listener_) {
-        if (engine) engine->eventDispatcher().removeEventListener(listener_.get());
+        if (dispatcher) dispatcher->removeEventListener(listener_.get());
         listener_.reset();
         setHighlighted(false);
         dragHandedTo_ = nullptr;

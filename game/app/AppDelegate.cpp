@@ -70,8 +70,10 @@ void AppDelegate::applicationDidEnterBackground() {
     if (!running) return;
     running->stopAnimation();
     running->audio().pauseAll();
-    // The frame loop is stopped, so a deferred flush would not fire before the app may be killed.
+    // The frame loop is stopped, so a deferred flush would not fire before the app may be killed; and
+    // the app may be killed once it is in the background, so the write lands before this returns.
     if (VGame::hasInstance()) VGame::getInstance()->flushNow();
+    running->settings().waitForWrites();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -4,6 +4,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
 
 namespace game::events {
 

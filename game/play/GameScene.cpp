@@ -146,8 +146,9 @@ std::string withoutSpaces(const std::string& text) {
     return out;
 }
 
-engine::SettingsStore* settingsStore() {
-    engine::Engine* engine = engine::Engine::current();
+// The settings of the engine that runs the node.
+engine::SettingsStore* settingsStore(const engine::Node* node) {
+    engine::Engine* engine = engine::Engine::of(node);
     return engine ? &engine->settings() : nullptr;
 }
 
@@ -164,7 +165,7 @@ GameScene::GameScene() {
         uiScale = game->getScale();
         screenType = game->getScreenType();
     }
-    if (engine::Engine* engine = engine::Engine::current()) {
+    if (engine::Engine* engine = engine::Engine::of(this)) {
         visibleWidth = engine->getVisibleSize().width;
         visibleHeight = engine->getVisibleSize().height;
     }
@@ -191,7 +192,7 @@ GameScene::GameScene() {
 
 GameScene::~GameScene() {
     if (touchListener && touchListener->isRegistered()) {
-        if (engine::Engine* engine = engine::Engine::current())
+        if (engine::Engine* engine = engine::Engine::of(this))
             engine->eventDispatcher().removeEventListener(touchListener.get());
     }
 }
@@ -214,7 +215,7 @@ bool GameScene::init() {
     populateGame();
     // The pictures of the dialogs this puzzle may open decode on worker threads while it is played (the
     // offers only when video offers are on; extra time is offered from stage 5).
-    if (engine::Engine* running = engine::Engine::current()) {
+    if (engine::Engine* running = engine::Engine::of(this)) {
         const bool videoOffers = keys::read(running->settings(), keys::VIDEO_AD);
         std::vector<std::string> pictures = {"data/" + categoryName + "/watermark.png"};
         if (videoOffers) pictures.emplace_back("times_up.png");
@@ -230,7 +231,7 @@ bool GameScene::init() {
 }
 
 void GameScene::readTimeLimits() {
-    if (engine::SettingsStore* store = settingsStore()) {
+    if (engine::SettingsStore* store = settingsStore(this)) {
         // Limits below one second are refused and larger ones cut (each logged once).
         for (const std::string& fault :
              puzzle.applyTimeLimitText(keys::read(*store, keys::PROGRESSION_TIME_CHANGE)))
@@ -351,7 +352,7 @@ void GameScene::buildWordList() {
     constexpr float SLOT_Y[3] = {155, 100, 45};
     // Larger text: the rows spread into the empty space below the list (the first row stays put).
     constexpr float LARGE_SLOT_Y[3] = {155, 155 - LARGE_ROW_STEP, 155 - 2 * LARGE_ROW_STEP};
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     largeText = store && keys::read(*store, keys::LARGE_TEXT);
     for (std::size_t n = 0; n < MAX_WORDS; ++n) {
         engine::Label* slot = engine::Label::createWithBMFont(font, "");
@@ -371,7 +372,7 @@ void GameScene::buildWordList() {
 void GameScene::populateGame() {
     const std::string levelPath = LevelFile::pathFor(categoryName, stage);
     std::string levelText;
-    if (engine::Engine* engine = engine::Engine::current())
+    if (engine::Engine* engine = engine::Engine::of(this))
         levelText = engine->fileUtils().getStringFromFile(levelPath);
 
     scheduleOnce([this](float) { withinThreeMinutes = false; }, THREE_MINUTES, THREE_MINUTES_KEY);
@@ -870,7 +871,7 @@ void GameScene::scheduleTimerUpdate(float /*elapsed*/) {
     if (puzzleCompleted) return;
     announce("Time's up");
     PCTrackEventDDNA("puzzleFailed", puzzlePayloadA(categoryName, stage));
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     const bool videoOffers = store ? keys::read(*store, keys::VIDEO_AD) : keys::VIDEO_AD.defaultValue;
     if (videoOffers) {
         if (TimesUpDialog* dialog = TimesUpDialog::createDialog(dimLayer.get(), categoryName)) dialog->show();
@@ -880,7 +881,7 @@ void GameScene::scheduleTimerUpdate(float /*elapsed*/) {
 }
 
 void GameScene::showExtraTimeDialog() {
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     const bool videoOffers = store ? keys::read(*store, keys::VIDEO_AD) : keys::VIDEO_AD.defaultValue;
     if (stage > 4 && videoOffers) {
         if (ExtraTimeDialog* dialog = ExtraTimeDialog::createDialog(dimLayer.get(), categoryName)) {
@@ -892,7 +893,7 @@ void GameScene::showExtraTimeDialog() {
 }
 
 void GameScene::grantExtraTime() {
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     const std::string placement = store ? keys::read(*store, keys::REWARD_PLACEMENT) : std::string();
     if (placement == MORE_TIME_BEFORE) {
         timeLeft = PuzzleModel::addedTime(timeLeft);
@@ -1046,7 +1047,7 @@ void GameScene::onExit() {
 }
 
 void GameScene::addEvents() {
-    engine::Engine* engine = engine::Engine::current();
+    engine::Engine* engine = engine::Engine::of(this);
     if (!engine) return;
     engine::EventDispatcher& dispatcher = engine->eventDispatcher();
 

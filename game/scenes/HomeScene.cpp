@@ -57,14 +57,15 @@ constexpr float SWEEP_STEP = 0.08f;
 constexpr float SLIDE_OFF = 800;
 constexpr float SLIDE_SECONDS = 0.24f;
 
-engine::Engine* runningEngine() {
-    return engine::Engine::current();
+// The engine that runs the node.
+engine::Engine* runningEngine(const engine::Node* node) {
+    return engine::Engine::of(node);
 }
 
 } // namespace
 
 HomeScene::HomeScene() {
-    if (engine::Engine* running = runningEngine()) {
+    if (engine::Engine* running = runningEngine(this)) {
         visibleWidth = running->getVisibleSize().width;
         visibleHeight = running->getVisibleSize().height;
     }
@@ -92,6 +93,8 @@ bool HomeScene::init() {
     dimLayer = DimLayer::create(engine::Size(visibleWidth, visibleHeight));
     if (dimLayer) {
         dimLayer->setName(DIM_LAYER_NAME);
+        // While it holds the side menu, a dialog or the tutorial, the board below is kept as one picture.
+        dimLayer->setOverlayRoot(true);
         addChild(dimLayer.get(), DIM_LAYER_Z);
     }
     showTutorial();
@@ -139,7 +142,7 @@ void HomeScene::addTile(int index, const std::string& type, const std::string& c
     tiles.emplace_back(tile);
 
     if (engine::Sprite* icon = engine::Sprite::create(categoryIconPath(categoryNamespace))) {
-        const float contentScale = runningEngine() ? runningEngine()->getContentScaleFactor() : 1.0f;
+        const float contentScale = runningEngine(this) ? runningEngine(this)->getContentScaleFactor() : 1.0f;
         icon->setScale(0.5f * contentScale);
         if (!isCategory) icon->setScale(icon->getScale() * ACTION_TILE_ICON_GROWTH);
         icon->setPosition(size.width / 2, size.height / 2);
@@ -207,7 +210,7 @@ engine::ImageView* HomeScene::getTile(const std::string& categoryNamespace) cons
 // --- tutorial ------------------------------------------------------------------------------------------
 
 void HomeScene::showTutorial() {
-    engine::Engine* running = runningEngine();
+    engine::Engine* running = runningEngine(this);
     if (!running || keys::read(running->settings(), keys::TUT1_SHOWN) || !scrollArea) return;
     engine::ImageView* animals = getTile(TUTORIAL_TILE);
     if (!animals) {
@@ -254,7 +257,7 @@ void HomeScene::showTutorial() {
 }
 
 void HomeScene::hideTutorial(bool showWaiting) {
-    if (engine::Engine* running = runningEngine()) {
+    if (engine::Engine* running = runningEngine(this)) {
         keys::write(running->settings(), keys::TUT1_SHOWN, true);
         running->settings().flush();
     }
@@ -347,12 +350,12 @@ void HomeScene::onEnter() {
 
 void HomeScene::onExit() {
     ColorLayer::onExit();
-    if (engine::Engine* running = runningEngine())
+    if (engine::Engine* running = runningEngine(this))
         running->eventDispatcher().removeEventListenersForTarget(this);
 }
 
 void HomeScene::addEvents() {
-    engine::Engine* running = runningEngine();
+    engine::Engine* running = runningEngine(this);
     if (!running) return;
     if (auto* keyListener = engine::EventListenerKeyboard::create()) {
         keyListener->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
@@ -368,7 +371,7 @@ void HomeScene::onBackKey() {
     // An overlay on the dim layer takes the key; on a bare board the scene does its own back action.
     if (routeBackKeyToOverlay(dimLayer.get())) return;
     if (game) game->playSound(CLICK_SOUND);
-    if (engine::Engine* running = runningEngine()) running->end();
+    if (engine::Engine* running = runningEngine(this)) running->end();
 }
 
 void HomeScene::onCustomEvent(const std::string& name) {

@@ -138,7 +138,7 @@ bool PrivacyScene::shouldLoadInView(const std::string& url) {
 
 void PrivacyScene::showTermsAndConditions() {
     const engine::Size visible =
-        engine::Engine::current() ? engine::Engine::current()->getVisibleSize() : getContentSize();
+        engine::Engine::of(this) ? engine::Engine::of(this)->getVisibleSize() : getContentSize();
     const float W = visible.width;
     const float H = visible.height;
     addPage({TERMS_TITLE, nullptr, TERMS_PATH, H - H * 0.1f - H * 0.11f - W * 0.11f - 80, TERMS_BODY, 25,
@@ -148,7 +148,7 @@ void PrivacyScene::showTermsAndConditions() {
 void PrivacyScene::showAdConsent() {
     removeAllChildrenWithCleanup(true);
     const engine::Size visible =
-        engine::Engine::current() ? engine::Engine::current()->getVisibleSize() : getContentSize();
+        engine::Engine::of(this) ? engine::Engine::of(this)->getVisibleSize() : getContentSize();
     const float W = visible.width;
     const float H = visible.height;
     addPage({CONSENT_TITLE, CONSENT_INTRO, CONSENT_PATH,
@@ -158,7 +158,7 @@ void PrivacyScene::showAdConsent() {
 
 void PrivacyScene::addPage(const PageTexts& page) {
     const engine::Size visible =
-        engine::Engine::current() ? engine::Engine::current()->getVisibleSize() : getContentSize();
+        engine::Engine::of(this) ? engine::Engine::of(this)->getVisibleSize() : getContentSize();
     const float W = visible.width;
     const float H = visible.height;
 
@@ -223,7 +223,7 @@ void PrivacyScene::handleClick(engine::Ref* sender) {
         showAdConsent();
     } else if (name == TERMS_DECLINE) {
         if (game) game->playSound(CLICK_SOUND);
-        engine::Engine* engine = engine::Engine::current();
+        engine::Engine* engine = engine::Engine::of(this);
         if (engine && engine->platform())
             engine->platform()->messageBox(DECLINE_MESSAGE, "");
         else
@@ -240,7 +240,7 @@ void PrivacyScene::handleClick(engine::Ref* sender) {
 void PrivacyScene::startGame() {
     VGame* game = VGame::getInstance();
     if (game) game->playSound(CLICK_SOUND);
-    engine::Engine* engine = engine::Engine::current();
+    engine::Engine* engine = engine::Engine::of(this);
     if (!engine) return;
     keys::write(engine->settings(), keys::SHOW_TERMS, false);
     if (game)

@@ -30,6 +30,7 @@ namespace {
 
 const char* const TAG = "SplashScene";
 const char* const HAND_OVER_KEY = "handleGameLoad";
+const char* const SOUND_PRELOAD_KEY = "preloadNextSound";
 const char* const HAND_OVER_AGAIN_KEY = "handleGameLoadAgain";
 // Seconds between two looks at art still arriving (only the browser's art arrives after the launch).
 constexpr float ARRIVAL_CHECK_SECONDS = 0.1f;
@@ -50,8 +51,9 @@ std::string splashSheet() {
     return sheetFile(spriteSheets().front());
 }
 
-engine::SettingsStore* settingsStore() {
-    engine::Engine* running = engine::Engine::current();
+// The settings of the engine that runs the node.
+engine::SettingsStore* settingsStore(const engine::Node* node) {
+    engine::Engine* running = engine::Engine::of(node);
     return running ? &running->settings() : nullptr;
 }
 
@@ -88,7 +90,9 @@ bool SplashScene::init() {
     trackFirstStart();
     buildLayout();
     preloadTexturesAndSheets();
-    preloadSounds();
+    // The sounds decode one a frame while the splash shows: the first frame waits for none of them
+    // (together they cost tens of milliseconds). The hand-over takes whatever is left.
+    schedule([this](float) { preloadNextSound(); }, 0, SOUND_PRELOAD_KEY);
     ensureAvatarDirectory();
     updateDayStreak();
     flushSettingsNow();
@@ -98,12 +102,12 @@ bool SplashScene::init() {
 
 void SplashScene::onExit() {
     engine::ColorLayer::onExit();
-    if (engine::Engine* running = engine::Engine::current())
+    if (engine::Engine* running = engine::Engine::of(this))
         running->spriteFrameCache().removeSpriteFramesFromFile(splashSheet());
 }
 
 void SplashScene::trackFirstStart() {
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     if (!store || keys::read(*store, keys::NEW_PLAYER_EVENT_TRACKED)) return;
     // The flag is stored before the event goes out, so the event is sent once even if the call fails.
     keys::write(*store, keys::NEW_PLAYER_EVENT_TRACKED, true);
@@ -114,7 +118,7 @@ void SplashScene::trackFirstStart() {
 }
 
 void SplashScene::buildLayout() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     if (!running) return;
     running->spriteFrameCache().addSpriteFramesWithFile(splashSheet());
     const engine::Size visible = running->getVisibleSize();
@@ -148,7 +152,7 @@ void SplashScene::preloadTexturesAndSheets() {
     if (!running) return;
     // A missing file is reported by the cache; the splash goes on without it.
     // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = &running->settings();
     std::vector<std::string> images;
     for (const char* texture : splashTextures()) {
         const std::string_view name = texture;
@@ -179,6 +183,17 @@ void SplashScene::preloadSounds() {
         running->audio().preloadEffect(sound);
 }
 
+bool SplashScene::preloadNextSound() {
+    engine::Engine* running = engine::Engine::current();
+    const auto sounds = soundFiles();
+    if (!running || soundsPreloaded_ >= sounds.size()) {
+        unschedule(SOUND_PRELOAD_KEY);
+        return false;
+    }
+    running->audio().preloadEffect(sounds[soundsPreloaded_++]);
+    return true;
+}
+
 void SplashScene::ensureAvatarDirectory() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
@@ -189,7 +204,7 @@ void SplashScene::ensureAvatarDirectory() {
 }
 
 void SplashScene::updateDayStreak() {
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     if (!store) return;
     const int now = VGame::getCurrentTimeInSec();
     const int last = keys::read(*store, keys::LAST_APP_OPENED_TIME);
@@ -214,7 +229,7 @@ void SplashScene::updateDayStreak() {
 }
 
 void SplashScene::handleGameLoad() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
     // In the browser the pictures may still be downloading on a slow line: the splash stays until they
@@ -223,11 +238,13 @@ void SplashScene::handleGameLoad() {
         scheduleOnce([this](float) { handleGameLoad(); }, ARRIVAL_CHECK_SECONDS, HAND_OVER_AGAIN_KEY);
         return;
     }
-    // Everything the next screens show is in the cache before they are made.
+    // Everything the next screens show is in the cache before they are made, and every sound is in.
     running->textureCache().adoptDecoded(true);
     addSheets();
+    while (preloadNextSound()) {
+    }
 
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     const bool consentRequested = game->getConsentPromptPending() == 1;
     const bool termsDue = store && keys::read(*store, keys::SHOW_TERMS);
     if (consentRequested || termsDue) {

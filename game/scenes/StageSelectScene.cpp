@@ -75,8 +75,9 @@ constexpr float COLUMN_STEP = 0.144f;
 constexpr float LIGHT_START = 0.96f;
 constexpr float LIGHT_STEP = 0.048f;
 
-engine::Engine* runningEngine() {
-    return engine::Engine::current();
+// The engine that runs the node.
+engine::Engine* runningEngine(const engine::Node* node) {
+    return engine::Engine::of(node);
 }
 
 // The title with one space after every character (UTF-8 sequences are kept whole).
@@ -94,7 +95,7 @@ std::string spacedTitle(const std::string& title) {
 } // namespace
 
 StageSelectScene::StageSelectScene() {
-    if (engine::Engine* running = runningEngine()) {
+    if (engine::Engine* running = runningEngine(this)) {
         visibleWidth = running->getVisibleSize().width;
         visibleHeight = running->getVisibleSize().height;
     }
@@ -333,7 +334,7 @@ void StageSelectScene::finishEnter() {
 // --- tutorial ------------------------------------------------------------------------------------------
 
 void StageSelectScene::showTutorial() {
-    engine::Engine* running = runningEngine();
+    engine::Engine* running = runningEngine(this);
     if (!running || keys::read(running->settings(), keys::TUT2_SHOWN)) return;
     tutorialShowing = true;
     engine::ColorLayer* overlay =
@@ -364,7 +365,7 @@ void StageSelectScene::showTutorial() {
 void StageSelectScene::hideTutorial() {
     tutorialShowing = false;
     removeChildByName(TUTORIAL_NAME, true);
-    if (engine::Engine* running = runningEngine()) {
+    if (engine::Engine* running = runningEngine(this)) {
         keys::write(running->settings(), keys::TUT2_SHOWN, true);
         running->settings().flush();
     }
@@ -451,7 +452,7 @@ void StageSelectScene::animateSceneToGame(int stage) {
 // --- input ---------------------------------------------------------------------------------------------
 
 void StageSelectScene::addEvents() {
-    engine::Engine* running = runningEngine();
+    engine::Engine* running = runningEngine(this);
     if (!running) return;
     engine::EventDispatcher& dispatcher = running->eventDispatcher();
 

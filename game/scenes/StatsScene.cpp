@@ -90,7 +90,7 @@ StatsScene::StatsScene() {
         uiScale = game->getScale();
         screenType = game->getScreenType();
     }
-    if (engine::Engine* engine = engine::Engine::current()) {
+    if (engine::Engine* engine = engine::Engine::of(this)) {
         visibleWidth = engine->getVisibleSize().width;
         visibleHeight = engine->getVisibleSize().height;
     }
@@ -208,9 +208,9 @@ void StatsScene::buildIcons() {
     const std::vector<std::string>& categories = game->getCategoryList();
     const std::size_t shown = std::min(categories.size(), MAX_ICONS);
     const float contentScale =
-        engine::Engine::current() ? engine::Engine::current()->getContentScaleFactor() : 1;
+        engine::Engine::of(this) ? engine::Engine::of(this)->getContentScaleFactor() : 1;
     // All icons decoded at once on worker threads rather than one after another here.
-    if (engine::Engine* running = engine::Engine::current()) {
+    if (engine::Engine* running = engine::Engine::of(this)) {
         std::vector<std::string> pictures;
         for (std::size_t i = 0; i < shown; ++i)
             pictures.push_back(categoryPicture(categories[i], false));
@@ -317,7 +317,7 @@ void StatsScene::removeListeners() {
 }
 
 void StatsScene::addEvents() {
-    engine::Engine* engine = engine::Engine::current();
+    engine::Engine* engine = engine::Engine::of(this);
     if (!engine) return;
     removeListeners();
     engine::EventDispatcher& dispatcher = engine->eventDispatcher();

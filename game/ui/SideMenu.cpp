@@ -50,20 +50,21 @@ constexpr const char* VIDEO_OFF_FRAME = "menu_video_d.png";
 constexpr const char* VIDEO_ON_TEXT = "Video Ads Enabled";
 constexpr const char* VIDEO_OFF_TEXT = "Video Ads Disabled";
 
-engine::SettingsStore* settingsStore() {
-    engine::Engine* running = engine::Engine::current();
+// The settings of the engine that runs the node.
+engine::SettingsStore* settingsStore(const engine::Node* node) {
+    engine::Engine* running = engine::Engine::of(node);
     return running ? &running->settings() : nullptr;
 }
 
-bool readSetting(const keys::BoolKey& key) {
-    engine::SettingsStore* store = settingsStore();
+bool readSetting(const engine::Node* node, const keys::BoolKey& key) {
+    engine::SettingsStore* store = settingsStore(node);
     return store ? keys::read(*store, key) : key.defaultValue;
 }
 
 } // namespace
 
 SideMenu::SideMenu() : game(VGame::getInstance()) {
-    const engine::Engine* running = engine::Engine::current();
+    const engine::Engine* running = engine::Engine::of(this);
     panelHeight = running ? running->getVisibleSize().height : 0;
 }
 
@@ -131,8 +132,8 @@ bool SideMenu::initWithDimLayer(engine::ColorLayer* dim) {
     addChild(highlight);
 
     auto rowY = [v](int row) { return v - ROW_SPACING * static_cast<float>(row - 1); };
-    const bool fbConnected = readSetting(keys::FB_CONNECTED);
-    const bool videoAds = readSetting(keys::VIDEO_AD);
+    const bool fbConnected = readSetting(this, keys::FB_CONNECTED);
+    const bool videoAds = readSetting(this, keys::VIDEO_AD);
     const bool sound = game ? game->isSoundEnabled() : true;
     addRow(ROW_HOME, "menu-home.png", "Home", rowY(ROW_HOME));
     addRow(ROW_INVITE, "menu_invite.png", "Invite Friends", rowY(ROW_INVITE));
@@ -148,12 +149,12 @@ bool SideMenu::initWithDimLayer(engine::ColorLayer* dim) {
     addRow(ROW_SOUND, sound ? SOUND_ON_FRAME : SOUND_OFF_FRAME, sound ? SOUND_ON_TEXT : SOUND_OFF_TEXT,
            rowY(ROW_SOUND));
     // Offered only once the consent step has been completed.
-    if (readSetting(keys::CONSENT_DIALOG_SHOWN))
+    if (readSetting(this, keys::CONSENT_DIALOG_SHOWN))
         addRow(ROW_DATA_SETTINGS, "data-settings.png", "Data Settings", rowY(ROW_DATA_SETTINGS));
     if (rowIcons.size() != rowLabels.size()) return false;
 
     // The shadow along the panel's left edge, over the dimmed scene: the tile repeated over the height.
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     if (engine::Texture* tile =
             running ? running->textureCache().addImage("menu-shadow-tile.png") : nullptr) {
         if (engine::Sprite* shadow = engine::Sprite::createWithTexture(tile)) {
@@ -307,10 +308,10 @@ void SideMenu::handleClick(int row) {
         break;
     }
     case ROW_VIDEO_ADS: {
-        const bool wasOn = readSetting(keys::VIDEO_AD);
+        const bool wasOn = readSetting(this, keys::VIDEO_AD);
         setRow(ROW_VIDEO_ADS, wasOn ? VIDEO_OFF_FRAME : VIDEO_ON_FRAME,
                wasOn ? VIDEO_OFF_TEXT : VIDEO_ON_TEXT);
-        if (engine::SettingsStore* store = settingsStore()) {
+        if (engine::SettingsStore* store = settingsStore(this)) {
             keys::write(*store, keys::VIDEO_AD, !wasOn);
             store->flush();
         }
@@ -353,7 +354,7 @@ void SideMenu::onTouchEnd(int row) {
 
 void SideMenu::onEnter() {
     ColorLayer::onEnter();
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     if (!running) return;
     touchListener = engine::EventListenerTouchOneByOne::create();
     if (!touchListener) return;
@@ -387,7 +388,7 @@ void SideMenu::onEnter() {
 
 void SideMenu::onExit() {
     ColorLayer::onExit();
-    if (engine::Engine* running = engine::Engine::current())
+    if (engine::Engine* running = engine::Engine::of(this))
         if (touchListener) running->eventDispatcher().removeEventListener(touchListener.get());
     touchListener.reset();
     pressedRow = nullptr;

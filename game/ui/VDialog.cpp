@@ -129,7 +129,7 @@ void VDialog::sweptAway() {
 
 void VDialog::onEnter() {
     Layer::onEnter();
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     if (!running) return;
 
     touchListener = engine::EventListenerTouchOneByOne::create();
@@ -155,7 +155,7 @@ void VDialog::onEnter() {
 
 void VDialog::onExit() {
     Layer::onExit();
-    if (engine::Engine* running = engine::Engine::current()) {
+    if (engine::Engine* running = engine::Engine::of(this)) {
         if (touchListener) running->eventDispatcher().removeEventListener(touchListener.get());
         running->eventDispatcher().removeEventListenersForTarget(panel);
     }
@@ -216,7 +216,7 @@ VLabel* VDialog::addLabel(const std::string& text, float size, float x, float y)
 engine::Sprite* VDialog::addWatermark(const std::string& categoryName, float y, float scale) {
     engine::Sprite* watermark = addPicture("data/" + categoryName + "/watermark.png", PANEL_WIDTH / 2, y);
     if (!watermark) return nullptr;
-    const engine::Engine* running = engine::Engine::current();
+    const engine::Engine* running = engine::Engine::of(this);
     watermark->setScale(scale * (running ? running->getContentScaleFactor() : 1.0f));
     return watermark;
 }

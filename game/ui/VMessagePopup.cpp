@@ -71,8 +71,9 @@ float fittingScale(const engine::Size& size, const engine::Size& box, float pref
 // Links of the game itself start with this.
 constexpr std::string_view DEEP_LINK_PREFIX = "gtl";
 
-engine::SettingsStore* settingsStore() {
-    engine::Engine* running = engine::Engine::current();
+// The settings of the engine that runs the node.
+engine::SettingsStore* settingsStore(const engine::Node* node) {
+    engine::Engine* running = engine::Engine::of(node);
     return running ? &running->settings() : nullptr;
 }
 
@@ -115,7 +116,7 @@ bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
     setBounceEnabled(true);
     setScrollBarEnabled(false);
 
-    engine::SettingsStore* store = settingsStore();
+    engine::SettingsStore* store = settingsStore(this);
     const bool hasImage = store ? keys::read(*store, keys::CM_IMAGE_LINK) : keys::CM_IMAGE_LINK.defaultValue;
     const std::string title = store ? keys::read(*store, keys::CM_TITLE_TEXT) : std::string();
     const std::string caption = store ? keys::read(*store, keys::CM_BUTTON_TEXT) : std::string();
@@ -145,7 +146,7 @@ bool VMessagePopup::initWithDimLayer(engine::ColorLayer* dim) {
         picture = makePicture();
         if (picture) {
             picture->setPosition(150, 160);
-            const engine::Engine* running = engine::Engine::current();
+            const engine::Engine* running = engine::Engine::of(this);
             const float preferred = (running ? running->getContentScaleFactor() : 1.0f) * 1.5f;
             picture->setScale(fittingScale(picture->getContentSize(),
                                            engine::Size(PICTURE_BOX_WIDTH, PICTURE_BOX_HEIGHT), preferred));
@@ -208,7 +209,7 @@ void VMessagePopup::fitTitle(float maxLineWidth) {
 
 engine::Sprite* VMessagePopup::makePicture() {
     const std::string path = VGame::messageImagePath();
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     if (running && !path.empty() && running->fileUtils().isFileExist(path)) {
         // Not through the texture cache: each message brings a new file under the same name, and a file
         // that is not an image must not be shown. The download decoded it on its worker thread; a file

@@ -221,6 +221,8 @@ JNIEXPORT jboolean JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHook
     setup.writablePath = writable;
     setup.settingsFile = writable + "settings.json";
     t.engine = engine::makeEngine(setup);
+    // The checks read the file as soon as a call returns: written before flush() returns here.
+    t.engine->settings().setBackgroundWrites(false);
     t.engine->setDesignResolutionSize(800, 1200);
     // The bridge's port stays as its library installed it; scene requests go to the stand-ins.
     game::AppContext::Options options;

@@ -49,6 +49,9 @@ HeadlessApp::HeadlessApp(engine::Size frame, bool loadSettings)
     if (loadSettings) setup.settingsFile = writable_ + "settings.json";
     engine_ = engine::makeEngine(setup);
     engine::Engine& e = *engine_;
+    // Scene tests read what a call wrote as soon as it returns: the settings are written before
+    // flush() returns here. The background writer has tests of its own.
+    e.settings().setBackgroundWrites(false);
     const float width = 800.0f;
     const float height = frame.width > 0 ? width * frame.height / frame.width : width * 1.5f;
     e.setDesignResolutionSize(width, height);

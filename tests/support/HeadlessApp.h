@@ -7,6 +7,7 @@
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
 
 #include <initializer_list>
 #include <memory>

@@ -31,6 +31,17 @@ std::vector<uint8_t> stripes(int w, int h) {
     return rgba;
 }
 
+std::vector<uint8_t> oneColour(int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = 240;
+        rgba[i + 1] = 236;
+        rgba[i + 2] = 250;
+        rgba[i + 3] = 255;
+    }
+    return rgba;
+}
+
 } // namespace
 
 std::vector<OverlayFrame> playOverlayScenario(engine::Renderer& renderer, int width, int height,
@@ -82,7 +93,19 @@ std::vector<OverlayFrame> playOverlayScenario(engine::Renderer& renderer, int wi
     capture(3);
     panel->removeFromParent();
     dim->setOpacity(0);
-    capture(3); // the overlay is gone
+    capture(3);                   // the overlay is gone
+    clock->setPosition(420, 880); // a change while no overlay is up
+    capture(2);
+    // A second dialog: its panel is one opaque colour. The picture below it is drawn again (the scene
+    // changed since the first), into the texture the first one left.
+    engine::Texture* plain = engine::Texture::createWithPixels(32, 32, oneColour(32, 32), "card");
+    engine::Sprite* card = engine::Sprite::createWithTexture(plain);
+    card->setPosition(270, 480);
+    card->setScale(0);
+    dim->addChild(card);
+    dim->runAction(engine::FadeTo::create(0.2f, 120));
+    card->runAction(engine::ScaleTo::create(0.2f, 8.0f));
+    capture(16);
     if (cacheUpdates) *cacheUpdates = e.overlayCacheUpdates();
     return frames;
 }

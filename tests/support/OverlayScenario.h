@@ -1,10 +1,11 @@
 // One scripted life of a dialog over a scene, shared by the renderer backends' tests of the picture
 // kept below an overlay: a background, a scaled and rotated image and a "clock" block, under an overlay
-// root (a dim layer) that gets a panel, rests, sees the clock change below it, and empties.
+// root (a dim layer) that gets a panel, rests, sees the clock change below it, and empties; then, with the
+// clock moved meanwhile, a second dialog whose panel is one opaque colour.
 #pragma once
 
 #include "engine/runtime/Engine.h"
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "engine/runtime/Downloader.h"
 
 #include "engine/base/Log.h"
-#include "engine/runtime/Scheduler.h"
+#include "engine/base/Scheduler.h"
 
 #include <curl/curl.h>
 

@@ -12,7 +12,7 @@
 // can be lost (WebGL) keeps a copy of every texture's pixels (setKeepPixels), or asks for those of
 // unchanging files again (setPixelSource), so that after contextLost() and contextRestored()
 // everything is made again under the same handles.
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <functional>

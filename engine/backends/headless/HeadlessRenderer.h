@@ -1,6 +1,6 @@
 #pragma once
 // A renderer that draws nothing and records every draw of the last frame, for tests and benchmarks.
-#include "engine/runtime/Renderer.h"
+#include "engine/scene/Renderer.h"
 
 #include <string>
 #include <vector>

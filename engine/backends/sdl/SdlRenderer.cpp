@@ -21,6 +21,8 @@ constexpr unsigned SCALED_COPY_IDLE_FRAMES = 120;
 // On OpenGL, a frame this long after the last one starts a rest (no animation running): it is drawn
 // into the canvas so that the next frames may repaint only a part.
 constexpr uint64_t CANVAS_AFTER_REST_MS = 100;
+// Upright quads covering at least this many output pixels are checked for holding one opaque colour.
+constexpr int UNIFORM_FILL_MIN_PIXELS = 4096;
 
 bool near(float a, float b) {
     return std::fabs(a - b) <= UPRIGHT_TOLERANCE;
@@ -34,7 +36,8 @@ int wholePixel(float uv, int size) {
 }
 } // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreenSurface)
+    : renderer_(renderer), offscreen_(offscreenSurface) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -79,9 +82,10 @@ void SdlRenderer::beginFrame(const Size& designSize, const Color4B& clearColor) 
     canvasHoldsLastFrame_ = false;
     if (!software_ && SDL_GetTicks64() - lastFrameEndMs_ >= CANVAS_AFTER_REST_MS)
         canvasHoldsLastFrame_ = bindCanvas();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(renderer_);
+    setOutputClip(nullptr);
+    // Cleared by the first draw: a frame that starts with a whole kept picture needs no clear at all.
+    pendingClear_ = true;
+    clearColor_ = clearColor;
     drawCalls_ = 0;
     keptWidth_ = outputWidth_;
     keptHeight_ = outputHeight_;
@@ -100,6 +104,7 @@ bool SdlRenderer::keepsLastFrame() const {
 
 void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clearColor,
                                     const Rect& worldArea) {
+    clearIfPending();
     setOutputScale(designSize);
     if (!software_ && !bindCanvas()) {
         beginFrame(designSize, clearColor);
@@ -120,11 +125,19 @@ void SdlRenderer::beginPartialFrame(const Size& designSize, const Color4B& clear
     drawCalls_ = 0;
 }
 
+void SdlRenderer::clearIfPending() {
+    if (!pendingClear_) return;
+    pendingClear_ = false;
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    SDL_RenderClear(renderer_);
+}
+
 void SdlRenderer::endFrame() {
+    clearIfPending();
     if (canvasBound_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         canvasBound_ = false;
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        setOutputClip(nullptr);
         SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
     }
     lastDrawCalls_ = drawCalls_;
@@ -143,6 +156,7 @@ void SdlRenderer::present() {
 }
 
 void SdlRenderer::presentArea(const SDL_Rect& area) {
+    ++presents_;
     // The software renderer draws into the window's own surface, which keeps its pixels: only the part
     // that changed is sent to the display. Whole frames (and a resized window, whose surface SDL
     // replaces) go through SDL's own present.
@@ -217,7 +231,69 @@ TextureId SdlRenderer::createWhiteAlphaTexture(int width, int height, const uint
     return id;
 }
 
+TextureId SdlRenderer::createEmptyTexture(int width, int height, int channels, const std::string& debugName) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 4)) return 0;
+    // As createTexture: the software blitter's own layout, and a surface that can be locked a band at a
+    // time; OpenGL takes RGBA rows as they are.
+    const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, access, width, height);
+    if (!texture) {
+        GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height,
+                SDL_GetError());
+        return 0;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    TextureId id = nextId_++;
+    textures_[id] = texture;
+    bandChannels_[id] = channels;
+    return id;
+}
+
+void SdlRenderer::updateTextureRows(TextureId id, int firstRow, int rows, const uint8_t* pixels) {
+    const auto it = textures_.find(id);
+    const auto band = bandChannels_.find(id);
+    if (it == textures_.end() || band == bandChannels_.end() || rows <= 0 || !pixels) return;
+    int width = 0, height = 0;
+    SDL_QueryTexture(it->second, nullptr, nullptr, &width, &height);
+    if (firstRow < 0 || firstRow + rows > height) return;
+    const SDL_Rect area{0, firstRow, width, rows};
+    const int channels = band->second;
+    if (!software_) {
+        if (channels == 4) {
+            SDL_UpdateTexture(it->second, &area, pixels, width * 4);
+            return;
+        }
+        std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * rows * 4, 255);
+        for (std::size_t i = 0; i < rgba.size() / 4; ++i)
+            rgba[i * 4 + 3] = pixels[i];
+        SDL_UpdateTexture(it->second, &area, rgba.data(), width * 4);
+        return;
+    }
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(it->second, &area, &target, &pitch) != 0) {
+        GT_LOGE("sdl", "cannot fill texture %u: %s", id, SDL_GetError());
+        return;
+    }
+    if (channels == 4) {
+        SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGBA32, pixels, width * 4, SDL_PIXELFORMAT_ARGB8888,
+                          target, pitch);
+    } else {
+        for (int y = 0; y < rows; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target) +
+                                                    static_cast<std::size_t>(y) * pitch);
+            const uint8_t* from = pixels + static_cast<std::size_t>(y) * width;
+            for (int x = 0; x < width; ++x)
+                row[x] = (static_cast<Uint32>(from[x]) << 24) | 0x00FFFFFFu;
+        }
+    }
+    SDL_UnlockTexture(it->second);
+}
+
 void SdlRenderer::destroyTexture(TextureId id) {
+    bandChannels_.erase(id);
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
     dropScaledCopies(it->second);
@@ -271,8 +347,10 @@ SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* source, const ScaledKey& key) 
 SDL_Texture* SdlRenderer::stretchIntoScratch(SDL_Texture* source, const ScaledKey& key) {
     if (key.drawnW > scratchW_ || key.drawnH > scratchH_) {
         if (scratch_) SDL_DestroyTexture(scratch_);
-        scratchW_ = std::max(scratchW_, key.drawnW);
-        scratchH_ = std::max(scratchH_, key.drawnH);
+        // Made at the output's size at once: growing it to each larger size of a pop-in would make (and
+        // clear) megabytes anew in frame after frame.
+        scratchW_ = std::max({scratchW_, key.drawnW, outputWidth_});
+        scratchH_ = std::max({scratchH_, key.drawnH, outputHeight_});
         scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      scratchW_, scratchH_);
         if (!scratch_) {
@@ -299,6 +377,8 @@ SDL_Texture* SdlRenderer::stretchIntoScratch(SDL_Texture* source, const ScaledKe
 }
 
 void SdlRenderer::dropScaledCopies(SDL_Texture* source) {
+    for (auto it = uniformParts_.begin(); it != uniformParts_.end();)
+        it = !source || it->first.source == source ? uniformParts_.erase(it) : std::next(it);
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (source && it->first.source != source) {
             ++it;
@@ -370,6 +450,19 @@ bool SdlRenderer::copyUpright(SDL_Texture* texture, const Vertex corners[4], con
     SDL_Rect src{uA, vA, uB - uA, vB - vA};
     const SDL_FRect dst{left, top, right - left, bottom - top};
     const int drawnW = static_cast<int>(right - left), drawnH = static_cast<int>(bottom - top);
+    const Color4B& tint = corners[0].color;
+    // A large part of one opaque colour, untinted (a panel's middle): every pixel a scaled blend would
+    // give is that colour (filtering identical texels changes nothing, and an opaque source replaces what
+    // is under it), so it is filled instead of stretched and blended.
+    uint32_t argb = 0;
+    if (software_ && directFills_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 &&
+        drawnW * drawnH >= UNIFORM_FILL_MIN_PIXELS && uniformOpaqueColor(texture, src, argb)) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, (argb >> 16) & 255, (argb >> 8) & 255, argb & 255, 255);
+        SDL_RenderFillRectF(renderer_, &dst);
+        ++directFillCount_;
+        return true;
+    }
     if (software_ && flip == SDL_FLIP_NONE && (drawnW != src.w || drawnH != src.h)) {
         const ScaledKey key{texture, src.x, src.y, src.w, src.h, drawnW, drawnH};
         SDL_Texture* unscaled = scaledCopy(texture, key);
@@ -402,6 +495,11 @@ bool SdlRenderer::fillUpright(const Vertex corners[4], const float* xy) {
     const float left = std::round(std::min(x0, x1)), right = std::round(std::max(x0, x1));
     const float top = std::round(std::min(y0, y3)), bottom = std::round(std::max(y0, y3));
     if (right <= left || bottom <= top || c.a == 0) return true;
+    // SDL's software blended fill costs about 10 ms over a 1080 x 1920 output; the same arithmetic in a
+    // loop the compiler vectorises costs a sixth of that.
+    if (c.a != 255 && blendFillOutput(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                                      static_cast<int>(bottom), c))
+        return true;
     // An opaque colour replaces the pixels: no blending to do (the software renderer's fastest fill).
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -410,7 +508,84 @@ bool SdlRenderer::fillUpright(const Vertex corners[4], const float* xy) {
     return true;
 }
 
+SDL_Surface* SdlRenderer::writableOutput() {
+    if (!software_ || !directFills_ || inTarget_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+    // The queued draws land first (this also lets the renderer pick up a window surface made anew).
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* surface = offscreen_;
+    if (!surface)
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) surface = SDL_GetWindowSurface(window);
+    if (!surface || !surface->pixels || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return width == surface->w && height == surface->h ? surface : nullptr;
+}
+
+bool SdlRenderer::blendFillOutput(int left, int top, int right, int bottom, const Color4B& color) {
+    SDL_Surface* surface = writableOutput();
+    if (!surface) return false;
+    int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    int x1 = std::min(right, surface->w), y1 = std::min(bottom, surface->h);
+    if (clipEnabled_) {
+        x0 = std::max(x0, clipX_);
+        y0 = std::max(y0, clipY_);
+        x1 = std::min(x1, clipX_ + clipW_);
+        y1 = std::min(y1, clipY_ + clipH_);
+    }
+    if (x1 <= x0 || y1 <= y0) return true;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    // SDL's blend: the colour is premultiplied (c * a / 255), and every channel, alpha too, becomes
+    // d * (255 - a) / 255 + that, in integers.
+    const unsigned alpha = color.a, keep = 255 - alpha;
+    const auto premultiplied = [alpha](unsigned c) { return static_cast<uint8_t>(c * alpha / 255); };
+    // ARGB8888 pixels as bytes in memory order.
+    uint8_t add[4];
+    const uint8_t channels[4] = {premultiplied(color.b), premultiplied(color.g), premultiplied(color.r),
+                                 static_cast<uint8_t>(alpha)};
+    for (int k = 0; k < 4; ++k)
+        add[k] = SDL_BYTEORDER == SDL_LIL_ENDIAN ? channels[k] : channels[3 - k];
+    const int count = x1 - x0;
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch +
+                       static_cast<std::size_t>(x0) * 4;
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 4; ++k)
+                row[i * 4 + k] =
+                    static_cast<uint8_t>(static_cast<uint16_t>(row[i * 4 + k] * keep) / 255 + add[k]);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    ++directFillCount_;
+    return true;
+}
+
+bool SdlRenderer::uniformOpaqueColor(SDL_Texture* texture, const SDL_Rect& part, uint32_t& argb) {
+    const ScaledKey key{texture, part.x, part.y, part.w, part.h, 0, 0};
+    auto [it, added] = uniformParts_.try_emplace(key);
+    if (added) {
+        Uint32 format = 0;
+        void* pixels = nullptr;
+        int pitch = 0;
+        // Only the software renderer's own textures (streaming, ARGB8888) are looked at.
+        if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+            format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockTexture(texture, &part, &pixels, &pitch) == 0) {
+            const uint32_t first = *static_cast<const uint32_t*>(pixels);
+            bool same = (first >> 24) == 255;
+            for (int y = 0; same && y < part.h; ++y) {
+                const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                                                        static_cast<std::size_t>(y) * pitch);
+                for (int x = 0; same && x < part.w; ++x)
+                    same = row[x] == first;
+            }
+            SDL_UnlockTexture(texture);
+            it->second = {same, first};
+        }
+    }
+    argb = it->second.argb;
+    return it->second.uniform;
+}
+
 void SdlRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std::string& /*debugName*/) {
+    clearIfPending();
     scratchXY_.resize(8);
     for (int i = 0; i < 4; ++i) {
         scratchXY_[i * 2] = corners[i].position.x * scaleX_;
@@ -441,6 +616,7 @@ void SdlRenderer::drawQuad(TextureId texture, const Vertex corners[4], const std
 void SdlRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int count,
                                 const std::string& /*debugName*/) {
     if (count < 3) return;
+    clearIfPending();
     scratchXY_.resize(static_cast<std::size_t>(count) * 2);
     for (int i = 0; i < count; ++i) {
         scratchXY_[i * 2] = vertices[i].position.x * scaleX_;
@@ -466,11 +642,22 @@ SDL_Rect SdlRenderer::outputRect(const Rect& worldRect) const {
 
 void SdlRenderer::setClip(const Rect* worldRect) {
     if (!worldRect) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        setOutputClip(nullptr);
         return;
     }
     const SDL_Rect clip = outputRect(*worldRect);
-    SDL_RenderSetClipRect(renderer_, &clip);
+    setOutputClip(&clip);
+}
+
+void SdlRenderer::setOutputClip(const SDL_Rect* clip) {
+    SDL_RenderSetClipRect(renderer_, clip);
+    clipEnabled_ = clip != nullptr;
+    if (clip) {
+        clipX_ = clip->x;
+        clipY_ = clip->y;
+        clipW_ = clip->w;
+        clipH_ = clip->h;
+    }
 }
 
 SDL_Texture* SdlRenderer::makeTarget(const std::string& debugName) {
@@ -500,6 +687,7 @@ TextureId SdlRenderer::createTargetTexture(const std::string& debugName) {
 
 void SdlRenderer::beginTarget(TextureId target, const Size& designSize, const Color4B& clearColor,
                               const Rect* worldArea) {
+    clearIfPending();
     auto it = textures_.find(target);
     if (it == textures_.end()) return;
     int outputW = 0, outputH = 0, targetW = 0, targetH = 0;
@@ -523,7 +711,7 @@ void SdlRenderer::beginTarget(TextureId target, const Size& designSize, const Co
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(renderer_, nullptr);
     } else {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        setOutputClip(nullptr);
         SDL_RenderClear(renderer_);
     }
 }
@@ -532,12 +720,15 @@ void SdlRenderer::endTarget() {
     if (!inTarget_) return;
     inTarget_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    setOutputClip(nullptr);
 }
 
 void SdlRenderer::drawTarget(TextureId target) {
     SDL_Texture* texture = lookup(target);
     if (!texture) return;
+    // Unclipped, the copy replaces every pixel of the output (no blending), the clear's too.
+    if (clipEnabled_) clearIfPending();
+    pendingClear_ = false;
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_RenderCopy(renderer_, texture, nullptr, nullptr);

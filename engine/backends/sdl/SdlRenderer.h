@@ -5,8 +5,10 @@
 // repaint only a part: the software renderer's surface keeps its pixels, and on OpenGL a frame that
 // follows a rest is drawn into a canvas texture that is copied to the window, so the small changes of a
 // still screen (a countdown) repaint only their area; frames of a running animation go straight to the
-// window, without the copy.
-#include "engine/runtime/Renderer.h"
+// window, without the copy. On the software renderer, translucent fills of the output (a dialog's dim) are
+// blended straight into its pixels, with exactly the arithmetic of SDL's own blended fill, and upright
+// quads of one opaque texel colour are filled rather than stretched and blended.
+#include "engine/scene/Renderer.h"
 
 #include <cstdint>
 #include <string>
@@ -16,13 +18,16 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_Surface;
 
 namespace engine {
 
 class SdlRenderer : public Renderer {
 public:
-    // Does not own the SDL renderer.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // Does not own the SDL renderer. `offscreenSurface` is the surface a software renderer made with
+    // SDL_CreateSoftwareRenderer draws into, when the caller has one (a window's software renderer draws
+    // into the window's own surface, found without it); without it translucent fills go through SDL.
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* offscreenSurface = nullptr);
     ~SdlRenderer() override;
 
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
@@ -34,6 +39,8 @@ public:
     TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
                                       const std::string& debugName) override;
     void destroyTexture(TextureId id) override;
+    TextureId createEmptyTexture(int width, int height, int channels, const std::string& debugName) override;
+    void updateTextureRows(TextureId id, int firstRow, int rows, const uint8_t* pixels) override;
     void drawQuad(TextureId texture, const Vertex corners[4], const std::string& debugName) override;
     void drawTriangles(TextureId texture, const Vertex* vertices, int count,
                        const std::string& debugName) override;
@@ -53,11 +60,18 @@ public:
     bool saveScreenshot(const std::string& path) const;
     // Whether endFrame() presents (a window) or leaves the picture for readPixels (off-screen).
     void setPresentOnEndFrame(bool present) { present_ = present; }
+    // Frames sent to the window so far (start-up timing: the first is the first the player sees).
+    unsigned presentCount() const { return presents_; }
     // Shows what was drawn (windows only).
     void present();
     int drawCallsLastFrame() const { return lastDrawCalls_; }
     // Off-screen pictures for the engine (on by default where SDL has render targets).
     void setTargetsEnabled(bool enabled) { targetsEnabled_ = enabled; }
+    // The software renderer's direct fills (translucent fills blended into the output's pixels, parts of
+    // one opaque colour filled); on by default. Off, every draw goes through SDL as it comes.
+    void setDirectFillsEnabled(bool enabled) { directFills_ = enabled; }
+    // Draws done by a direct fill since the renderer was made.
+    unsigned directFillCount() const { return directFillCount_; }
 
 private:
     // A texture's part scaled once to the size it is drawn at (software renderer): SDL's scaled blits
@@ -91,7 +105,19 @@ private:
     bool copyUpright(SDL_Texture* texture, const Vertex corners[4], const float* xy);
     // Fills an upright rectangle of one colour; false when the quad is not one.
     bool fillUpright(const Vertex corners[4], const float* xy);
+    // The pixels the software renderer draws into right now (its queued draws run first), when they can
+    // be written directly: ARGB8888, the output itself (no target texture bound); null otherwise.
+    SDL_Surface* writableOutput();
+    // Blends one colour over output pixels [left, right) x [top, bottom) within the clip, as SDL's blended
+    // fill does; false when it cannot (no writable output).
+    bool blendFillOutput(int left, int top, int right, int bottom, const Color4B& color);
+    // The one opaque colour every texel of a texture's part holds (ARGB8888), if they all hold the same.
+    bool uniformOpaqueColor(SDL_Texture* texture, const SDL_Rect& part, uint32_t& argb);
     void setOutputScale(const Size& designSize);
+    // Runs the clear that beginFrame() put off, if no draw has run it yet.
+    void clearIfPending();
+    // Sets SDL's clip rectangle (output pixels; null: none) and remembers it for the direct fills.
+    void setOutputClip(const SDL_Rect* clip);
     // A design-point rectangle in output pixels (whole pixels covering it).
     SDL_Rect outputRect(const Rect& worldRect) const;
     // Shows the frame: on a software window only the given part of it is sent to the display.
@@ -100,7 +126,20 @@ private:
     bool bindCanvas();
 
     SDL_Renderer* renderer_;
+    SDL_Surface* offscreen_ = nullptr;
     std::unordered_map<TextureId, SDL_Texture*> textures_;
+    // Which texture parts hold one opaque colour (checked once per part drawn scaled).
+    struct Uniform {
+        bool uniform = false;
+        uint32_t argb = 0;
+    };
+    std::unordered_map<ScaledKey, Uniform, ScaledKeyHash> uniformParts_;
+    bool pendingClear_ = false;
+    Color4B clearColor_;
+    bool clipEnabled_ = false;
+    int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0; // output pixels, when enabled
+    // Textures filled in bands: bytes a pixel of what updateTextureRows is given (1 or 4).
+    std::unordered_map<TextureId, int> bandChannels_;
     TextureId nextId_ = 1;
     float scaleX_ = 1, scaleY_ = 1, designHeight_ = 0;
     int outputWidth_ = 0, outputHeight_ = 0;
@@ -110,6 +149,7 @@ private:
     };
     Area changedArea_; // output pixels the last frame drew (what a software window sends)
     bool present_ = true;
+    unsigned presents_ = 0;
     bool software_ = false; // SDL's software renderer (off-screen surfaces, windows without OpenGL)
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     std::vector<float> scratchXY_; // vertex positions in output pixels
@@ -124,6 +164,8 @@ private:
     unsigned frame_ = 0;
     bool inTarget_ = false; // between beginTarget and endTarget
     bool targetsEnabled_ = true;
+    bool directFills_ = true;
+    unsigned directFillCount_ = 0;
 };
 
 } // namespace engine

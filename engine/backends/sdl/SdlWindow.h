@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -43,8 +44,15 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
     bool isOffscreen() const { return window_ == nullptr; }
+    // The surface an off-screen window's software renderer draws into (null for a real window).
+    SDL_Surface* offscreenSurface() const { return surface_; }
     // Output size in pixels.
     Size pixelSize() const;
+    // Returns once the window's pixels are ready to draw into. The software renderer draws straight
+    // into the X server's shared memory, and the first write to each of its pages costs a page fault
+    // (some 60 ms for a 1080 x 1920 window, all in the first frame): a worker thread touches them
+    // while the game starts, and the first frame waits here for it to finish.
+    void waitUntilReady();
 
     // Handles every pending event; returns false once the user asked to quit.
     bool pumpEvents(Engine& engine, const Callbacks& callbacks);
@@ -66,6 +74,7 @@ private:
     bool mouseDown_ = false;
     bool quit_ = false;
     bool minimized_ = false;
+    std::thread warming_; // touching the window's pixels (see waitUntilReady)
 };
 
 } // namespace engine

@@ -8,8 +8,8 @@
 #include "engine/runtime/Downloader.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/WebLink.h"
-#include "engine/runtime/Scheduler.h"
 
 #include <emscripten.h>
 

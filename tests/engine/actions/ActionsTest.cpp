@@ -1,4 +1,5 @@
 // Actions on a node of a running scene, driven frame by frame through the engine.
+#include "engine/actions/ActionTarget.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/FadeTo.h"
@@ -375,6 +376,48 @@ TEST_F(ActionsTest, ReducedMotionShowsOnlyTheLastOfARunOfAbsoluteMotionsOfOneKin
         EXPECT_FLOAT_EQ(node->getPositionX(), c.early) << c.name;
         app.advance(0.2f);
         EXPECT_FLOAT_EQ(node->getPositionX(), c.late) << c.name;
+    }
+}
+
+// An action knows its target only as an ActionTarget: one that is no node is driven the same way, and
+// its own word decides reduced motion.
+struct PointTarget final : ActionTarget {
+    Vec2 position;
+    bool reduced = false;
+    Vec2 actionPosition() const override { return position; }
+    void setActionPosition(const Vec2& p) override { position = p; }
+    Vec2 actionScale() const override { return {1, 1}; }
+    void setActionScale(float, float) override {}
+    float actionRotation() const override { return 0; }
+    void setActionRotation(float) override {}
+    uint8_t actionOpacity() const override { return 255; }
+    void setActionOpacity(uint8_t) override {}
+    Color3B actionColor() const override { return {}; }
+    void setActionColor(const Color3B&) override {}
+    void setActionVisible(bool) override {}
+    bool isActionMotionReduced() const override { return reduced; }
+};
+
+TEST(ActionTargetTest, AMoveDrivesATargetThatIsNoNodeAndFollowsItsReducedMotion) {
+    const struct {
+        const char* name;
+        bool reduced;
+        Vec2 afterHalf;
+    } cases[] = {{"with motion", false, {15, 20}}, {"reduced motion", true, {20, 30}}};
+    for (const auto& c : cases) {
+        PointTarget target;
+        target.position = Vec2(10, 10);
+        target.reduced = c.reduced;
+        RefPtr<MoveTo> move(MoveTo::create(1, Vec2(20, 30)));
+        ASSERT_NE(move.get(), nullptr);
+        move->startWithTarget(&target);
+        move->step(0.5f);
+        EXPECT_NEAR(target.position.x, c.afterHalf.x, 1e-4f) << c.name;
+        EXPECT_NEAR(target.position.y, c.afterHalf.y, 1e-4f) << c.name;
+        move->step(0.5f);
+        EXPECT_TRUE(move->isDone()) << c.name;
+        EXPECT_NEAR(target.position.x, 20, 1e-4f) << c.name;
+        EXPECT_NEAR(target.position.y, 30, 1e-4f) << c.name;
     }
 }
 

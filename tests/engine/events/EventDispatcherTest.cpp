@@ -3,6 +3,7 @@
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/EventTarget.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/CaseNames.h"
@@ -330,6 +331,66 @@ TEST_F(EventDispatcherTest, ACancelledTouchTellsItsClaimersOnceAndIsForgotten) {
     heard.clear();
     dispatcher().dispatchTouchEnded(1, {6, 6});
     EXPECT_EQ(heard, Heard{});
+}
+
+// The dispatcher knows a scene-graph listener's target only as an EventTarget: a tree that is no scene
+// is walked the same way, from what is drawn on top downwards, and a target that is not running hears
+// nothing.
+struct TreeTarget final : EventTarget {
+    TreeTarget* parent = nullptr;
+    std::vector<TreeTarget*> children; // in drawing order
+    std::size_t below = 0;             // how many of them are drawn before this one
+    bool running = true;
+    void add(TreeTarget& child, bool drawnBelow = false) {
+        child.parent = this;
+        if (drawnBelow) {
+            children.insert(children.begin() + static_cast<std::ptrdiff_t>(below), &child);
+            ++below;
+        } else {
+            children.push_back(&child);
+        }
+    }
+    EventTarget* eventParent() const override { return parent; }
+    bool isEventTargetRunning() const override { return running; }
+    std::size_t eventChildCount() const override { return children.size(); }
+    EventTarget* eventChild(std::size_t index) const override { return children[index]; }
+    std::size_t eventChildrenBelow() const override { return below; }
+};
+
+TEST(EventTargetTest, ListenersOfATreeThatIsNoSceneHearFromTheTopDown) {
+    TreeTarget root, under, first, second, onSecond;
+    root.add(first);
+    root.add(second);
+    root.add(under, true);
+    second.add(onSecond);
+    const struct {
+        const char* name;
+        TreeTarget* stopped;
+        Heard expected;
+    } cases[] = {
+        {"all running", nullptr, {"onSecond", "second", "first", "root", "under"}},
+        {"one not running", &first, {"onSecond", "second", "root", "under"}},
+    };
+    for (const auto& c : cases) {
+        EventDispatcher dispatcher;
+        Heard heard;
+        auto listen = [&](TreeTarget& target, const std::string& label) {
+            dispatcher.addEventListenerWithSceneGraphPriority(
+                EventListenerCustom::create("e", [&heard, label](EventCustom*) { heard.push_back(label); }),
+                &target);
+        };
+        listen(under, "under");
+        listen(root, "root");
+        listen(second, "second");
+        listen(first, "first");
+        listen(onSecond, "onSecond");
+        for (TreeTarget* t : {&root, &under, &first, &second, &onSecond})
+            t->running = t != c.stopped;
+        dispatcher.setSceneRoot(&root);
+        dispatcher.dispatchCustomEvent("e");
+        EXPECT_EQ(heard, c.expected) << c.name;
+        dispatcher.removeAllEventListeners();
+    }
 }
 
 } // namespace

@@ -59,8 +59,9 @@ TEST(GlesOverlayCache, EveryFrameHasThePixelsOfTheSceneDrawnBelowTheOverlayWithi
     }
     // The entrance frames, and the frames of the changes below, drew over the kept picture.
     EXPECT_GE(framesFromKeptPicture, 15);
-    // Drawn once when the overlay came, then again only for the two changes below it.
-    EXPECT_EQ(updates, 3u);
+    // Drawn once when the overlay came, then again only for the two changes below it, and once for the
+    // second dialog.
+    EXPECT_EQ(updates, 4u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "TempDir.h"
 #include "engine/backends/headless/HeadlessAudio.h"
 #include "engine/runtime/Engine.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

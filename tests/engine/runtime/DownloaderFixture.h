@@ -1,11 +1,11 @@
 #pragma once
 // The downloader tests' fixture: a bare scheduler (no engine), a loopback HTTP server with one route per
 // answer the tests need, and a downloader that records its completions; a gate that holds workers.
-#include "TempDir.h"
+#include "engine/base/Scheduler.h"
 #include "engine/runtime/Downloader.h"
-#include "engine/runtime/Scheduler.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PartialFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ namespace downloader_test {
 
 using engine::DownloaderOptions;
 using engine::DownloadTask;
-using testing_support::LoopbackHttpServer;
 using testing_support::hasPartialFile;
+using testing_support::LoopbackHttpServer;
 using testing_support::TempDir;
 
 constexpr uint64_t MAX_BYTES = 1024;

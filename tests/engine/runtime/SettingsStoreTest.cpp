@@ -1,8 +1,8 @@
 #include "engine/runtime/SettingsStore.h"
-#include "TempDir.h"
 #include "engine/base/Utf8.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -487,6 +487,146 @@ TEST(SettingsStoreFile, AFailedFlushIsDueForARetryAtOnceThenAfterTheRetryInterva
     EXPECT_FALSE(store.saveFailing());
     EXPECT_FALSE(store.retryDue(SettingsStore::RETRY_SECONDS));
     EXPECT_EQ(problems, std::vector<SettingsStore::Problem>{SettingsStore::Problem::CannotSave});
+}
+
+} // namespace
+
+namespace {
+
+// --- background writes -----------------------------------------------------------------------------
+
+TEST(SettingsStoreBackground, FlushReturnsBeforeTheWriteAndALaterFlushReplacesOneNotYetWritten) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    SettingsStore store;
+    store.load(path);
+    store.setBackgroundWrites(true);
+    int heard = 0;
+    store.setOnFlushed([&heard] { ++heard; });
+    store.holdWritesForTest(true); // the disk is slow: nothing lands until the test lets it
+    store.setIntegerForKey("animals_pos", 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(store.isDirty());
+    EXPECT_TRUE(store.isWriting());
+    EXPECT_FALSE(TempDir::exists(path));
+    store.setIntegerForKey("animals_pos", 2);
+    store.setBoolForKey("sound", false);
+    EXPECT_TRUE(store.flush());
+    store.deliverWrites(); // nothing has landed yet
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(store.flushCount(), 0);
+
+    store.waitForWrites();
+    EXPECT_FALSE(store.isWriting());
+    EXPECT_EQ(TempDir::read(path), R"({"animals_pos":2,"sound":false})");
+    EXPECT_EQ(store.flushCount(), 1); // the first snapshot was replaced before it was written
+    EXPECT_EQ(heard, 1);
+}
+
+TEST(SettingsStoreBackground, TheListenerRunsOnTheMainThreadOnceTheFileIsOnDisk) {
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    SettingsStore store;
+    store.load(path);
+    store.setBackgroundWrites(true);
+    std::vector<std::string> seen;
+    std::vector<std::thread::id> threads;
+    store.setOnFlushed([&] {
+        seen.push_back(TempDir::read(path));
+        threads.push_back(std::this_thread::get_id());
+    });
+    for (int i = 1; i <= 3; ++i) {
+        store.setIntegerForKey("session_count", i);
+        ASSERT_TRUE(store.flush());
+        store.finishWritesForTest();
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(i - 1)) << "told before it was delivered";
+        store.deliverWrites();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{R"({"session_count":1})", R"({"session_count":2})",
+                                              R"({"session_count":3})"}));
+    EXPECT_EQ(threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+}
+
+TEST(SettingsStoreBackground, AFailedWriteKeepsTheChangesIsToldOnceAndIsRetried) {
+    TempDir dir;
+    LogCapture log;
+    SettingsStore store;
+    store.load(dir / "later/settings.json");
+    store.setBackgroundWrites(true);
+    std::vector<SettingsStore::Problem> problems;
+    store.setProblemHandler([&](SettingsStore::Problem problem) { problems.push_back(problem); });
+    store.setIntegerForKey("animals_pos", 2);
+    EXPECT_TRUE(store.flush()); // handed over: how it went is known once delivered
+    store.waitForWrites();
+    EXPECT_TRUE(store.isDirty());
+    EXPECT_TRUE(store.saveFailing());
+    EXPECT_EQ(store.flushCount(), 0);
+    EXPECT_TRUE(store.retryDue(0));
+    store.flush();
+    store.waitForWrites(); // fails again, quietly
+    EXPECT_EQ(problems, std::vector<SettingsStore::Problem>{SettingsStore::Problem::CannotSave});
+    EXPECT_EQ(log.warningsAndErrors(), 1);
+
+    std::filesystem::create_directories(dir / "later");
+    EXPECT_TRUE(store.retryDue(SettingsStore::RETRY_SECONDS));
+    store.flush();
+    store.waitForWrites();
+    EXPECT_FALSE(store.isDirty());
+    EXPECT_FALSE(store.saveFailing());
+    EXPECT_EQ(TempDir::read(dir / "later/settings.json"), R"({"animals_pos":2})");
+}
+
+// Progress another program raised while this store's write was on its way is kept, on disk and in
+// memory, and a change made while the write was out is not lost when it lands.
+TEST(SettingsStoreBackground, ProgressRaisedOnDiskIsKeptAndChangesMadeMeanwhileStay) {
+    TempDir dir;
+    const std::string path = dir.write("settings.json", R"({"animals_pos":1})");
+    SettingsStore mine;
+    mine.load(path);
+    mine.setRaiseOnlyKeys(isProgressKey);
+    mine.setBackgroundWrites(true);
+    mine.holdWritesForTest(true);
+    mine.setIntegerForKey("fruits_pos", 3);
+    ASSERT_TRUE(mine.flush());
+    {
+        SettingsStore other;
+        other.load(path);
+        other.setIntegerForKey("animals_pos", 6);
+        ASSERT_TRUE(other.flush());
+    }
+    mine.setBoolForKey("sound", false); // after the snapshot was taken
+    mine.waitForWrites();
+    EXPECT_EQ(TempDir::read(path), R"({"animals_pos":6,"fruits_pos":3})");
+    EXPECT_EQ(mine.getIntegerForKey("animals_pos"), 6);
+    EXPECT_TRUE(mine.isDirty());
+    ASSERT_TRUE(mine.flush());
+    mine.waitForWrites();
+    EXPECT_EQ(TempDir::read(path), R"({"animals_pos":6,"fruits_pos":3,"sound":false})");
+}
+
+// A write handed over is never dropped: the store's end and a load of another file wait for it.
+TEST(SettingsStoreBackground, AWriteOnItsWayLandsBeforeTheStoreEndsOrLoadsAnotherFile) {
+    struct Case {
+        const char* name;
+        bool loadAnother; // else the store is destroyed
+    };
+    for (const Case& c : {Case{"destroyed", false}, Case{"loads another file", true}}) {
+        TempDir dir;
+        const std::string path = dir / "settings.json";
+        {
+            SettingsStore store;
+            store.load(path);
+            store.setBackgroundWrites(true);
+            store.holdWritesForTest(true);
+            store.setIntegerForKey("animals_pos", 4);
+            ASSERT_TRUE(store.flush());
+            if (c.loadAnother) {
+                store.load(dir / "other.json");
+                EXPECT_FALSE(store.isWriting()) << c.name;
+            }
+        }
+        EXPECT_EQ(TempDir::read(path), R"({"animals_pos":4})") << c.name;
+    }
 }
 
 } // namespace

@@ -140,18 +140,18 @@ TEST(BMFontParseTest, SurvivesEveryTruncationOfAValidFont) {
 
 TEST(BMFontLoadTest, LoadsOnceThroughTheFileLookupAndResolvesPagesNextToTheFont) {
     testing_support::HeadlessApp app;
-    engine::BMFont::purgeCache();
+    app.engine().bmFontCache().clear();
     std::filesystem::create_directories(app.writableDir() + "fonts");
     scene_test::writeText(app, "fonts/tiny.fnt", scene_test::tinyFontText());
     scene_test::searchWritableDir(app);
-    engine::BMFont* font = engine::BMFont::getOrLoad("fonts/tiny.fnt");
+    engine::BMFont* font = app.engine().bmFontCache().load("fonts/tiny.fnt");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(engine::BMFont::getOrLoad("fonts/tiny.fnt"), font);
+    EXPECT_EQ(app.engine().bmFontCache().load("fonts/tiny.fnt"), font);
     EXPECT_EQ(font->pagePaths(), std::vector<std::string>{"fonts/tiny.png"});
     engine::setLogSink([](engine::LogLevel, const std::string&, const std::string&) {});
-    EXPECT_EQ(engine::BMFont::getOrLoad("fonts/none.fnt"), nullptr);
+    EXPECT_EQ(app.engine().bmFontCache().load("fonts/none.fnt"), nullptr);
     engine::setLogSink({});
-    engine::BMFont::purgeCache();
+    app.engine().bmFontCache().clear();
 }
 
 TEST(BMFontLoadTest, EveryFontOfTheAssetTreeParses) {

@@ -1,5 +1,6 @@
 #include "engine/scene/Label.h"
 #include "SceneTestFiles.h"
+#include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/scene/BMFont.h"
 #include "engine/scene/Scene.h"
@@ -21,13 +22,13 @@ protected:
     testing_support::HeadlessApp app;
     engine::Scene* scene = nullptr;
     void SetUp() override {
-        engine::BMFont::purgeCache();
+        app.engine().bmFontCache().clear();
         app.engine().setContentScaleFactor(1);
         scene_test::writeTinyFont(app);
         scene = engine::Scene::create();
         app.engine().runWithScene(scene);
     }
-    void TearDown() override { engine::BMFont::purgeCache(); }
+    void TearDown() override { app.engine().bmFontCache().clear(); }
     Label* tiny(const std::string& text) {
         Label* label = Label::createWithBMFont("tiny.fnt", text);
         EXPECT_NE(label, nullptr);
@@ -202,6 +203,45 @@ TEST_F(LabelTest, TrueTypeDrawsOneTintedQuadOfItsRasterisedText) {
     EXPECT_NE(frame[0].texture, 0u);
     EXPECT_EQ(frame[0].color, engine::Color4B(77, 77, 77, 255));
     EXPECT_EQ(frame[0].bounds.size, Size(300, 200));
+}
+
+// The rasterised text is white with the coverage as alpha: the backend gets that alpha alone (one byte a
+// pixel), the same coverage an RGBA copy would carry.
+TEST_F(LabelTest, TrueTypeTextReachesTheBackendAsItsAlphaAlone) {
+    struct AlphaRecorder : engine::HeadlessRenderer {
+        engine::TextureId createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
+                                                  const std::string& name) override {
+            ++alphaTextures;
+            covered = 0;
+            for (int i = 0; i < width * height; ++i)
+                covered += alpha[i] != 0 ? 1 : 0;
+            expanding = true; // the headless backend expands it to RGBA itself
+            const engine::TextureId id =
+                HeadlessRenderer::createWhiteAlphaTexture(width, height, alpha, name);
+            expanding = false;
+            return id;
+        }
+        engine::TextureId createTexture(int width, int height, const uint8_t* rgba,
+                                        const std::string& name) override {
+            rgbaTextures += expanding ? 0 : 1;
+            return HeadlessRenderer::createTexture(width, height, rgba, name);
+        }
+        int alphaTextures = 0, rgbaTextures = 0;
+        bool expanding = false;
+        long covered = 0;
+    } recorder;
+    app.engine().setRenderer(&recorder);
+    Label* label = Label::createWithTTF("Terms of use", ROBOTO, 30);
+    ASSERT_NE(label, nullptr);
+    scene->addChild(label);
+    app.step();
+    EXPECT_EQ(recorder.alphaTextures, 1);
+    EXPECT_EQ(recorder.rgbaTextures, 0);
+    // Glyphs cover a good part of their box, and not all of it.
+    const Size size = label->getContentSize();
+    EXPECT_GT(recorder.covered, static_cast<long>(size.width * size.height / 10));
+    EXPECT_LT(recorder.covered, static_cast<long>(size.width * size.height));
+    app.engine().setRenderer(&app.renderer());
 }
 
 TEST_F(LabelTest, TrueTypeGlyphsAreRasterisedOncePerFaceSizeAndGlyph) {

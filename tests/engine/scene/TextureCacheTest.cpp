@@ -1,11 +1,13 @@
 // The texture cache loads images one by one and, for start-up, several at once on worker threads.
 #include "engine/scene/TextureCache.h"
 
+#include "engine/backends/headless/HeadlessRenderer.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,119 @@ TEST(TextureCacheTest, OnlyAWhitePictureKeepsOneChannel) {
     engine::Texture::Decoded failed;
     failed.error = "does not decode";
     EXPECT_FALSE(engine::Texture::keepAlphaOfWhite(failed));
+}
+
+} // namespace
+
+namespace {
+
+// A renderer that takes pictures in bands and keeps what each tick sent.
+class BandedRenderer : public engine::HeadlessRenderer {
+public:
+    struct Band {
+        engine::TextureId id;
+        int firstRow, rows;
+    };
+    std::map<engine::TextureId, std::pair<int, int>> sizes; // width, height
+    std::vector<Band> bands;
+    int wholeUploads = 0;
+    int made = 0; // textures made to be filled in bands
+
+    engine::TextureId createTexture(int width, int height, const uint8_t* rgba,
+                                    const std::string& name) override {
+        ++wholeUploads;
+        return HeadlessRenderer::createTexture(width, height, rgba, name);
+    }
+    engine::TextureId createEmptyTexture(int width, int height, int, const std::string& name) override {
+        const engine::TextureId id = HeadlessRenderer::createTexture(width, height, nullptr, name);
+        sizes[id] = {width, height};
+        ++made;
+        return id;
+    }
+    void updateTextureRows(engine::TextureId id, int firstRow, int rows, const uint8_t*) override {
+        bands.push_back({id, firstRow, rows});
+    }
+    std::size_t bytesSent(std::size_t fromBand) const {
+        std::size_t bytes = 0;
+        for (std::size_t i = fromBand; i < bands.size(); ++i)
+            bytes += static_cast<std::size_t>(bands[i].rows) * sizes.at(bands[i].id).first * 4;
+        return bytes;
+    }
+};
+
+// Large pictures decoded ahead go up a band a tick within the budget, each band where the last one
+// ended; a picture is in the cache (and drawn) only once all its rows are in; a hand-over that needs
+// them all sends the rest at once.
+TEST(TextureCacheTest, LargePicturesGoUpInBandsWithinEachTicksBudget) {
+    struct Case {
+        const char* name;
+        int ticksBeforeHandOver; // -1: no hand-over, the ticks take it all
+    };
+    for (const Case& c : {Case{"ticks alone", -1}, Case{"a hand-over after 3 ticks", 3}}) {
+        testing_support::HeadlessApp app({1080, 1920}); // the HD art: game.png is 10.9 MB decoded
+        BandedRenderer banded;
+        app.engine().setRenderer(&banded);
+        engine::TextureCache& cache = app.engine().textureCache();
+        const std::vector<std::string> images = {"game.png", "home.png", "bmfonts/font-48.png"};
+        cache.addImagesAsync(images);
+        cache.finishDecodingForTest();
+        int ticks = 0;
+        while (cache.isLoading() && ticks < 1000) {
+            if (ticks == c.ticksBeforeHandOver) {
+                cache.adoptDecoded(true);
+                break;
+            }
+            const std::size_t before = banded.bands.size();
+            const int madeBefore = banded.made;
+            cache.adoptDecoded();
+            ++ticks;
+            // Making a large texture (its memory allocated and cleared) is a tick's work of its own.
+            if (banded.made > madeBefore) {
+                EXPECT_EQ(banded.made, madeBefore + 1) << c.name << ", tick " << ticks;
+                EXPECT_EQ(banded.bands.size(), before) << c.name << ", tick " << ticks;
+            }
+            const int widest = 4096;
+            EXPECT_LE(banded.bytesSent(before), engine::TextureCache::UPLOAD_BYTES_PER_TICK + widest * 4u)
+                << c.name << ", tick " << ticks;
+            // A picture still going up is not in the cache.
+            for (const auto& [id, size] : banded.sizes) {
+                int rows = 0;
+                for (const auto& band : banded.bands)
+                    if (band.id == id) rows += band.rows;
+                if (rows >= size.second) continue;
+                for (const std::string& image : images) {
+                    const engine::Texture* texture = cache.getTextureForKey(image);
+                    EXPECT_TRUE(!texture || texture->getId() != id)
+                        << c.name << ": " << image << " half-filled";
+                }
+            }
+        }
+        EXPECT_FALSE(cache.isLoading()) << c.name;
+        std::size_t total = 0;
+        for (const std::string& image : images)
+            if (const engine::Texture* texture = cache.getTextureForKey(image))
+                total += static_cast<std::size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
+        if (c.ticksBeforeHandOver < 0) {
+            EXPECT_GE(static_cast<std::size_t>(ticks), total / engine::TextureCache::UPLOAD_BYTES_PER_TICK)
+                << c.name << ": spread over ticks";
+            EXPECT_GT(total, 2 * engine::TextureCache::UPLOAD_BYTES_PER_TICK) << "the pictures need bands";
+        }
+        // Bands follow each other and cover every row once.
+        std::map<engine::TextureId, int> nextRow;
+        for (const auto& band : banded.bands) {
+            EXPECT_EQ(band.firstRow, nextRow[band.id]) << c.name;
+            nextRow[band.id] += band.rows;
+        }
+        for (const std::string& image : images) {
+            engine::Texture* texture = cache.getTextureForKey(image);
+            ASSERT_NE(texture, nullptr) << c.name << ": " << image;
+            ASSERT_NE(texture->getId(), 0u) << image;
+            if (banded.sizes.count(texture->getId())) {
+                EXPECT_EQ(nextRow[texture->getId()], texture->getPixelsHigh()) << c.name << ": " << image;
+            }
+        }
+        app.engine().setRenderer(&app.renderer());
+    }
 }
 
 } // namespace

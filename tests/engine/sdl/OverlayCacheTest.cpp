@@ -22,7 +22,7 @@ std::vector<Frame> run(bool targets, unsigned* cacheUpdates) {
     auto window = engine::SdlWindow::open({OUT_W, OUT_H, true, "test"});
     EXPECT_NE(window, nullptr);
     if (!window) return {};
-    engine::SdlRenderer renderer(window->renderer());
+    engine::SdlRenderer renderer(window->renderer(), window->offscreenSurface());
     renderer.setPresentOnEndFrame(false);
     renderer.setTargetsEnabled(targets);
     return testing_support::playOverlayScenario(
@@ -49,8 +49,9 @@ TEST(OverlayCache, EveryFrameHasThePixelsOfTheSceneDrawnBelowTheOverlay) {
     }
     // The entrance frames, and the frames of the changes below, drew over the kept picture.
     EXPECT_GE(framesFromKeptPicture, 15);
-    // Drawn once when the overlay came, then again only for the two changes below it.
-    EXPECT_EQ(updates, 3u);
+    // Drawn once when the overlay came, then again only for the two changes below it, and once for the
+    // second dialog.
+    EXPECT_EQ(updates, 4u);
 }
 
 } // namespace

@@ -117,6 +117,25 @@ TEST_F(AppDelegateTest, BackgroundStopsTheLoopPausesAudioAndFlushesAtOnce) {
     EXPECT_EQ(headless.audio().resumeCount(), 1);
 }
 
+// The app may be killed once it is in the background: a write on a slow disk lands before it goes.
+TEST_F(AppDelegateTest, BackgroundWaitsForTheSettingsWriterOnASlowDisk) {
+    HeadlessApp& headless = makeApp({800, 1200});
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    engine::SettingsStore& store = headless.engine().settings();
+    store.setBackgroundWrites(true);
+    headless.advance(2.5f);
+    store.holdWritesForTest(true);
+    VGame::getInstance()->setPosition("animals", 5);
+    const int before = store.flushCount();
+
+    delegate->applicationDidEnterBackground();
+    EXPECT_EQ(store.flushCount(), before + 1);
+    EXPECT_FALSE(store.isWriting());
+    engine::SettingsStore reread;
+    reread.load(store.path());
+    EXPECT_EQ(reread.getIntegerForKey("animals_pos"), 5);
+}
+
 TEST_F(AppDelegateTest, EndingTheAppWritesPendingSettingsAndShutsAudioDown) {
     HeadlessApp& headless = makeApp({800, 1200});
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());

@@ -421,6 +421,26 @@ TEST_F(HomeSceneTest, MenuButtonOpensTheSideMenuAndItsClosingBringsTheBarsBack) 
     EXPECT_FALSE(app.engine().isEnded());
 }
 
+// The board below the side menu is kept as one picture while the menu slides in and rests: drawn once
+// when the menu comes, then every frame is that picture plus the menu.
+TEST_F(HomeSceneTest, TheSideMenuSlidesInOverOneKeptPictureOfTheBoard) {
+    writeCategoryList(SIX_ENTRIES);
+    openBoard();
+    app.renderer().setTargetsEnabled(true);
+    app.tapNode(menuButton());
+    app.advance(0.25f); // the menu opens 0.25 s after the tap
+    ASSERT_NE(dynamic_cast<game::SideMenu*>(topOverlay()), nullptr);
+    const unsigned updatesBefore = app.engine().overlayCacheUpdates();
+    int framesOverTheKeptPicture = 0;
+    constexpr int FRAMES = 40; // the slide and some rest
+    for (int i = 0; i < FRAMES; ++i) {
+        app.advance(1.0f / 60);
+        framesOverTheKeptPicture += app.engine().lastFrameUsedOverlayCache() ? 1 : 0;
+    }
+    EXPECT_EQ(framesOverTheKeptPicture, FRAMES);
+    EXPECT_LE(app.engine().overlayCacheUpdates() - updatesBefore, 1u);
+}
+
 TEST_F(HomeSceneTest, ASecondMenuTapBeforeTheSideMenuIsUpIsIgnored) {
     writeCategoryList(SIX_ENTRIES);
     HomeScene* board = openBoard();

@@ -1,5 +1,5 @@
 // Keyed timers, repeats, delays and the main-thread queue, on a scheduler of its own.
-#include "engine/runtime/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "tests/support/CaseNames.h"
 
 #include <functional>

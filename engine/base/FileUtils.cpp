@@ -1,4 +1,4 @@
-#include "engine/runtime/FileUtils.h"
+#include "engine/base/FileUtils.h"
 
 #include "engine/base/Log.h"
 

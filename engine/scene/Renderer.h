@@ -59,6 +59,27 @@ public:
     // that records every draw for inspection says no).
     virtual bool skipsHiddenDraws() const { return false; }
 
+    // Large pictures go up in bands of rows over several frames, so that no frame pays for a whole one:
+    // a texture made without its pixels, then filled band by band (straight RGBA8, or with `channels`
+    // 1 the alpha of a white picture as for createWhiteAlphaTexture), and drawn only once complete.
+    // createEmptyTexture returns 0 when the backend cannot (the default): the picture then goes up
+    // whole through createTexture.
+    virtual TextureId createEmptyTexture(int width, int height, int channels, const std::string& debugName) {
+        (void)width;
+        (void)height;
+        (void)channels;
+        (void)debugName;
+        return 0;
+    }
+    // Writes rows [firstRow, firstRow + rows) of a texture from createEmptyTexture; `pixels` points at
+    // the first of them, `channels` bytes a pixel, rows packed.
+    virtual void updateTextureRows(TextureId id, int firstRow, int rows, const uint8_t* pixels) {
+        (void)id;
+        (void)firstRow;
+        (void)rows;
+        (void)pixels;
+    }
+
     // Off-screen pictures: a texture the size of the frame's own target (in pixels) that draws can go
     // into and that can then be copied onto a frame pixel for pixel. 0 when the backend has none.
     virtual TextureId createTargetTexture(const std::string& debugName) {

@@ -1,4 +1,4 @@
-#include "engine/runtime/Scheduler.h"
+#include "engine/base/Scheduler.h"
 
 #include <algorithm>
 #include <iterator>

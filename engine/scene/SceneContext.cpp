@@ -1,0 +1,49 @@
+#include "engine/scene/SceneContext.h"
+
+#include <new>
+
+namespace engine {
+
+namespace {
+// The only process-wide pointer of the engine (see SceneContext.h).
+SceneContext* currentContext = nullptr;
+} // namespace
+
+RefPtr<SceneContext> SceneContext::create(const Services& services) {
+    SceneContext* made = new (std::nothrow) SceneContext(services);
+    RefPtr<SceneContext> context(made);
+    if (made) made->release(); // the RefPtr holds the one reference
+    return context;
+}
+
+SceneContext::~SceneContext() {
+    uninstall();
+}
+
+SceneContext* SceneContext::current() {
+    return currentContext;
+}
+
+void SceneContext::install() {
+    if (installed_) return;
+    installed_ = true;
+    previous_ = currentContext;
+    currentContext = this;
+}
+
+void SceneContext::uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    if (currentContext == this) currentContext = previous_;
+    previous_ = nullptr;
+}
+
+void SceneContext::detach() {
+    services_ = Services{};
+    renderer_ = nullptr;
+    contentScaleFactor_ = 1;
+    visibleSize_ = Size();
+    reducedMotion_ = false;
+}
+
+} // namespace engine

@@ -1,0 +1,2 @@
+// Refused: events sits below the scene, and a relative include does not hide it.
+#include "../scene/Node.h"

@@ -1,0 +1,2 @@
+// engine/extras/: a folder without a floor.
+#pragma once

@@ -1,0 +1,2 @@
+// engine/runtime/Engine.h: a stand-in (its own text: the compiler takes equal texts for one).
+#pragma once

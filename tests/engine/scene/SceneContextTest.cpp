@@ -1,0 +1,131 @@
+// A node and a texture keep the engine they were made under (their scene context), whatever engine is
+// made after them; they find no services once that engine has gone; a node made without one takes its
+// parent's.
+#include "engine/scene/SceneContext.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/base/Scheduler.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Texture.h"
+#include "tests/support/CaseNames.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using engine::Engine;
+using engine::Node;
+using engine::RefPtr;
+
+// Something a node asks of its engine, and whether a given engine got it.
+struct UseCase : testing_support::NamedCase {
+    std::function<void(Node&)> use;
+    std::function<bool(Engine&, Node&)> reached;
+};
+
+const char* const TIMER = "tick";
+
+class NodeEngineTest : public testing::TestWithParam<UseCase> {};
+
+TEST_P(NodeEngineTest, ANodeUsesTheEngineItWasMadeUnderNotTheOneMadeLast) {
+    const UseCase& c = GetParam();
+    auto first = std::make_unique<Engine>();
+    RefPtr<Node> node = Node::create();
+    {
+        Engine second;
+        ASSERT_EQ(Engine::current(), &second);
+        EXPECT_EQ(Engine::of(node.get()), first.get());
+        c.use(*node);
+        EXPECT_TRUE(c.reached(*first, *node));
+        EXPECT_FALSE(c.reached(second, *node));
+    }
+    EXPECT_EQ(Engine::current(), first.get());
+}
+
+TEST_P(NodeEngineTest, ANodeThatOutlivesItsEngineFindsNoServices) {
+    const UseCase& c = GetParam();
+    auto first = std::make_unique<Engine>();
+    RefPtr<Node> node = Node::create();
+    first.reset();
+    Engine next;
+    EXPECT_EQ(Engine::of(node.get()), nullptr);
+    ASSERT_NE(node->getSceneContext(), nullptr);
+    EXPECT_EQ(node->getSceneContext()->scheduler(), nullptr);
+    c.use(*node); // a logged no-op, not a call into the engine that has gone
+    EXPECT_FALSE(c.reached(next, *node));
+    node.reset(); // the destructor's clean-up reaches nothing either
+}
+
+TEST_P(NodeEngineTest, ANodeMadeWithoutAnEngineTakesItsParentsWhenAdded) {
+    const UseCase& c = GetParam();
+    ASSERT_EQ(Engine::current(), nullptr);
+    RefPtr<Node> child = Node::create();
+    RefPtr<Node> grandchild = Node::create();
+    child->addChild(grandchild.get());
+    EXPECT_EQ(child->getSceneContext(), nullptr);
+    Engine engine;
+    RefPtr<Node> parent = Node::create();
+    parent->addChild(child.get());
+    EXPECT_EQ(Engine::of(child.get()), &engine);
+    EXPECT_EQ(Engine::of(grandchild.get()), &engine);
+    c.use(*grandchild);
+    EXPECT_TRUE(c.reached(engine, *grandchild));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uses, NodeEngineTest,
+    testing::Values(
+        UseCase{{"runAction"},
+                [](Node& node) { node.runAction(engine::DelayTime::create(1)); },
+                [](Engine& engine, Node& node) {
+                    return engine.actionManager().getNumberOfRunningActionsInTarget(&node) == 1;
+                }},
+        UseCase{{"schedule"},
+                [](Node& node) { node.schedule([](float) {}, 0.5f, TIMER); },
+                [](Engine& engine, Node& node) { return engine.scheduler().isScheduled(TIMER, &node); }},
+        UseCase{{"scheduleOnce"},
+                [](Node& node) { node.scheduleOnce([](float) {}, 0.5f, TIMER); },
+                [](Engine& engine, Node& node) { return engine.scheduler().isScheduled(TIMER, &node); }}),
+    testing_support::CaseName());
+
+TEST(SceneContextTest, ANodeMadeAfterItsParentsEngineWentKeepsNone) {
+    RefPtr<Node> parent;
+    {
+        Engine engine;
+        parent = Node::create();
+    }
+    RefPtr<Node> child = Node::create();
+    parent->addChild(child.get());
+    EXPECT_EQ(Engine::of(child.get()), nullptr);
+    child->runAction(engine::DelayTime::create(1));
+    EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+}
+
+// A texture's size in points follows the content scale factor of the engine it was made under.
+TEST(SceneContextTest, ATextureMeasuresItselfWithItsOwnEnginesScaleFactor) {
+    const struct {
+        const char* name;
+        float made, later;
+        float expectedWidth;
+    } cases[] = {
+        {"made at 2, later 1", 2, 1, 50}, {"made at 1, later 2", 1, 2, 100}, {"made at 0", 0, 4, 100}};
+    for (const auto& c : cases) {
+        auto first = std::make_unique<Engine>();
+        first->setContentScaleFactor(c.made);
+        RefPtr<engine::Texture> texture(
+            engine::Texture::createWithPixels(100, 40, std::vector<uint8_t>(100 * 40 * 4, 255), "white"));
+        ASSERT_NE(texture.get(), nullptr) << c.name;
+        Engine second;
+        second.setContentScaleFactor(c.later);
+        EXPECT_FLOAT_EQ(texture->getContentSize().width, c.expectedWidth) << c.name;
+        first.reset();
+        // Its engine gone, the texture measures itself at one pixel a point.
+        EXPECT_FLOAT_EQ(texture->getContentSize().width, 100) << c.name;
+    }
+}
+
+} // namespace

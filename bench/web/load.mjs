@@ -52,7 +52,7 @@ function countBytes(server) {
       const sent = socket.bytesWritten - before;
       counter.bytes += sent;
       counter.requests += 1;
-      // The pictures the page fetches only after its first frame.
+      // The pictures the page fetches last (once the first screens' are in).
       if (/^\/later\./.test(request.url)) counter.later += sent;
     });
   });

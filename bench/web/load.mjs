@@ -95,8 +95,13 @@ async function visit(page, url, counter, reload, limitS = VISIT_LIMIT_S) {
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null,
     {timeout: limitS * 1000, polling: 50});
   const firstPixel = await page.evaluate(() => window.glyphtrail.firstFrameAt);
-  // What had been sent when the first frame was seen (to within the 50 ms the page is polled at).
-  const byFirstPixel = counter.bytes - sentBefore;
+  // What the page had received by its first frame, by its own resource timing (the server writes
+  // ahead of a throttled line, so its count cannot tell).
+  const byFirstPixel = await page.evaluate(() => {
+    const by = window.glyphtrail.firstFrameAt;
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    return entries.filter((e) => e.responseEnd <= by).reduce((sum, e) => sum + (e.transferSize || 0), 0);
+  });
   const until = Date.now() + limitS * 1000;
   let boardAt = null;
   while (Date.now() < until) {
@@ -183,8 +188,8 @@ async function main() {
       `  ${String(r.overBlankMs).padStart(6)}  ${String(r.boardMs).padStart(6)}  ${kb(r.firstVisitBytes)} (${kb(r.firstVisitUpFrontBytes)}) (${kb(r.firstVisitBytesByFirstPixel)})` +
       `  ${kb(r.secondVisitBytes)}  ${r.offlineReloadPlays ? 'plays' : 'fails'}`);
   }
-  console.log(`(ms since navigation; bytes sent by the server, up front: all but the pictures the page fetches last, by 1st px: what` +
-    ` had been sent when the first frame was seen; results in ${outFile})`);
+  console.log(`(ms since navigation; bytes sent by the server, up front: all but the pictures the page fetches last; by 1st px: what` +
+    ` the page had received by its first frame, by its resource timing; results in ${outFile})`);
 }
 
 main().catch((error) => {

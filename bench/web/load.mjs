@@ -52,7 +52,7 @@ function countBytes(server) {
       const sent = socket.bytesWritten - before;
       counter.bytes += sent;
       counter.requests += 1;
-      // The pictures the page fetches only after its first frame.
+      // The pictures the page fetches last (once the first screens' are in).
       if (/^\/later\./.test(request.url)) counter.later += sent;
     });
   });
@@ -95,6 +95,13 @@ async function visit(page, url, counter, reload, limitS = VISIT_LIMIT_S) {
   await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null,
     {timeout: limitS * 1000, polling: 50});
   const firstPixel = await page.evaluate(() => window.glyphtrail.firstFrameAt);
+  // What the page had received by its first frame, by its own resource timing (the server writes
+  // ahead of a throttled line, so its count cannot tell).
+  const byFirstPixel = await page.evaluate(() => {
+    const by = window.glyphtrail.firstFrameAt;
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    return entries.filter((e) => e.responseEnd <= by).reduce((sum, e) => sum + (e.transferSize || 0), 0);
+  });
   const until = Date.now() + limitS * 1000;
   let boardAt = null;
   while (Date.now() < until) {
@@ -107,7 +114,7 @@ async function visit(page, url, counter, reload, limitS = VISIT_LIMIT_S) {
   // Let a service worker finish what the visit started (its cache filling counts as the visit's).
   await new Promise((done) => setTimeout(done, 1500));
   return {firstPixelMs: Math.round(firstPixel), boardMs: boardAt === null ? null : Math.round(boardAt),
-    bytes: counter.bytes - sentBefore, laterBytes: counter.later - laterBefore};
+    bytes: counter.bytes - sentBefore, laterBytes: counter.later - laterBefore, byFirstPixel};
 }
 
 async function main() {
@@ -160,7 +167,8 @@ async function main() {
         await context.close();
         const row = {phone: phone.name, condition: how.name, blankFirstPixelMs: Math.round(blank),
           firstPixelMs: first.firstPixelMs, overBlankMs: first.firstPixelMs - Math.round(blank), boardMs: first.boardMs,
-          firstVisitBytes: first.bytes, firstVisitUpFrontBytes: first.bytes - first.laterBytes, secondVisitBytes: second.bytes, secondFirstPixelMs: second.firstPixelMs,
+          firstVisitBytes: first.bytes, firstVisitUpFrontBytes: first.bytes - first.laterBytes,
+          firstVisitBytesByFirstPixel: first.byFirstPixel, secondVisitBytes: second.bytes, secondFirstPixelMs: second.firstPixelMs,
           secondBoardMs: second.boardMs, offlineReloadPlays: offline};
         rows.push(row);
         console.log('web bench: ' + JSON.stringify(row));
@@ -174,12 +182,14 @@ async function main() {
   mkdirSync(dirname(outFile), {recursive: true});
   writeFileSync(outFile, JSON.stringify(rows, null, 2) + '\n');
   const kb = (n) => (n / 1024).toFixed(0).padStart(6) + ' KB';
-  console.log('\nphone       condition  blank px  game px  +blank   board  1st visit (up front)  2nd visit  offline');
+  console.log('\nphone       condition  blank px  game px  +blank   board  1st visit (up front) (by 1st px)  2nd visit  offline');
   for (const r of rows) {
     console.log(`${r.phone.padEnd(11)} ${r.condition.padEnd(9)} ${String(r.blankFirstPixelMs).padStart(7)}  ${String(r.firstPixelMs).padStart(7)}` +
-      `  ${String(r.overBlankMs).padStart(6)}  ${String(r.boardMs).padStart(6)}  ${kb(r.firstVisitBytes)} (${kb(r.firstVisitUpFrontBytes)})  ${kb(r.secondVisitBytes)}  ${r.offlineReloadPlays ? 'plays' : 'fails'}`);
+      `  ${String(r.overBlankMs).padStart(6)}  ${String(r.boardMs).padStart(6)}  ${kb(r.firstVisitBytes)} (${kb(r.firstVisitUpFrontBytes)}) (${kb(r.firstVisitBytesByFirstPixel)})` +
+      `  ${kb(r.secondVisitBytes)}  ${r.offlineReloadPlays ? 'plays' : 'fails'}`);
   }
-  console.log(`(ms since navigation; bytes sent by the server, up front: all but what the page fetches after its first frame; results in ${outFile})`);
+  console.log(`(ms since navigation; bytes sent by the server, up front: all but the pictures the page fetches last; by 1st px: what` +
+    ` the page had received by its first frame, by its resource timing; results in ${outFile})`);
 }
 
 main().catch((error) => {

@@ -1,6 +1,9 @@
 // Start-up: from spawning the desktop program (glyphtrail --headless) to its first frame of the splash,
 // which comes after every sheet, texture and font the splash preloads. The script dumps the scene after
 // the first frame, so the first line on its output marks that moment; the process then quits.
+// BM_StartupToFirstPresentInWindow times the real program in its HD window (needs a display: scripts/
+// bench.sh runs this program under Xvfb) from the spawn to its first frame presented to the window, as
+// the program reports it on its output (--print-first-present).
 // The headless program plays no sound, so BM_SoundPreload adds what decoding the splash's sounds costs
 // in the windowed program (SDL_mixer on the dummy audio driver).
 #include "bench/support/BenchApp.h"
@@ -11,6 +14,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -67,6 +72,49 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->Args({540, 960})
     ->Args({1080, 1920})
     ->Iterations(20);
+
+void BM_StartupToFirstPresentInWindow(benchmark::State& state) {
+#ifndef GT_GLYPHTRAIL
+    state.SkipWithError("glyphtrail is not built");
+    return;
+#else
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display (scripts/bench.sh runs this under xvfb-run)");
+        return;
+    }
+    const std::string window = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    const std::string dir = bench::makeTempDir("glyphtrail-present");
+    const std::string script = dir + "quit.txt";
+    std::ofstream(script) << "wait 0.2\nquit\n";
+    const std::vector<std::string> argv = {GT_GLYPHTRAIL, "--window",   window,
+                                           "--data-dir",  dir + "data", "--print-first-present",
+                                           "--script",    script};
+    bench::spawnAndWait(argv); // a returning player's data directory, and warm file caches
+    std::vector<double> times;
+    for (auto _ : state) {
+        const bench::SpawnResult run = bench::spawnAndWait(argv);
+        if (!run.started || run.exitStatus != 0 || run.firstLineSeconds < 0 ||
+            run.output.rfind("first present", 0) != 0) {
+            state.SkipWithError("glyphtrail did not present a frame");
+            break;
+        }
+        state.SetIterationTime(run.firstLineSeconds);
+        times.push_back(run.firstLineSeconds * 1e3);
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["first_present_min_ms"] = times.front();
+        state.counters["first_present_median_ms"] = times[times.size() / 2];
+        state.counters["first_present_max_ms"] = times.back();
+    }
+    bench::removeTree(dir);
+#endif
+}
+BENCHMARK(BM_StartupToFirstPresentInWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Args({1080, 1920})
+    ->Iterations(5);
 
 void BM_SoundPreload(benchmark::State& state) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -81,7 +81,12 @@ echo "== run"
 for program in $programs; do
   name=$(basename "$program")
   echo "-- $name"
-  "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json >"$results/$name.txt" 2>&1 ||
+  run=("$program")
+  # The start-up program also times the real HD window: under Xvfb when there is no display.
+  if [ "$name" = SdlStartupBench ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    run=(xvfb-run -a -s "-screen 0 1200x2000x24" "$program")
+  fi
+  "${run[@]}" --benchmark_out="$results/$name.json" --benchmark_out_format=json >"$results/$name.txt" 2>&1 ||
     echo "   $name failed: see $results/$name.txt"
 done
 
@@ -125,3 +130,7 @@ goal_row "software HD frames over 16.7 ms in the session" \
   "$(counter "$session" BM_SessionFrames/0 frames_over_16.7ms)" 0 ""
 goal_row "first frame after exec, 1080x1920 (headless program)" \
   "$(counter "$results/SdlStartupBench.json" BM_StartupToFirstFrame/1080 first_frame_ms)" 150 ms
+for stat in min median max; do
+  goal_row "first present after exec, HD window (Xvfb), $stat of 5" \
+    "$(counter "$results/SdlStartupBench.json" BM_StartupToFirstPresentInWindow "first_present_${stat}_ms")" 150 ms
+done

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,6 +189,8 @@ bool DesktopApp::start(std::string& error) {
     launch.frame = window_->pixelSize();
     launch.settings = options_.settings;
     if (!host_.start(launch, error)) return false;
+    // The launch (the splash's preloading) ran while the window's pixels were made ready.
+    window_->waitUntilReady();
     if (!options_.scriptFile.empty()) {
         std::string scriptError;
         auto runner = host::ScriptRunner::open(options_.scriptFile, FRAME, scriptError);
@@ -267,6 +270,15 @@ bool DesktopApp::runFrame() {
     // Headless, the clock runs as fast as it can: it must not outrun the disk, or a session's game
     // time would say nothing of what is saved. A write lands within the frame that handed it over.
     if (advance && options_.headless) host_.engine().settings().waitForWrites();
+    if (options_.printFirstPresent && !firstPresentPrinted_ && renderer_->presentCount() > 0) {
+        // On standard output as one line, so a launcher can time exec to first present by its arrival;
+        // the monotonic clock is the same for every process, so a log reader can compare it too.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("first present %.6f\n", static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9);
+        std::fflush(stdout);
+        firstPresentPrinted_ = true;
+    }
     return true;
 }
 

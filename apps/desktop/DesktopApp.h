@@ -76,6 +76,7 @@ private:
     std::unique_ptr<engine::SdlWindow> window_;
     engine::SdlWindow::Callbacks windowCallbacks_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
+    bool firstPresentPrinted_ = false;
     std::unique_ptr<engine::SdlPlatform> platform_;
     std::unique_ptr<engine::AudioBackend> audio_;
     host::Host host_;

@@ -47,6 +47,8 @@ std::string usageText() {
            "  --script FILE         run script commands from FILE ('-' = standard input)\n"
            "  --autoplay            let the built-in player play every stage\n"
            "  --autoplay-stages N   stop the autoplay after N stages\n"
+           "  --print-first-present print 'first present' and the monotonic clock's seconds once the\n"
+           "                        first frame is in the window (start-up timing)\n"
            "  --reduced-motion on|off  cuts instead of slides, no pulses or flying tiles (stored)\n"
            "  --high-contrast on|off   high-contrast, colour-blind-safe colours (stored)\n"
            "  --large-text on|off      the puzzle's word list in larger type (stored)\n"
@@ -99,6 +101,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             options.headless = true;
         } else if (arg == "--screenshots") {
             if (!value(options.screenshotsDir)) return std::nullopt;
+        } else if (arg == "--print-first-present") {
+            options.printFirstPresent = true;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else if (arg == "--autoplay-stages") {

@@ -20,6 +20,8 @@ struct Options : host::SessionOptions {
     std::vector<std::pair<std::string, bool>> settings;
     std::string screenshotsDir;
     bool autoplay = false;
+    // Print one line the moment the first frame has been presented to the window (start-up timing).
+    bool printFirstPresent = false;
     bool help = false;
     // Autoplay stops after this many stages (0 = every stage of every category).
     int autoplayStages = 0;

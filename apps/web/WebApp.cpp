@@ -117,6 +117,9 @@ bool WebApp::start(const host::SessionOptions& session) {
     attributes.preserveDrawingBuffer = true;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    // The renderer uses WebGL 1's core alone: asking the browser for each of its extensions, as
+    // emscripten does by default, took a quarter of the launch's time before the first frame.
+    attributes.enableExtensionsByDefault = false;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         GT_LOGE("web", "this browser gives no WebGL context");

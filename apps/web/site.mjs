@@ -3,7 +3,8 @@
 //   - the code and the asset packages under content-hashed names (name.HASH.ext), so no cache ever mixes
 //     two versions and a host may keep them for good;
 //   - the page's files (index.html, storage.js, page.js, a11y.js, sw.js, the manifest, the icons) under their own names,
-//     page.js and sw.js with the hashed names and the version written into them;
+//     page.js and sw.js with the hashed names and the version written into them (page.js also with the
+//     pictures of each package the game starts without);
 //   - for each picture the art folder ART (a copy of SOURCE, see webp.mjs) holds as WebP, its PNG from
 //     SOURCE under png/TREE/ with its hash in its name, for browsers that cannot decode the WebP; pngs.json
 //     (hashed too) maps each picture's path in the game's file system (/assets/TREE/...) to it;
@@ -17,7 +18,11 @@ import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 
 // The files the page loads by name; each gets its content's hash in its name.
 const HASHED = ['glyphtrail.js', 'glyphtrail.wasm', 'common.data', 'common.data.js', 'w800.data', 'w800.data.js',
-  'w1600.data', 'w1600.data.js', 'pictures.data', 'pictures.data.js', 'later.data', 'later.data.js'];
+  'w1600.data', 'w1600.data.js', 'splash-w800.data', 'splash-w800.data.js', 'splash-w1600.data', 'splash-w1600.data.js',
+  'pictures.data', 'pictures.data.js', 'later.data', 'later.data.js'];
+// The packages the game starts without (the rest of an art set and the board's pictures arrive while the
+// splash shows): page.js is told the pictures each holds, which the game may ask for before they arrive.
+const ARRIVING = ['w800.data', 'w1600.data', 'pictures.data'];
 // The page's own files, kept under their names (a host serves them to be checked on every launch).
 const PLAIN = ['index.html', 'storage.js', 'page.js', 'a11y.js', 'pictures.js', 'sw.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 // Where page.js and sw.js take what the build knows.
@@ -96,6 +101,11 @@ function main() {
     files[name] = hashedName(name, contentHash(body));
     bodies.set(files[name], body);
   }
+  const arriving = {};
+  for (const name of ARRIVING) {
+    const listing = bodies.get(files[`${name}.js`]).toString('utf8');
+    arriving[name] = [...listing.matchAll(/"filename":\s*"([^"]+\.png)"/g)].map((m) => m[1]);
+  }
   const pngs = Buffer.from(JSON.stringify(writePngs(site, trees)));
   files['pngs.json'] = hashedName('pngs.json', contentHash(pngs));
   bodies.set(files['pngs.json'], pngs);
@@ -104,7 +114,7 @@ function main() {
   const whole = createHash('sha256');
   for (const [name, body] of [...bodies, ...shell]) whole.update(name).update(body);
   const version = whole.digest('hex').slice(0, HASH_LENGTH);
-  const build = JSON.stringify({version, files});
+  const build = JSON.stringify({version, files, arriving});
   for (const name of ['page.js', 'sw.js']) {
     const text = shell.get(name).toString('utf8');
     if (!text.includes(MARK)) throw new Error(`${name} has no place for the build's names`);

@@ -105,7 +105,8 @@ void BenchApp::preloadLikeSplash() {
     // What the splash scene loads before the first frame, from the asset catalog's lists.
     for (const char* texture : game::splashTextures())
         e.textureCache().addImage(texture);
-    e.textureCache().addImage(game::splashFontPage(game::VGame::getInstance()->isHD()));
+    for (const char* page : game::splashFontPages(game::VGame::getInstance()->isHD()))
+        e.textureCache().addImage(page);
     for (const char* sheet : game::spriteSheets())
         e.spriteFrameCache().addSpriteFramesWithFile(game::sheetFile(sheet));
 }

@@ -31,8 +31,6 @@ constexpr float TIME_EPSILON = 1e-4f;
 constexpr float PARTIAL_REDRAW_MAX_SHARE = 0.9f;
 // Frame pixels added around a changed area.
 constexpr float PARTIAL_REDRAW_MARGIN = 2.0f;
-// Seconds of game time the off-screen texture below overlays is kept with no overlay up.
-constexpr double OVERLAY_TARGET_KEEP_SECONDS = 30.0;
 } // namespace
 
 // A slide-in: the incoming scene moves from one side to the origin while the outgoing one stays drawn.
@@ -104,6 +102,7 @@ Engine::~Engine() {
 
 void Engine::setRenderer(Renderer* renderer) {
     if (renderer != renderer_) dropOverlayCache();
+    overlayTargetRefused_ = false;
     renderer_ = renderer;
     context_->setRenderer(renderer);
     redrawRequested_ = true;
@@ -352,11 +351,18 @@ void Engine::tick(float dt) {
     updateTransition(dt);
     applyPendingSceneChange();
     // A still screen costs nothing: the last picture stays until something moves or changes.
-    if (renderer_ && needsRedraw()) renderFrame(true);
-    // The texture kept below overlays goes once none has been up for a while.
-    if (overlayCache_ && !overlayCacheValid_) {
-        overlaylessSeconds_ += dt;
-        if (overlaylessSeconds_ >= OVERLAY_TARGET_KEEP_SECONDS) dropOverlayCache();
+    if (renderer_ && needsRedraw()) {
+        renderFrame(true);
+    } else if (renderer_ && sceneHasOverlayRoot_ && !overlayCache_ && !overlayTargetRefused_) {
+        // At rest on a screen that can show an overlay, the texture for the picture below it is made
+        // now: making a frame-sized target costs several milliseconds (fresh memory), which would
+        // otherwise fall in the overlay's first frame.
+        overlayCache_ = renderer_->createTargetTexture("the scene below the overlay");
+        overlayCacheValid_ = false;
+        overlayTargetRefused_ = overlayCache_ == 0;
+    } else if (renderer_ && !sceneHasOverlayRoot_ && overlayCache_) {
+        // Let go at rest too: freeing megabytes takes a millisecond or two of a frame.
+        dropOverlayCache();
     }
     AutoreleasePool::instance().drain();
 }
@@ -390,13 +396,10 @@ void Engine::renderFrame(bool fromFrameLoop) {
     // Under a dialog or menu the scene below is taken from its kept picture: one copy, then the overlay.
     const std::size_t overlayStart = drawList_.overlayStart;
     const bool cached = overlayStart != DrawList::NO_OVERLAY && overlayStart > 0 && updateOverlayCache(cull);
-    if (overlayStart == DrawList::NO_OVERLAY) {
-        // The picture is stale, but its texture stays for the next overlay for a while: making a
-        // frame-sized target costs several milliseconds (fresh memory), inside that overlay's first frame.
-        overlayCacheValid_ = false;
-    } else {
-        overlaylessSeconds_ = 0;
-    }
+    // The picture goes stale without an overlay; its texture stays while the screen can show one (and
+    // goes at the next rest otherwise).
+    sceneHasOverlayRoot_ = drawList_.hasOverlayRoot;
+    if (overlayStart == DrawList::NO_OVERLAY) overlayCacheValid_ = false;
     const auto replayFrame = [&](const Rect* area) {
         if (!cached) return drawList_.replay(*renderer_, area, cull);
         renderer_->setClip(area);
@@ -472,7 +475,6 @@ void Engine::dropOverlayCache() {
     if (overlayCache_ && renderer_) renderer_->destroyTexture(overlayCache_);
     overlayCache_ = 0;
     overlayCacheValid_ = false;
-    overlaylessSeconds_ = 0;
     overlayCacheList_.ops.clear();
     overlayCacheList_.vertices.clear();
 }

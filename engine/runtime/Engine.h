@@ -204,7 +204,8 @@ private:
     TextureId overlayCache_ = 0;
     DrawList overlayCacheList_, belowOverlay_;
     bool overlayCacheValid_ = false;
-    double overlaylessSeconds_ = 0; // game time since an overlay last needed the kept picture's texture
+    bool sceneHasOverlayRoot_ = false;  // the last drawn frame held an overlay root (shown or not)
+    bool overlayTargetRefused_ = false; // the backend made no target when asked at rest
     bool lastFrameUsedOverlayCache_ = false;
     unsigned overlayCacheUpdates_ = 0;
     unsigned inputSeenAtDraw_ = 0;

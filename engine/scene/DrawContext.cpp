@@ -86,6 +86,7 @@ void DrawList::clear(const Size& size, const Color4B& clear) {
     ops.clear();
     vertices.clear();
     overlayStart = NO_OVERLAY;
+    hasOverlayRoot = false;
 }
 
 void DrawList::assignPrefix(const DrawList& from, std::size_t end) {
@@ -99,6 +100,7 @@ void DrawList::assignPrefix(const DrawList& from, std::size_t end) {
         if (isDraw(op)) vertexEnd = std::max<std::size_t>(vertexEnd, op.firstVertex + op.vertexCount);
     vertices.assign(from.vertices.begin(), from.vertices.begin() + static_cast<long>(vertexEnd));
     overlayStart = NO_OVERLAY;
+    hasOverlayRoot = false;
 }
 
 bool DrawList::changedArea(const DrawList& previous, const DrawList& next, Rect& area) {
@@ -193,6 +195,10 @@ DrawContext::DrawContext(Renderer& target, DrawList& list) : target_(target), li
 
 void DrawContext::bindTexture(Texture& texture) {
     texture.upload(target_);
+}
+
+void DrawContext::noteOverlayRoot() {
+    list_.hasOverlayRoot = true;
 }
 
 void DrawContext::markOverlayStart() {

@@ -38,6 +38,8 @@ struct DrawList {
     std::vector<Vertex> vertices;
     // The first op of an overlay (see Node::setOverlayRoot), or NO_OVERLAY; no clip is active there.
     std::size_t overlayStart = NO_OVERLAY;
+    // Whether an overlay root was visited, showing anything or not (the screen can show an overlay).
+    bool hasOverlayRoot = false;
 
     void clear(const Size& size, const Color4B& clear);
     const Vertex* verticesOf(const DrawOp& op) const { return vertices.data() + op.firstVertex; }
@@ -65,6 +67,8 @@ public:
     // Clip rectangles in world (design) points; nested clips intersect.
     // Marks where an overlay begins: the first mark of the frame counts, and none while a clip is active.
     void markOverlayStart();
+    // Notes that an overlay root is on screen, whether it shows anything or not.
+    void noteOverlayRoot();
 
     void pushClip(const Rect& worldRect);
     void popClip();

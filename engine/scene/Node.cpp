@@ -416,6 +416,7 @@ void Node::visit(DrawContext& context, const AffineTransform& parentToWorld, uin
     const uint8_t forChildren = cascadeOpacity_ ? displayed : 255;
 
     sortChildrenIfNeeded();
+    if (overlayRoot_) context.noteOverlayRoot();
     if (overlayRoot_ && (displayed > 0 || std::any_of(children_.begin(), children_.end(),
                                                       [](const RefPtr<Node>& c) { return c->visible_; })))
         context.markOverlayStart();

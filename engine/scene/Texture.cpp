@@ -39,7 +39,11 @@ bool Texture::keepAlphaOfWhite(Decoded& image) {
     auto covered = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] != 0;
     };
-    // Covered pixels must be white. An uncovered one may keep another colour (image writers leave
+    // Covered pixels must be white: checked first, alone, so that a coloured picture is told at its
+    // first coloured pixel (the neighbour test below costs nine reads a pixel of empty space).
+    for (std::size_t i = 0, n = static_cast<std::size_t>(w) * h; i < n; ++i)
+        if (rgba[i * 4 + 3] != 0 && !white(i)) return false;
+    // An uncovered one may keep another colour (image writers leave
     // (0, 0, 0, 0) in empty space) only where no covered pixel touches it: filtering mixes at most the
     // 2 x 2 texels around a sample, and a mix of uncovered texels alone blends nothing, so such a pixel
     // draws nothing whatever its colour.
@@ -63,7 +67,7 @@ bool Texture::keepAlphaOfWhite(Decoded& image) {
 bool Texture::uploadRows(Renderer& renderer, int rows) {
     if (id_ != 0 || pixels_.empty()) return true;
     if (partialId_ == 0) {
-        if (rows >= height_) {
+        if (rows > 0 && rows >= height_) {
             upload(renderer);
             return true;
         }
@@ -75,7 +79,8 @@ bool Texture::uploadRows(Renderer& renderer, int rows) {
         owner_ = &renderer;
         rowsSent_ = 0;
     }
-    const int band = std::min(std::max(rows, 1), height_ - rowsSent_);
+    if (rows <= 0) return false;
+    const int band = std::min(rows, height_ - rowsSent_);
     renderer.updateTextureRows(partialId_, rowsSent_, band,
                                pixels_.data() + static_cast<std::size_t>(rowsSent_) * width_ * channels_);
     rowsSent_ += band;

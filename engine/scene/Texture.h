@@ -60,7 +60,11 @@ public:
     // Sends the backend up to `rows` more rows of the picture (a band; the whole picture when the
     // backend takes no bands); true once the picture is complete there, and only then does getId()
     // name it and are the decoded pixels freed. upload() sends whatever is left.
+    // With `rows` 0, only makes the backend's texture to fill (false), or sends the picture whole where
+    // the backend takes no bands (true).
     bool uploadRows(Renderer& renderer, int rows);
+    // The backend's texture is made and partly filled.
+    bool isFillingInBands() const { return partialId_ != 0; }
     // Bytes of the decoded image (kept for memory reports after the pixels are released).
     std::size_t getByteSize() const { return byteSize_; }
     // Frees the decoded pixels once the backend holds the image.
@@ -93,7 +97,7 @@ private:
     TextureId id_ = 0;
     RefPtr<SceneContext> context_{SceneContext::current()};
     const Renderer* owner_ = nullptr; // compared, never used: it may be gone when the texture goes
-    TextureId partialId_ = 0; // being filled in bands: not drawn until complete
+    TextureId partialId_ = 0;         // being filled in bands: not drawn until complete
     int rowsSent_ = 0;
 };
 

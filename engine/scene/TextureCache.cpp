@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -18,6 +20,17 @@
 namespace engine {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// The page writes an art file as an empty placeholder until it has arrived (apps/web/shell/page.js); a
+// batch waits this long for one before it gives up on it (logged as missing).
+constexpr auto ARRIVAL_WAIT = std::chrono::seconds(90);
+
+bool isArriving(const std::string& fullPath) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(fullPath, error) &&
+           std::filesystem::file_size(fullPath, error) == 0 && !error;
+}
+#endif
 // Decoding is CPU-bound; more threads than this buy nothing for a handful of sheets.
 constexpr unsigned MAX_DECODE_THREADS = 4;
 // Bytes a pixel that a backend writes for a texture, whatever the source (see UPLOAD_BYTES_PER_TICK).
@@ -84,7 +97,24 @@ struct TextureCache::Batch {
     std::vector<std::thread> workers;
     std::atomic<std::size_t> next{0};
     std::atomic<unsigned> workersDone{0};
-    std::size_t adopted = 0; // jobs already in the cache
+    std::size_t adopted = 0;  // jobs already in the cache
+    bool seenByATick = false; // the browser build starts on a batch from the tick after it was asked for
+    std::chrono::steady_clock::time_point waitingSince{}; // the browser build: since when a file is awaited
+
+    // The browser build: whether the next job's file is still on its way (and not for too long).
+    bool awaitsFile() {
+#ifdef __EMSCRIPTEN__
+        if (adopted >= jobs.size() || !isArriving(jobs[adopted].fullPath)) {
+            waitingSince = {};
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (waitingSince == std::chrono::steady_clock::time_point{}) waitingSince = now;
+        return now - waitingSince < ARRIVAL_WAIT;
+#else
+        return false;
+#endif
+    }
 
     void work() {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
@@ -92,9 +122,9 @@ struct TextureCache::Batch {
     }
     void start(unsigned threads) {
 #ifdef __EMSCRIPTEN__
-        // The browser build has no threads: decode now, in the call that asked for the batch.
+        // The browser build has no threads: each job is decoded on the main thread as it joins the cache
+        // (adoptDecoded), a few a tick, so the frame that asked for the batch is not held up by it.
         (void)threads;
-        work();
         return;
 #endif
         for (unsigned t = 0; t < threads; ++t)
@@ -103,7 +133,11 @@ struct TextureCache::Batch {
                 ++workersDone;
             });
     }
-    bool finished() const {
+    bool finished() {
+#ifdef __EMSCRIPTEN__
+        // As with threads, nothing is ready in the tick that asked (that frame draws without it).
+        return std::exchange(seenByATick, true);
+#endif
         return workersDone == workers.size();
     }
     void join() {
@@ -232,6 +266,13 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
     batches_.push_back(std::move(batch));
 }
 
+bool TextureCache::isAwaitingFiles() const {
+    return std::any_of(batches_.begin(), batches_.end(), [](const std::unique_ptr<Batch>& batch) {
+        return batch->seenByATick && batch->adopted < batch->jobs.size() &&
+               batch->waitingSince != std::chrono::steady_clock::time_point{};
+    });
+}
+
 void TextureCache::adoptDecoded(bool wait) {
     Renderer* renderer = context_ ? context_->renderer() : nullptr;
     std::size_t bytes = 0;
@@ -244,9 +285,13 @@ void TextureCache::adoptDecoded(bool wait) {
             continue;
         }
         batch.join();
-        while (batch.adopted < batch.jobs.size() && (wait || bytes < UPLOAD_BYTES_PER_TICK)) {
+        while (batch.adopted < batch.jobs.size() && (wait || bytes < UPLOAD_BYTES_PER_TICK) &&
+               !batch.awaitsFile()) {
             Batch::Job& job = batch.jobs[batch.adopted];
             if (!job.texture) {
+#ifdef __EMSCRIPTEN__
+                job.image = decodeKept(readWholeFile(job.fullPath)); // no worker threads there
+#endif
                 if (!job.image.error.empty() || getTextureForKey(job.path)) {
                     adopt(job.path, job.image); // logs a failure
                     ++batch.adopted;
@@ -267,6 +312,13 @@ void TextureCache::adoptDecoded(bool wait) {
             bool inBackend = true;
             if (renderer && wait) {
                 texture.upload(*renderer);
+            } else if (renderer && !texture.isFillingInBands() &&
+                       rowBytes * static_cast<std::size_t>(texture.getPixelsHigh()) > UPLOAD_BYTES_PER_TICK) {
+                // Making a large texture costs about a band of its own (its memory is allocated and
+                // cleared): it takes a tick alone, and the bands follow.
+                if (bytes > 0) break;
+                inBackend = texture.uploadRows(*renderer, 0);
+                bytes = UPLOAD_BYTES_PER_TICK;
             } else if (renderer) {
                 const std::size_t left = UPLOAD_BYTES_PER_TICK - bytes;
                 const int rows =

@@ -43,6 +43,10 @@ public:
     void addImagesAsync(const std::vector<std::string>& paths, std::function<void()> done = {});
     // Whether images of addImagesAsync are still on their way.
     bool isLoading() const { return !batches_.empty(); }
+    // Whether a batch is waiting for a file that is still arriving (the browser build writes the art's
+    // files as they download, each an empty placeholder until then); never on other platforms. Waiting
+    // for all (adoptDecoded(true)) then reads such files as missing, so a caller waits for this first.
+    bool isAwaitingFiles() const;
     // Adds the images whose decoding has finished (the engine calls this each tick), within the upload
     // budget above; `wait` waits for all and sends them up whole (a hand-over that needs them now).
     void adoptDecoded(bool wait = false);

@@ -30,6 +30,10 @@ namespace {
 
 const char* const TAG = "SplashScene";
 const char* const HAND_OVER_KEY = "handleGameLoad";
+const char* const SOUND_PRELOAD_KEY = "preloadNextSound";
+const char* const HAND_OVER_AGAIN_KEY = "handleGameLoadAgain";
+// Seconds between two looks at art still arriving (only the browser's art arrives after the launch).
+constexpr float ARRIVAL_CHECK_SECONDS = 0.1f;
 const char* const AVATAR_DIRECTORY = "avatars/";
 
 constexpr int COHORT_MIN = 1;
@@ -86,7 +90,9 @@ bool SplashScene::init() {
     trackFirstStart();
     buildLayout();
     preloadTexturesAndSheets();
-    preloadSounds();
+    // The sounds decode one a frame while the splash shows: the first frame waits for none of them
+    // (together they cost tens of milliseconds). The hand-over takes whatever is left.
+    schedule([this](float) { preloadNextSound(); }, 0, SOUND_PRELOAD_KEY);
     ensureAvatarDirectory();
     updateDayStreak();
     flushSettingsNow();
@@ -177,6 +183,17 @@ void SplashScene::preloadSounds() {
         running->audio().preloadEffect(sound);
 }
 
+bool SplashScene::preloadNextSound() {
+    engine::Engine* running = engine::Engine::current();
+    const auto sounds = soundFiles();
+    if (!running || soundsPreloaded_ >= sounds.size()) {
+        unschedule(SOUND_PRELOAD_KEY);
+        return false;
+    }
+    running->audio().preloadEffect(sounds[soundsPreloaded_++]);
+    return true;
+}
+
 void SplashScene::ensureAvatarDirectory() {
     engine::Engine* running = engine::Engine::current();
     if (!running) return;
@@ -215,9 +232,17 @@ void SplashScene::handleGameLoad() {
     engine::Engine* running = engine::Engine::of(this);
     VGame* game = VGame::getInstance();
     if (!running || !game) return;
-    // Everything the next screens show is in the cache before they are made.
+    // In the browser the pictures may still be downloading on a slow line: the splash stays until they
+    // are in (elsewhere nothing is ever awaited).
+    if (running->textureCache().isAwaitingFiles()) {
+        scheduleOnce([this](float) { handleGameLoad(); }, ARRIVAL_CHECK_SECONDS, HAND_OVER_AGAIN_KEY);
+        return;
+    }
+    // Everything the next screens show is in the cache before they are made, and every sound is in.
     running->textureCache().adoptDecoded(true);
     addSheets();
+    while (preloadNextSound()) {
+    }
 
     engine::SettingsStore* store = settingsStore(this);
     const bool consentRequested = game->getConsentPromptPending() == 1;

@@ -5,6 +5,8 @@
 // due) or to the category board. It takes no touches or keys and cannot be skipped.
 #include "engine/scene/ColorLayer.h"
 
+#include <cstddef>
+
 namespace engine {
 class Scene;
 }
@@ -42,8 +44,12 @@ private:
     void trackFirstStart();
     void buildLayout();
     static void preloadTexturesAndSheets();
+    // Preloads the next of the game's sounds; false once all are in.
+    bool preloadNextSound();
     static void ensureAvatarDirectory();
     void updateDayStreak();
+
+    std::size_t soundsPreloaded_ = 0;
 };
 
 } // namespace game

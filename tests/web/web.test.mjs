@@ -1116,8 +1116,8 @@ async function checkPicturesAreThePngs(page) {
   figures.pictures = {decoder: stats.decoder, comparedWithTheirPngs: held.length, softEdgedExample: soft};
 }
 
-// A browser that decodes no WebP (no ImageDecoder, createImageBitmap or workers) plays with the PNGs; a
-// damaged WebP comes as its PNG; one whose PNG does not come either is one log line and reads as missing,
+// A browser that decodes no WebP (no ImageDecoder, createImageBitmap or workers) plays with the PNGs; one
+// whose decoding worker fails decodes on the page; a damaged WebP comes as its PNG; one whose PNG does not come either is one log line and reads as missing,
 // and the game still reaches its board.
 async function checkPictureFallbacks(browser, base) {
   const pngs = builtPngs();
@@ -1134,6 +1134,14 @@ async function checkPictureFallbacks(browser, base) {
       delete window.ImageDecoder;
       window.createImageBitmap = undefined;
       window.Worker = undefined;
+    })},
+    {name: 'a worker that fails', prepare: (page) => page.evaluateOnNewDocument(() => {
+      const Native = window.Worker;
+      window.Worker = class extends Native {
+        constructor() {
+          super('data:text/javascript,throw new Error("broken")');
+        }
+      };
     })},
     {name: 'damaged pictures', prepare: async (page) => {
       const packed = Buffer.from(readFileSync(join(site, files['pictures.data'])));
@@ -1173,12 +1181,16 @@ async function checkPictureFallbacks(browser, base) {
       assert.ok(held.every((p) => p.form === 'png'), 'the file system holds the PNGs');
       assert.equal(log.filter((l) => l.includes('decodes no WebP exactly')).length, 1, 'one line says why');
       assert.ok(!log.some((l) => l.includes('[error]')), `nothing fails (${log.filter((l) => l.includes('[error]'))})`);
+    } else if (c.name === 'a worker that fails') {
+      assert.ok(stats.decoder && stats.decoder.endsWith('in the page'), `the page decodes instead (${stats.decoder})`);
+      assert.ok(stats.webp > 20 && stats.fallback === 0 && stats.missing === 0, JSON.stringify(stats));
+      assert.ok(held.every((p) => p.form === 'raw'), 'every picture decoded');
     } else {
       assert.equal(stats.fallback, 1, 'the damaged picture with a PNG came as its PNG');
       assert.equal(stats.missing, 1, 'the one without reads as missing');
       assert.equal(byName.get(REPLACED).form, 'png');
       assert.equal(byName.get(REPLACED).pngDigest, sha256(readFileSync(join(site, pngs[REPLACED]))), 'the very PNG');
-      assert.equal(byName.get(LOST).form, 'empty');
+      assert.equal(byName.get(LOST).form, 'other', 'the missing picture is a file that is no picture');
       const lines = log.filter((l) => l.startsWith('pictures: '));
       assert.equal(lines.filter((l) => l.includes(LOST)).length, 1, `one line for the missing picture (${lines})`);
       assert.ok(lines.every((l) => !l.includes(REPLACED) || !l.includes('missing')), 'the replaced picture is not missing');
@@ -1188,6 +1200,52 @@ async function checkPictureFallbacks(browser, base) {
     figures.pictureFallbacks = {...figures.pictureFallbacks, [c.name]: stats};
     await context.close();
   }
+}
+
+// The splash shows as soon as the code, the shared package and its own sheet are in: with the rest of the
+// art set held back, the game draws its splash, keeps it past its 4 s while the art is away, and hands
+// over to a whole board once the art has arrived, with nothing missing.
+async function checkSplashBeforeTheArt(browser, base) {
+  const files = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8')).files;
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: PHONE, userAgent: PHONE_AGENT});
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  let release = null;
+  const held = new Promise((resolve) => { release = resolve; });
+  let asked = false;
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const path = new URL(request.url()).pathname.slice(1);
+    if (path !== files['w1600.data']) {
+      request.continue();
+      return;
+    }
+    asked = true;
+    held.then(() => request.continue());
+  });
+  await page.goto(base);
+  await page.waitForFunction(() => window.glyphtrail && window.glyphtrail.firstFrameAt !== null, {timeout: 30000});
+  let scene = await dump(page);
+  assert.equal(scene.scene, 'SplashScene', 'the splash is drawn while the art set is away');
+  assert.ok(scene.find((n) => n.frame === 'brain.png'), 'with its own sheet');
+  await shot(page, 'splash-before-the-art');
+  await pollUntil('the art set asked for', () => asked, 10);
+  await page.evaluate(() => window.glyphtrail.run(['wait 6'], {fast: true}));
+  scene = await dump(page);
+  assert.equal(scene.scene, 'SplashScene', 'the splash waits for the art past its 4 s');
+  release();
+  await page.evaluate(() => window.glyphtrail.run(['wait 1'], {fast: true}));
+  ({scene} = await waitFor(page, 'the category board once the art is in', (s) => s.scene === 'HomeScene', 10));
+  const {stats, log} = await page.evaluate(() => ({stats: {...window.glyphtrail.pictures}, log: window.glyphtrail.log}));
+  assert.ok(stats.webp > 20 && stats.missing === 0 && stats.fallback === 0, JSON.stringify(stats));
+  assert.deepEqual(log.filter((l) => l.includes('[error]')), [], 'no picture is missing');
+  assert.deepEqual(errors, [], 'no error on the page');
+  assert.ok(scene.find((n) => n.name === 'animals'), 'the board shows its tiles');
+  await shot(page, 'board-after-the-art');
+  await context.close();
 }
 
 // The back key on the category board ends the game. In a tab that never leaves a dead canvas: a player
@@ -1442,7 +1500,7 @@ async function run(session, base) {
       await check(page);
       await context.close();
     };
-    const checks = {checkBackOnBoard, checkPictureFallbacks, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone, checkModeSwitches,
+    const checks = {checkBackOnBoard, checkPictureFallbacks, checkSplashBeforeTheArt, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone, checkModeSwitches,
       checkScriptInput: onBoard(checkScriptInput),
       // On the board of a new player: its tutorial arrow moves, so only the picture is compared there.
       checkContextLoss: onBoard((page) => checkContextLoss(page, {still: false}))};
@@ -1626,6 +1684,7 @@ async function run(session, base) {
   await checkNoWebGL(browser, base);
   await checkBackOnBoard(browser, base);
   await checkPictureFallbacks(browser, base);
+  await checkSplashBeforeTheArt(browser, base);
   await checkRoundSprite(browser, base);
   await checkRepeatAndOffline(browser, base);
   await checkPlayableByEveryone(browser, base);

@@ -28,6 +28,7 @@
     frames: [],     // each drawn frame: {at: ms since navigation, work: ms of game and GL work, calls,
                     // pixels: device pixels cleared and drawn again}
     firstFrameAt: null, // ms since navigation when the first frame was drawn
+    runtimeAt: null,    // ms since navigation when the code and every file it waits for were in
     ready: null,
     loadingPercent: null, // the loading bar's last value (null: never known)
     kept: null,     // settles true once the service worker keeps this version for the next visits
@@ -304,7 +305,14 @@
     arguments: args,
     // Only our own plugin handles preloaded files: emscripten's would decode PNGs into <img> elements
     // and sounds into audio elements that the game never uses.
-    preloadPlugins: [pictures.plugin],
+    preloadPlugins: [{
+      canHandle: pictures.plugin.canHandle,
+      // A picture that arrives takes the place of its placeholder (see arriving below).
+      handle: (bytes, name, onload) => pictures.plugin.handle(bytes, name, (file) => {
+        arrived(name);
+        onload(file);
+      }),
+    }],
     noImageDecoding: true,
     noAudioDecoding: true,
     audio, storage, showNotice, pageLog, fetchToFile, appEnded, noWebGL, share,
@@ -335,6 +343,7 @@
       if (api.firstFrameAt === null) {
         api.firstFrameAt = at;
         hideProgress();
+        firstFrameDrawn = true;
         loadLaterPictures();
       }
       if (api.frames.length < 20000) api.frames.push({at, work, calls, pixels});
@@ -358,12 +367,15 @@
       Module.addRunDependency('glyphtrail-storage');
       storage.restore(Module.FS).finally(() => Module.removeRunDependency('glyphtrail-storage'));
       linkPictures(Module.FS);
+      if (!artFirst) awaitArriving(Module.FS);
       if (sessionScript) Module.FS.writeFile('/session-script.txt', sessionScriptText);
     }],
     locateFile(path, prefix) {
       return prefix + named(path);
     },
     onRuntimeInitialized() {
+      api.runtimeAt = performance.now();
+      loadArriving();
       resolveReady();
       keepForNextVisits();
     },
@@ -571,11 +583,48 @@
     FS.mkdirTree('/assets/' + artSet);
     if (!FS.analyzePath('/assets/' + artSet + '/data').exists) FS.symlink('/assets/pictures', '/assets/' + artSet + '/data');
   }
+  // The game starts with the shared package and the splash's own sheet; the rest of the art set and the
+  // board's pictures arrive while the splash shows (their downloads start once the code is in, so a slow
+  // line brings the splash first). Each picture of theirs is an empty placeholder until it arrives: the
+  // engine waits for those it is asked for, and the splash hands over once they are in.
+  const ARRIVING = [artSet + '.data', 'pictures.data'];
+  // A scripted session (?script=) is to play alike on every run and as on the desktop: it starts with
+  // everything in, whatever the network does.
+  const artFirst = Boolean(sessionScript);
+  const placeholders = new Set();
+  let firstFrameDrawn = false;
+  function awaitArriving(FS) {
+    for (const name of ARRIVING.flatMap((p) => (BUILD.arriving && BUILD.arriving[p]) || [])) {
+      if (FS.analyzePath(name).exists) continue;
+      FS.mkdirTree(name.slice(0, name.lastIndexOf('/')));
+      FS.writeFile(name, new Uint8Array(0));
+      placeholders.add(name);
+    }
+  }
+  function arrived(name) {
+    if (!placeholders.delete(name)) return;
+    try {
+      Module.FS.unlink(name);
+    } catch (e) {
+      // already gone
+    }
+    if (placeholders.size === 0) loadLaterPictures();
+  }
+  let arriving = null;
+  function loadArriving() {
+    if (!arriving) {
+      arriving = Promise.all(ARRIVING.map((p) => load(named(p + '.js'))))
+        .catch((e) => fail(String(e.message)));
+    }
+    return arriving;
+  }
+  // The pictures a puzzle or a selected statistics row shows come last, once the first screens' have.
   let laterPictures = null;
   function loadLaterPictures() {
+    if (!firstFrameDrawn || placeholders.size > 0) return;
     if (!laterPictures) laterPictures = load(named('later.data.js')).catch((e) => pageLog(String(e.message)));
   }
-  Promise.all([load(named('common.data.js')), load(named(artSet + '.data.js')), load(named('pictures.data.js')), sessionScript && sessionScript.then((text) => {
+  Promise.all([load(named('common.data.js')), load(named('splash-' + artSet + '.data.js')), artFirst && loadArriving(), sessionScript && sessionScript.then((text) => {
     sessionScriptText = text;
     sessionDone = new Promise((resolve) => {
       scriptResolve = (result) => {

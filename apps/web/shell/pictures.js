@@ -155,13 +155,21 @@
 
   // --- the page ---------------------------------------------------------------------------------------
   // Workers that decode (none where the browser has no workers): {way, decode}, where way settles to the
-  // way they decode ({way: name} or {way: null, why}).
-  const WORKERS = Math.max(1, Math.min(2, (navigator.hardwareConcurrency || 2) - 1));
+  // way they decode ({way: name} or {way: null, why}). One core is left to the page and the code's
+  // download and compilation; more than four shortened the launch by nothing measurable.
+  const WORKERS = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  // A picture the worker has not answered for in this long comes as its PNG (the launch waits for it).
+  const WORKER_ANSWER_MS = 20000;
   function offThread(scriptUrl) {
     if (typeof Worker !== 'function') return null;
     const workers = [];
     const waiting = new Map();
-    let nextId = 1, turn = 0;
+    let nextId = 1, turn = 0, broken = null;
+    const fail = (why) => {
+      broken = why;
+      for (const job of waiting.values()) job.reject(new Error(why));
+      waiting.clear();
+    };
     try {
       for (let i = 0; i < WORKERS; ++i) {
         const worker = new Worker(scriptUrl);
@@ -170,12 +178,12 @@
           const job = waiting.get(id);
           waiting.delete(id);
           if (!job) return;
+          clearTimeout(job.timer);
           if (error !== undefined) job.reject(new Error(error)); else job.resolve(file === undefined ? event.data : file);
         };
         worker.onerror = (event) => {
           event.preventDefault();
-          for (const job of waiting.values()) job.reject(new Error('the decoding worker failed'));
-          waiting.clear();
+          fail('the decoding worker failed');
         };
         workers.push(worker);
       }
@@ -183,8 +191,16 @@
       return null;
     }
     const ask = (worker, message, transfer) => new Promise((resolve, reject) => {
+      if (broken) {
+        reject(new Error(broken));
+        return;
+      }
       const id = nextId++;
-      waiting.set(id, {resolve, reject});
+      const timer = setTimeout(() => {
+        waiting.delete(id);
+        reject(new Error('no answer from the decoding worker'));
+      }, WORKER_ANSWER_MS);
+      waiting.set(id, {resolve, reject, timer});
       worker.postMessage({id, ...message}, transfer);
     });
     return {
@@ -202,7 +218,13 @@
   scope.GlyphTrailPictures = function (options) {
     const log = options.log || (() => {});
     const fallbackUrl = options.fallback || (() => null);
-    const stats = {webp: 0, fallback: 0, missing: 0, decoder: null};
+    // Pictures decoded, fetched as PNG and missing; the way, and when it was known; when the last picture
+    // was ready (ms since navigation).
+    const stats = {webp: 0, fallback: 0, missing: 0, decoder: null, decoderAt: null, lastReadyAt: null};
+    const ready = (file) => {
+      stats.lastReadyAt = performance.now();
+      return file;
+    };
     // Where and how pictures are decoded, settled once: in a worker if its way gives the probe's pixels,
     // else on the page if one of its ways does, else nowhere (every WebP then comes as its PNG).
     const decoder = (async () => {
@@ -238,20 +260,23 @@
           return use.decodeWith(bytes);
         }).then((file) => {
           stats.webp += 1;
-          onload(new Uint8Array(file));
+          onload(ready(new Uint8Array(file)));
         }).catch((why) => png(name).then((file) => {
           stats.fallback += 1;
-          onload(file);
+          onload(ready(file));
         }, (fetchError) => {
           stats.missing += 1;
           log('pictures: ' + name + ' does not decode (' + (why && why.message ? why.message : why) + ') and ' +
             (fetchError && fetchError.message ? fetchError.message : fetchError) + ': it reads as missing');
-          // An empty file: the engine reports the picture missing; the package goes on loading.
-          onload(new Uint8Array(0));
+          // A file the engine reads as no picture (it logs it missing); the package goes on loading.
+          onload(new TextEncoder().encode('missing picture\n'));
         }));
       },
     };
-    decoder.then((use) => { stats.decoder = use ? use.way + ' in the ' + use.where : null; });
+    decoder.then((use) => {
+      stats.decoder = use ? use.way + ' in the ' + use.where : null;
+      stats.decoderAt = performance.now();
+    });
     return {plugin, stats, decoder: decoder.then(() => stats.decoder)};
   };
   // For tests: the page's own decoding, and the form's header size.

@@ -13,7 +13,8 @@ const artSet = ART_SETS.includes(asked) ? asked : 'w800';
 const named = (name) => (BUILD.files && BUILD.files[name]) || name;
 // Paths relative to the worker's scope; '' is the page itself.
 const KEPT = ['', 'storage.js', 'page.js', 'a11y.js', 'pictures.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png',
-  ...['glyphtrail.js', 'glyphtrail.wasm', 'common.data.js', 'common.data', `${artSet}.data.js`, `${artSet}.data`,
+  ...['glyphtrail.js', 'glyphtrail.wasm', 'common.data.js', 'common.data', `splash-${artSet}.data.js`,
+    `splash-${artSet}.data`, `${artSet}.data.js`, `${artSet}.data`,
     'pictures.data.js', 'pictures.data', 'later.data.js', 'later.data'].map(named)];
 const scope = () => new URL(self.registration.scope);
 

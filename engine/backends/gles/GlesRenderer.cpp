@@ -138,14 +138,25 @@ void GlesRenderer::contextLost() {
 bool GlesRenderer::contextRestored() {
     // The old names belong to the lost context: nothing to delete, only to forget.
     program_ = buffer_ = whiteTexture_ = 0;
-    // Off-screen pictures went with the context: the engine draws them again when it next asks.
-    targets_.clear();
+    // Off-screen pictures went with the context: they are made again (empty) under the same handles below,
+    // and the engine draws them again when it next asks (a restore asks for a whole frame).
     lost_ = false;
     havePrevious_ = false;
     if (!createDeviceObjects()) return false;
     std::size_t made = 0;
     for (auto& [id, texture] : textures_) {
         texture = 0;
+        auto target = targets_.find(id);
+        if (target != targets_.end()) {
+            const unsigned version = target->second.version + 1;
+            if (makeTarget(texture, target->second)) {
+                target->second.version = version;
+                ++made;
+            } else {
+                targets_.erase(target); // draws into it are left out; copying it draws nothing
+            }
+            continue;
+        }
         auto found = kept_.find(id);
         if (found == kept_.end()) continue;
         const KeptPixels& kept = found->second;

@@ -156,6 +156,7 @@ void SdlRenderer::present() {
 }
 
 void SdlRenderer::presentArea(const SDL_Rect& area) {
+    ++presents_;
     // The software renderer draws into the window's own surface, which keeps its pixels: only the part
     // that changed is sent to the display. Whole frames (and a resized window, whose surface SDL
     // replaces) go through SDL's own present.

@@ -60,6 +60,8 @@ public:
     bool saveScreenshot(const std::string& path) const;
     // Whether endFrame() presents (a window) or leaves the picture for readPixels (off-screen).
     void setPresentOnEndFrame(bool present) { present_ = present; }
+    // Frames sent to the window so far (start-up timing: the first is the first the player sees).
+    unsigned presentCount() const { return presents_; }
     // Shows what was drawn (windows only).
     void present();
     int drawCallsLastFrame() const { return lastDrawCalls_; }
@@ -147,6 +149,7 @@ private:
     };
     Area changedArea_; // output pixels the last frame drew (what a software window sends)
     bool present_ = true;
+    unsigned presents_ = 0;
     bool software_ = false; // SDL's software renderer (off-screen surfaces, windows without OpenGL)
     int drawCalls_ = 0, lastDrawCalls_ = 0;
     std::vector<float> scratchXY_; // vertex positions in output pixels

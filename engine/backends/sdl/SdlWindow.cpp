@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include <cmath>
 
 namespace engine {
@@ -81,6 +83,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
                 SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!result->renderer_)
             result->renderer_ = SDL_CreateRenderer(result->window_, -1, SDL_RENDERER_SOFTWARE);
+        SDL_RendererInfo info{};
+        SDL_Surface* pixels = result->renderer_ && SDL_GetRendererInfo(result->renderer_, &info) == 0 &&
+                                      (info.flags & SDL_RENDERER_SOFTWARE)
+                                  ? SDL_GetWindowSurface(result->window_)
+                                  : nullptr;
+        if (pixels && pixels->pixels && !SDL_MUSTLOCK(pixels)) {
+            // Nothing draws into the surface until waitUntilReady(); the first frame clears it anyway.
+            void* memory = pixels->pixels;
+            const std::size_t bytes = static_cast<std::size_t>(pixels->pitch) * pixels->h;
+            result->warming_ = std::thread([memory, bytes] { std::memset(memory, 0, bytes); });
+        }
     } else {
         result->surface_ =
             SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -97,7 +110,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const Options& options) {
     return result;
 }
 
+void SdlWindow::waitUntilReady() {
+    if (warming_.joinable()) warming_.join();
+}
+
 SdlWindow::~SdlWindow() {
+    waitUntilReady();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -47,6 +48,11 @@ public:
     SDL_Surface* offscreenSurface() const { return surface_; }
     // Output size in pixels.
     Size pixelSize() const;
+    // Returns once the window's pixels are ready to draw into. The software renderer draws straight
+    // into the X server's shared memory, and the first write to each of its pages costs a page fault
+    // (some 60 ms for a 1080 x 1920 window, all in the first frame): a worker thread touches them
+    // while the game starts, and the first frame waits here for it to finish.
+    void waitUntilReady();
 
     // Handles every pending event; returns false once the user asked to quit.
     bool pumpEvents(Engine& engine, const Callbacks& callbacks);
@@ -68,6 +74,7 @@ private:
     bool mouseDown_ = false;
     bool quit_ = false;
     bool minimized_ = false;
+    std::thread warming_; // touching the window's pixels (see waitUntilReady)
 };
 
 } // namespace engine

@@ -351,6 +351,40 @@ TEST(GlesRendererTest, GameScreensMatchTheSoftwareRenderer) {
 
 } // namespace
 
+// An off-screen picture made before a lost context is there again after the restore, under the same
+// handle: draws go into it and it copies onto the frame (the engine keeps the handle of the picture below
+// its overlays while a screen that can show one is up).
+TEST(GlesRendererTest, AnOffScreenPictureComesBackAfterALostContext) {
+    auto egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    if (!egl->ok()) GTEST_SKIP() << "no ES 2 context here: " << egl->error();
+    engine::GlesRenderer renderer;
+    renderer.setOutputSize(OUT_W, OUT_H);
+    renderer.setTargetsEnabled(true);
+    const engine::TextureId target = renderer.createTargetTexture("below the overlay");
+    ASSERT_NE(target, 0u);
+    renderer.contextLost();
+    egl.reset();
+    egl = std::make_unique<EglPbuffer>(OUT_W, OUT_H);
+    ASSERT_TRUE(egl->ok()) << egl->error();
+    ASSERT_TRUE(renderer.contextRestored());
+
+    const engine::Size size(OUT_W, OUT_H);
+    renderer.beginTarget(target, size, Color4B(200, 30, 30, 255), nullptr);
+    quad(renderer, 0, 100, 100, 200, 200, Color4B(30, 200, 30, 255));
+    renderer.endTarget();
+    renderer.beginFrame(size, Color4B(255, 255, 255, 255));
+    renderer.drawTarget(target);
+    renderer.endFrame();
+    Image frame;
+    ASSERT_TRUE(renderer.readPixels(frame.width, frame.height, frame.rgba));
+    auto at = [&](int x, int yFromBottom) {
+        const uint8_t* p = &frame.rgba[(static_cast<std::size_t>(OUT_H - 1 - yFromBottom) * OUT_W + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(200, 200), (std::vector<int>{30, 200, 30})) << "the draw into the picture";
+    EXPECT_EQ(at(20, 20), (std::vector<int>{200, 30, 30})) << "the picture's clear colour";
+}
+
 // A lost context (WebGL can lose it at any time): textures made before the loss and during it draw
 // again once a new context is current and contextRestored() has run, under the same handles, from a
 // kept copy or, for a file the pixel source gives back, from the file again (no copy kept); one whose

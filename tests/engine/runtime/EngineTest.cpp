@@ -336,6 +336,48 @@ TEST(EngineTest, ATickRetriesAFailedSettingsFlush) {
     }
 }
 
+// The off-screen texture for the picture below an overlay: made while a screen that can show an overlay
+// rests (not in the overlay's first frame), kept between overlays on that screen, gone with a screen
+// that has no overlay root.
+TEST(EngineOverlayTarget, IsMadeAtRestKeptBetweenOverlaysAndGoesWithTheScreen) {
+    HeadlessApp app;
+    app.renderer().setTargetsEnabled(true);
+    Scene* scene = Scene::create();
+    app.engine().runWithScene(scene);
+    scene->addChild(ColorLayer::create(Color4B(30, 60, 90, 255)));
+    ColorLayer* dim = ColorLayer::create(Color4B(0, 0, 0, 0));
+    dim->setOverlayRoot(true);
+    scene->addChild(dim, 10);
+    app.step(); // the first frame: nothing over the scene yet
+    const std::size_t texturesAtFirstFrame = app.renderer().liveTextures();
+    app.step(); // at rest
+    EXPECT_EQ(app.renderer().liveTextures(), texturesAtFirstFrame + 1);
+
+    for (int overlay = 0; overlay < 2; ++overlay) {
+        SCOPED_TRACE(overlay);
+        ColorLayer* panel = ColorLayer::create(Color4B(250, 250, 250, 255), 100, 100);
+        dim->addChild(panel);
+        dim->setOpacity(150);
+        app.step();
+        EXPECT_TRUE(app.engine().lastFrameUsedOverlayCache());
+        EXPECT_EQ(app.renderer().liveTextures(), texturesAtFirstFrame + 1) << "no texture made in its frame";
+        panel->removeFromParent();
+        dim->setOpacity(0);
+        app.step();
+        app.step();
+        EXPECT_EQ(app.renderer().liveTextures(), texturesAtFirstFrame + 1);
+    }
+
+    // A screen without an overlay root lets the texture go and makes none at rest.
+    Scene* plain = Scene::create();
+    plain->addChild(ColorLayer::create(Color4B(90, 60, 30, 255)));
+    app.engine().replaceScene(plain);
+    app.step();
+    app.step();
+    app.step();
+    EXPECT_EQ(app.renderer().liveTextures(), texturesAtFirstFrame);
+}
+
 // The engine's own store writes on a worker thread: a flush never waits for the disk, a tick tells
 // what has landed (on the main thread), and the end waits for what is still on its way.
 TEST(EngineTest, SettingsAreWrittenInTheBackgroundToldByATickAndOnDiskAtTheEnd) {

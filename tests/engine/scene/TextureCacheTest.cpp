@@ -175,6 +175,7 @@ public:
     std::map<engine::TextureId, std::pair<int, int>> sizes; // width, height
     std::vector<Band> bands;
     int wholeUploads = 0;
+    int made = 0; // textures made to be filled in bands
 
     engine::TextureId createTexture(int width, int height, const uint8_t* rgba,
                                     const std::string& name) override {
@@ -184,6 +185,7 @@ public:
     engine::TextureId createEmptyTexture(int width, int height, int, const std::string& name) override {
         const engine::TextureId id = HeadlessRenderer::createTexture(width, height, nullptr, name);
         sizes[id] = {width, height};
+        ++made;
         return id;
     }
     void updateTextureRows(engine::TextureId id, int firstRow, int rows, const uint8_t*) override {
@@ -220,8 +222,14 @@ TEST(TextureCacheTest, LargePicturesGoUpInBandsWithinEachTicksBudget) {
                 break;
             }
             const std::size_t before = banded.bands.size();
+            const int madeBefore = banded.made;
             cache.adoptDecoded();
             ++ticks;
+            // Making a large texture (its memory allocated and cleared) is a tick's work of its own.
+            if (banded.made > madeBefore) {
+                EXPECT_EQ(banded.made, madeBefore + 1) << c.name << ", tick " << ticks;
+                EXPECT_EQ(banded.bands.size(), before) << c.name << ", tick " << ticks;
+            }
             const int widest = 4096;
             EXPECT_LE(banded.bytesSent(before), engine::TextureCache::UPLOAD_BYTES_PER_TICK + widest * 4u)
                 << c.name << ", tick " << ticks;

@@ -2,6 +2,7 @@
 // hand-over to the terms page or the category board.
 #include "ScenesFixture.h"
 
+#include "game/core/AssetCatalog.h"
 #include "game/core/SettingsKeys.h"
 #include "game/platform/DeepLinks.h"
 #include "game/platform/Handlers.h"
@@ -90,8 +91,9 @@ TEST_F(SplashSceneTest, PreloadsTexturesSheetsAndSoundsInOrder) {
     EXPECT_TRUE(e.spriteFrameCache().isSpriteFramesWithFileLoaded("splash-screen.plist"));
     EXPECT_FALSE(e.spriteFrameCache().isSpriteFramesWithFileLoaded("game.plist"));
     EXPECT_TRUE(app.soundsPlayed().empty());
-    const std::vector<std::string> preloadedAtStart = app.audio().preloaded();
-    // At the hand-over everything the next screens show is in.
+    // Nor does it wait for the sounds: they decode one a frame while the splash shows.
+    EXPECT_LE(app.audio().preloaded().size(), 1u);
+    // At the hand-over everything the next screens show (and play) is in.
     app.advance(4.0f);
     app.step();
     EXPECT_EQ(current<SplashScene>(), nullptr) << "the splash has handed over";
@@ -114,7 +116,25 @@ TEST_F(SplashSceneTest, PreloadsTexturesSheetsAndSoundsInOrder) {
         "sounds/GuessTick.mp3",       "sounds/Guess_Wrong.mp3"};
     for (int i = 1; i <= 9; ++i)
         sounds.push_back("sounds/Guess_Correct_" + std::to_string(i) + ".mp3");
-    EXPECT_EQ(preloadedAtStart, sounds);
+    EXPECT_EQ(app.audio().preloaded(), sounds);
+}
+
+// A hand-over before the sounds are all in (the splash is left early) preloads the rest first, each once.
+TEST_F(SplashSceneTest, AnEarlyHandOverPreloadsTheSoundsStillLeft) {
+    start();
+    app.step();
+    const std::size_t early = app.audio().preloaded().size();
+    const std::size_t all = game::soundFiles().size();
+    ASSERT_LT(early, all);
+    SplashScene* splash = current<SplashScene>();
+    ASSERT_NE(splash, nullptr);
+    splash->handleGameLoad();
+    std::vector<std::string> preloaded = app.audio().preloaded();
+    EXPECT_EQ(preloaded.size(), all);
+    std::sort(preloaded.begin(), preloaded.end());
+    EXPECT_EQ(std::unique(preloaded.begin(), preloaded.end()), preloaded.end()) << "each sound once";
+    app.advance(1.0f);
+    EXPECT_EQ(app.audio().preloaded().size(), all) << "no sound preloaded again after the hand-over";
 }
 
 TEST_F(SplashSceneTest, MakesTheAvatarDirectory) {

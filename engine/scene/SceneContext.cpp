@@ -34,7 +34,17 @@ void SceneContext::install() {
 void SceneContext::uninstall() {
     if (!installed_) return;
     installed_ = false;
-    if (currentContext == this) currentContext = previous_;
+    // Engines may go in any order: take this one out of the chain wherever it is, so that no context
+    // still installed points at one that has gone.
+    if (currentContext == this) {
+        currentContext = previous_;
+    } else {
+        for (SceneContext* later = currentContext; later; later = later->previous_)
+            if (later->previous_ == this) {
+                later->previous_ = previous_;
+                break;
+            }
+    }
     previous_ = nullptr;
 }
 

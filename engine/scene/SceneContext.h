@@ -47,6 +47,8 @@ public:
     // The context of the engine made last and not yet gone, or null (see the file comment).
     static SceneContext* current();
     // Makes this the current context; the one current before comes back when this one is uninstalled.
+    // Contexts may be uninstalled in any order: current() is always the one installed last of those
+    // still installed.
     void install();
     void uninstall();
     // Empties the services (the renderer too) and puts the view's values back to those of no engine:

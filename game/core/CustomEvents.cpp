@@ -16,7 +16,7 @@ const std::string& customEventName(const engine::EventCustom* event) {
 
 engine::EventListenerCustom* addCustomEventListener(engine::Node* node,
                                                     std::function<void(const std::string& name)> handler) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(node);
     if (!node || !handler || !running) return nullptr;
     auto* listener = engine::EventListenerCustom::create(
         VTG_CUSTOM_EVENT,

@@ -25,7 +25,7 @@ engine::ColorLayer* addDimLayer(engine::Node* scene, const engine::Size& visible
 
 void removeSceneListeners(engine::Node* scene,
                           engine::RefPtr<engine::EventListenerTouchOneByOne>& touchListener) {
-    if (engine::Engine* engine = engine::Engine::current()) {
+    if (engine::Engine* engine = engine::Engine::of(scene)) {
         if (touchListener && touchListener->isRegistered())
             engine->eventDispatcher().removeEventListener(touchListener.get());
         engine->eventDispatcher().removeEventListenersForTarget(scene);

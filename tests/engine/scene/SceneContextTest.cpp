@@ -128,4 +128,32 @@ TEST(SceneContextTest, ATextureMeasuresItselfWithItsOwnEnginesScaleFactor) {
     }
 }
 
+// Engines may go in any order: the current one is always the one made last of those still there.
+TEST(SceneContextTest, TheCurrentEngineIsTheLatestOfThoseStillThereWhateverOrderTheyGoIn) {
+    const struct {
+        const char* name;
+        std::vector<int> order; // which of three engines goes first, second, third
+    } cases[] = {{"last made first", {2, 1, 0}},
+                 {"first made first", {0, 1, 2}},
+                 {"middle first", {1, 0, 2}},
+                 {"middle then last", {1, 2, 0}},
+                 {"first then last", {0, 2, 1}}};
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<Engine>> engines;
+        for (int i = 0; i < 3; ++i)
+            engines.push_back(std::make_unique<Engine>());
+        for (int gone : c.order) {
+            engines[static_cast<std::size_t>(gone)].reset();
+            Engine* latest = nullptr;
+            for (const auto& engine : engines)
+                if (engine) latest = engine.get();
+            EXPECT_EQ(Engine::current(), latest) << c.name << ", after engine " << gone << " went";
+            // A node made now belongs to that engine.
+            RefPtr<Node> node = Node::create();
+            EXPECT_EQ(Engine::of(node.get()), latest) << c.name;
+            EXPECT_EQ(node->getSceneContext(), latest ? &latest->sceneContext() : nullptr) << c.name;
+        }
+    }
+}
+
 } // namespace

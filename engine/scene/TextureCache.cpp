@@ -115,6 +115,20 @@ struct TextureCache::Batch {
         return false;
 #endif
     }
+    // The browser build: whether any job not yet in the cache still waits for its file. Asked of the
+    // files themselves, not of the last tick's look: between two arrivals the next job's file is in,
+    // while a later one's is still on its way.
+    bool awaitsAnyFile() const {
+#ifdef __EMSCRIPTEN__
+        if (!seenByATick) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (waitingSince != std::chrono::steady_clock::time_point{} && now - waitingSince >= ARRIVAL_WAIT)
+            return false; // given up on: read as missing
+        for (std::size_t i = adopted; i < jobs.size(); ++i)
+            if (isArriving(jobs[i].fullPath)) return true;
+#endif
+        return false;
+    }
 
     void work() {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
@@ -267,10 +281,8 @@ void TextureCache::addImagesAsync(const std::vector<std::string>& paths, std::fu
 }
 
 bool TextureCache::isAwaitingFiles() const {
-    return std::any_of(batches_.begin(), batches_.end(), [](const std::unique_ptr<Batch>& batch) {
-        return batch->seenByATick && batch->adopted < batch->jobs.size() &&
-               batch->waitingSince != std::chrono::steady_clock::time_point{};
-    });
+    return std::any_of(batches_.begin(), batches_.end(),
+                       [](const std::unique_ptr<Batch>& batch) { return batch->awaitsAnyFile(); });
 }
 
 void TextureCache::adoptDecoded(bool wait) {

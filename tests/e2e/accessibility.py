@@ -204,14 +204,7 @@ def parse(argv):
 def main():
     binary, outdir, mode, game_args, enforce, min_target, json_out = parse(sys.argv[1:])
     strict = "contrast" in enforce
-    failures, passed = [], []
-
-    def check(condition, message, quiet=False):
-        """Records a check; a passing one of the many per-item checks prints nothing (quiet)."""
-        if not (quiet and condition):
-            print(("ok   " if condition else "FAIL ") + message)
-        (passed if condition else failures).append(message)
-        return condition
+    check = gt.Checks()
 
     for a, b, expected in CONTRAST_CASES:
         check(abs(contrast(a, b) - expected) < 0.01, "contrast of %s on %s is %.2f:1" % (a, b, expected))
@@ -359,8 +352,7 @@ def main():
         small = min(found["controls"], key=lambda c: min(c["w"], c["h"]), default=None)
         print("%-27s %-14s %s" % (name, "%.2f:1" % worst if worst else "-",
                                   "%.1fx%.1f %s" % (small["w"], small["h"], small["label"]) if small else "-"))
-    print("%d passed, %d failed" % (len(passed), len(failures)))
-    return 1 if failures else 0
+    return check.summary()
 
 
 def subprocess_null():

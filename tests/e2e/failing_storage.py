@@ -29,12 +29,7 @@ def read(path):
 
 def main():
     binary, faults = sys.argv[1], sys.argv[2]
-    failures = []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        if not condition:
-            failures.append(message)
+    check = gt.Checks()
 
     base = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen", LD_PRELOAD=faults,
                 GT_FAULT_NAME="settings.json")
@@ -89,11 +84,7 @@ def main():
             check(settings.get("animals_pos") == 1, f"{name}: the solved stage is on disk after SIGKILL")
             check(read(log_path).count(log) == 1, f"{name}: the failure is logged once ({log})")
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return check.summary()
 
 
 if __name__ == "__main__":

@@ -11,18 +11,16 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glyphtrail_driver as gt  # noqa: E402
+
 
 def main():
     binary = sys.argv[1]
     if not os.environ.get("DISPLAY"):
         print("no X display (run under xvfb-run)")
         return 77
-    failures = []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        if not condition:
-            failures.append(message)
+    check = gt.Checks()
 
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     with tempfile.TemporaryDirectory() as work:
@@ -45,11 +43,7 @@ def main():
             if lines:
                 seconds = float(lines[0].split()[2])
                 check(before < seconds < after, f"{name}: its time lies between exec and exit")
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return check.summary()
 
 
 if __name__ == "__main__":

@@ -10,6 +10,27 @@ import subprocess
 import zlib
 
 
+
+class Checks:
+    """The checks of one end-to-end run: each printed as it is made ("ok" or "FAIL"), the failures kept
+    for the summary. check(condition, message) returns the condition; quiet=True prints a passing one
+    not at all (for checks made by the hundred)."""
+
+    def __init__(self):
+        self.passed, self.failures = [], []
+
+    def __call__(self, condition, message, quiet=False):
+        if not (quiet and condition):
+            print(("ok   " if condition else "FAIL ") + message)
+        (self.passed if condition else self.failures).append(message)
+        return condition
+
+    def summary(self):
+        """Prints the counts; the exit status of the run (1 when anything failed)."""
+        print("%d passed, %d failed" % (len(self.passed), len(self.failures)))
+        return 1 if self.failures else 0
+
+
 class Game:
     def __init__(self, binary, data_dir, screenshots, extra_args=(), env=None, stderr=None):
         """stderr: an open file that takes the program's log (default: this process's standard error)."""

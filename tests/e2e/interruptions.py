@@ -21,11 +21,7 @@ SEEN = {"tut1_shown": True, "tut2_shown": True, "helped": True}
 
 def main():
     binary = sys.argv[1]
-    failures, passed = [], []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        (passed if condition else failures).append(message)
+    check = gt.Checks()
 
     work = tempfile.mkdtemp()
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
@@ -195,8 +191,7 @@ def main():
         for game in sessions:
             if game.proc.poll() is None:
                 game.proc.kill()
-    print("%d passed, %d failed" % (len(passed), len(failures)))
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

@@ -24,11 +24,7 @@ def close(colour, expected, tolerance=40):
 def main():
     binary = sys.argv[1]
     windowed = "--window" in sys.argv[2:]
-    failures, passed = [], []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        (passed if condition else failures).append(message)
+    check = gt.Checks()
 
     with tempfile.TemporaryDirectory() as work:
         data, shots = os.path.join(work, "data"), os.path.join(work, "shots")
@@ -126,8 +122,7 @@ def main():
         check(all(c < 40 for c in colour) and not close(colour, HEADER, 10),
               "the dialog darkens the scene behind it (header now %s)" % (colour,))
 
-    print("%d passed, %d failed" % (len(passed), len(failures)))
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

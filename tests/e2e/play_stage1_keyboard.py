@@ -38,12 +38,7 @@ def frames(box, node):
 
 def main():
     binary = sys.argv[1]
-    failures, passed = [], []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        (passed if condition else failures).append(message)
-        return condition
+    check = gt.Checks()
 
     with tempfile.TemporaryDirectory() as work:
         data, shots = os.path.join(work, "data"), os.path.join(work, "shots")
@@ -129,8 +124,7 @@ def main():
         check(not any(c["call"] == "PCTrackEventDDNA" and c["args"][:1] == ["puzzleFailed"] for c in calls),
               "the puzzle was not failed on the way")
 
-    print("%d passed, %d failed" % (len(passed), len(failures)))
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

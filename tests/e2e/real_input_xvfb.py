@@ -35,12 +35,7 @@ def main():
             return 1
         print("SKIP: " + missing)
         return 77
-    failures = []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        if not condition:
-            failures.append(message)
+    check = gt.Checks()
 
     with tempfile.TemporaryDirectory() as work:
         data, shots = os.path.join(work, "data"), os.path.join(work, "shots")
@@ -100,8 +95,7 @@ def main():
               "a real Backspace opens the exit dialog")
         code = game.quit()
         check(code == 0, "the program exits cleanly")
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

@@ -23,11 +23,7 @@ def main():
     size = next((a for a in sys.argv[3:] if "x" in a and not a.startswith("--")), "540x960")
     checking = "--check" in sys.argv
     os.makedirs(outdir, exist_ok=True)
-    failures, passed = [], []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        (passed if condition else failures).append(message)
+    check = gt.Checks()
 
     work = tempfile.mkdtemp()
     logs = []
@@ -213,8 +209,7 @@ def main():
         for log in logs:
             log.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (len(passed), len(failures)))
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

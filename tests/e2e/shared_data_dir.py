@@ -35,12 +35,7 @@ def solve_stage1(game):
 
 def main():
     binary, assets = sys.argv[1], os.path.abspath(sys.argv[2])
-    failures = []
-
-    def check(condition, message):
-        print(("ok   " if condition else "FAIL ") + message)
-        if not condition:
-            failures.append(message)
+    check = gt.Checks()
 
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
     with tempfile.TemporaryDirectory() as work:
@@ -112,11 +107,7 @@ def main():
         check("no readable game art" in blank.stderr, "the error names the missing art")
         first_log.close()
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return check.summary()
 
 
 if __name__ == "__main__":

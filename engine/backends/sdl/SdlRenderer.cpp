@@ -168,20 +168,36 @@ void SdlRenderer::presentArea(const SDL_Rect& area) {
     SDL_RenderPresent(renderer_);
 }
 
-TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
-                                     const std::string& debugName) {
+uint32_t SdlRenderer::imageFormat() const {
     // The software blitter's fast blending paths need the texture in the target's layout (ARGB8888);
-    // converted once here rather than on every blit. OpenGL takes RGBA as it is.
-    const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    // On the software renderer a streaming texture is a plain surface that can be locked, so the
-    // conversion writes straight into it.
+    // converted once when made rather than on every blit. OpenGL takes RGBA as it is.
+    return software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+}
+
+SDL_Texture* SdlRenderer::newImageTexture(int width, int height, const std::string& debugName) {
+    // On the software renderer a streaming texture is a plain surface that can be locked, so pixels are
+    // written straight into it (whole or a band at a time).
     const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, access, width, height);
-    if (!texture) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, imageFormat(), access, width, height);
+    if (!texture)
         GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height,
                 SDL_GetError());
-        return 0;
-    }
+    return texture;
+}
+
+TextureId SdlRenderer::keepImageTexture(SDL_Texture* texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const TextureId id = nextId_++;
+    textures_[id] = texture;
+    return id;
+}
+
+TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
+                                     const std::string& debugName) {
+    SDL_Texture* texture = newImageTexture(width, height, debugName);
+    if (!texture) return 0;
+    const Uint32 format = imageFormat();
     if (format == SDL_PIXELFORMAT_RGBA32) {
         SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
     } else {
@@ -197,11 +213,7 @@ TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
             SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4);
         }
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    TextureId id = nextId_++;
-    textures_[id] = texture;
-    return id;
+    return keepImageTexture(texture);
 }
 
 TextureId SdlRenderer::createWhiteAlphaTexture(int width, int height, const uint8_t* alpha,
@@ -224,29 +236,14 @@ TextureId SdlRenderer::createWhiteAlphaTexture(int width, int height, const uint
             row[x] = (static_cast<Uint32>(from[x]) << 24) | 0x00FFFFFFu;
     }
     SDL_UnlockTexture(texture);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    TextureId id = nextId_++;
-    textures_[id] = texture;
-    return id;
+    return keepImageTexture(texture);
 }
 
 TextureId SdlRenderer::createEmptyTexture(int width, int height, int channels, const std::string& debugName) {
     if (width <= 0 || height <= 0 || (channels != 1 && channels != 4)) return 0;
-    // As createTexture: the software blitter's own layout, and a surface that can be locked a band at a
-    // time; OpenGL takes RGBA rows as they are.
-    const Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, access, width, height);
-    if (!texture) {
-        GT_LOGE("sdl", "cannot create texture %s (%dx%d): %s", debugName.c_str(), width, height,
-                SDL_GetError());
-        return 0;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    TextureId id = nextId_++;
-    textures_[id] = texture;
+    SDL_Texture* texture = newImageTexture(width, height, debugName);
+    if (!texture) return 0;
+    const TextureId id = keepImageTexture(texture);
     bandChannels_[id] = channels;
     return id;
 }

@@ -74,6 +74,11 @@ public:
     unsigned directFillCount() const { return directFillCount_; }
 
 private:
+    // Images' textures: the layout they are kept in, one made for an image (logged when it cannot be),
+    // and one taken into the table with the blending and filtering every image draws with.
+    uint32_t imageFormat() const;
+    SDL_Texture* newImageTexture(int width, int height, const std::string& debugName);
+    TextureId keepImageTexture(SDL_Texture* texture);
     // A texture's part scaled once to the size it is drawn at (software renderer): SDL's scaled blits
     // with blending and linear filtering convert and stretch into scratch surfaces on every draw, while
     // an unscaled blit goes straight through the blitter.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace testing_support {
 
 namespace {
@@ -108,6 +111,32 @@ std::vector<OverlayFrame> playOverlayScenario(engine::Renderer& renderer, int wi
     capture(16);
     if (cacheUpdates) *cacheUpdates = e.overlayCacheUpdates();
     return frames;
+}
+
+void expectFramesOverTheKeptPicture(const std::vector<OverlayFrame>& direct,
+                                    const std::vector<OverlayFrame>& kept, unsigned cacheUpdates,
+                                    int maxLevel, double maxDifferingShare) {
+    ASSERT_EQ(direct.size(), kept.size());
+    ASSERT_FALSE(direct.empty());
+    int framesFromKeptPicture = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_FALSE(direct[i].fromKeptPicture);
+        framesFromKeptPicture += kept[i].fromKeptPicture ? 1 : 0;
+        ASSERT_EQ(direct[i].rgba.size(), kept[i].rgba.size());
+        std::size_t differing = 0;
+        int worst = 0;
+        for (std::size_t b = 0; b < direct[i].rgba.size(); ++b) {
+            const int d = std::abs(int(direct[i].rgba[b]) - int(kept[i].rgba[b]));
+            differing += d != 0 ? 1 : 0;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(worst, maxLevel) << "frame " << i;
+        EXPECT_LE(static_cast<double>(differing),
+                  maxDifferingShare * static_cast<double>(direct[i].rgba.size()))
+            << "frame " << i;
+    }
+    EXPECT_GE(framesFromKeptPicture, 15);
+    EXPECT_EQ(cacheUpdates, 4u);
 }
 
 } // namespace testing_support

@@ -28,4 +28,12 @@ using ReadFrame = std::function<bool(int& width, int& height, std::vector<uint8_
 std::vector<OverlayFrame> playOverlayScenario(engine::Renderer& renderer, int width, int height,
                                               const ReadFrame& read, unsigned* cacheUpdates);
 
+// Checks a run over the kept picture against one drawn directly: every frame's bytes within `maxLevel`
+// of the direct one's and at most `maxDifferingShare` of them different at all; the entrance frames and
+// the frames of the changes below drawn over the kept picture; the picture drawn once when the overlay
+// came, again only for the two changes below it, and once for the second dialog.
+void expectFramesOverTheKeptPicture(const std::vector<OverlayFrame>& direct,
+                                    const std::vector<OverlayFrame>& kept, unsigned cacheUpdates,
+                                    int maxLevel, double maxDifferingShare);
+
 } // namespace testing_support

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -40,28 +38,7 @@ TEST(GlesOverlayCache, EveryFrameHasThePixelsOfTheSceneDrawnBelowTheOverlayWithi
     const std::vector<Frame> direct = run(false, nullptr);
     unsigned updates = 0;
     const std::vector<Frame> kept = run(true, &updates);
-    ASSERT_EQ(direct.size(), kept.size());
-    ASSERT_FALSE(direct.empty());
-    int framesFromKeptPicture = 0;
-    for (std::size_t i = 0; i < direct.size(); ++i) {
-        EXPECT_FALSE(direct[i].fromKeptPicture);
-        framesFromKeptPicture += kept[i].fromKeptPicture ? 1 : 0;
-        ASSERT_EQ(direct[i].rgba.size(), kept[i].rgba.size());
-        std::size_t differing = 0;
-        int worst = 0;
-        for (std::size_t b = 0; b < direct[i].rgba.size(); ++b) {
-            const int d = std::abs(int(direct[i].rgba[b]) - int(kept[i].rgba[b]));
-            differing += d != 0 ? 1 : 0;
-            worst = std::max(worst, d);
-        }
-        EXPECT_LE(worst, 1) << "frame " << i;
-        EXPECT_LE(differing, direct[i].rgba.size() / 1000) << "frame " << i;
-    }
-    // The entrance frames, and the frames of the changes below, drew over the kept picture.
-    EXPECT_GE(framesFromKeptPicture, 15);
-    // Drawn once when the overlay came, then again only for the two changes below it, and once for the
-    // second dialog.
-    EXPECT_EQ(updates, 4u);
+    testing_support::expectFramesOverTheKeptPicture(direct, kept, updates, 1, 0.001);
 }
 
 } // namespace

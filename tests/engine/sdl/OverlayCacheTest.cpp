@@ -35,23 +35,7 @@ TEST(OverlayCache, EveryFrameHasThePixelsOfTheSceneDrawnBelowTheOverlay) {
     const std::vector<Frame> direct = run(false, nullptr);
     unsigned updates = 0;
     const std::vector<Frame> kept = run(true, &updates);
-    ASSERT_EQ(direct.size(), kept.size());
-    ASSERT_FALSE(direct.empty());
-    int framesFromKeptPicture = 0;
-    for (std::size_t i = 0; i < direct.size(); ++i) {
-        EXPECT_FALSE(direct[i].fromKeptPicture);
-        framesFromKeptPicture += kept[i].fromKeptPicture ? 1 : 0;
-        ASSERT_EQ(direct[i].rgba.size(), kept[i].rgba.size());
-        std::size_t differing = 0;
-        for (std::size_t b = 0; b < direct[i].rgba.size(); ++b)
-            differing += direct[i].rgba[b] != kept[i].rgba[b] ? 1 : 0;
-        EXPECT_EQ(differing, 0u) << "frame " << i;
-    }
-    // The entrance frames, and the frames of the changes below, drew over the kept picture.
-    EXPECT_GE(framesFromKeptPicture, 15);
-    // Drawn once when the overlay came, then again only for the two changes below it, and once for the
-    // second dialog.
-    EXPECT_EQ(updates, 4u);
+    testing_support::expectFramesOverTheKeptPicture(direct, kept, updates, 0, 0.0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/events/EventKeyboard.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <initializer_list>
 #include <memory>
@@ -53,6 +54,14 @@ public:
     // Nodes by name path "a/b/c" from the running scene (depth-first search for each part); null if none.
     engine::Node* find(const std::string& namePath) const;
     template <class T> T* find(const std::string& namePath) const { return dynamic_cast<T*>(find(namePath)); }
+    // The running scene's root layer (its first child) that is a T, else null.
+    template <class T> T* runningLayer() const {
+        engine::Scene* scene = engine_->getRunningScene();
+        if (!scene) return nullptr;
+        for (const auto& child : scene->getChildren())
+            if (auto* layer = dynamic_cast<T*>(child.get())) return layer;
+        return nullptr;
+    }
     // The first node under `root` (or the running scene) with this tag.
     engine::Node* findByTag(int tag, engine::Node* root = nullptr) const;
     // All nodes of the running scene in drawing order.

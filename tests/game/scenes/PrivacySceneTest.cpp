@@ -58,13 +58,7 @@ protected:
         return privacy();
     }
     PrivacyScene* privacy() const { return layerOf<PrivacyScene>(); }
-    template <class T> T* layerOf() const {
-        engine::Scene* scene = const_cast<HeadlessApp&>(app).engine().getRunningScene();
-        if (!scene) return nullptr;
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<T*>(child.get())) return layer;
-        return nullptr;
-    }
+    template <class T> T* layerOf() const { return app.runningLayer<T>(); }
     // Taps a page button by name and lets the frame run.
     void press(const char* name) {
         engine::Node* button = privacy() ? privacy()->getChildByName(name) : nullptr;

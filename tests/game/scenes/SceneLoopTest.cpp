@@ -25,13 +25,7 @@ namespace {
 
 class SceneLoopTest : public ::testing::Test {
 protected:
-    template <class T> T* current() {
-        engine::Scene* scene = app.engine().getRunningScene();
-        if (!scene) return nullptr;
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<T*>(child.get())) return layer;
-        return nullptr;
-    }
+    template <class T> T* current() { return app.runningLayer<T>(); }
 
     testing_support::RecordingPort port{true};
     // The desktop program's default window: screen profile 1, not HD.

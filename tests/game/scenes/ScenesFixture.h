@@ -49,13 +49,7 @@ protected:
         app.step();
     }
     // The running scene's root layer if it is a T, else null.
-    template <class T> T* current() const {
-        engine::Scene* scene = const_cast<testing_support::HeadlessApp&>(app).engine().getRunningScene();
-        if (!scene) return nullptr;
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<T*>(child.get())) return layer;
-        return nullptr;
-    }
+    template <class T> T* current() const { return app.runningLayer<T>(); }
 
     std::size_t soundMark() const { return app.soundsPlayed().size(); }
     std::vector<std::string> soundsSince(std::size_t mark) const {

@@ -59,13 +59,7 @@ protected:
         return stats();
     }
     StatsScene* stats() const { return layerOf<StatsScene>(); }
-    template <class T> T* layerOf() const {
-        engine::Scene* scene = const_cast<HeadlessApp&>(app).engine().getRunningScene();
-        if (!scene) return nullptr;
-        for (const auto& child : scene->getChildren())
-            if (auto* layer = dynamic_cast<T*>(child.get())) return layer;
-        return nullptr;
-    }
+    template <class T> T* layerOf() const { return app.runningLayer<T>(); }
     void advanceToSinceCreation(double seconds) {
         const double target = createdAt + seconds;
         const double now = app.engine().getTotalTime();

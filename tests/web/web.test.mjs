@@ -1586,16 +1586,8 @@ async function run(session, base) {
   const words = scene.children(wordsLayer).filter((n) => typeof n.text === 'string' && n.visible && n.name);
   assert.ok(words.length > 0, 'stage 1 hides words');
   let traced = 0;
-  const tracingFrom = await page.evaluate(() => {
-    window.__rafTimes = [];
-    const tick = (t) => {
-      if (!window.__rafTimes) return;
-      window.__rafTimes.push(t);
-      requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-    return window.glyphtrail.frames.length;
-  });
+  await startRafTimes(page);
+  const tracingFrom = await page.evaluate(() => window.glyphtrail.frames.length);
   for (const word of words) {
     const path = findPath(word.name, letters);
     assert.ok(path, `${word.name} is on the board`);

@@ -20,6 +20,7 @@
 #include "tests/engine/gles/EglPbuffer.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/WhiteAlphaPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -470,17 +471,10 @@ TEST(GlesRendererTest, AWhiteImageByItsAlphaDrawsAsItsRgba) {
     engine::GlesRenderer renderer;
     renderer.setKeepPixels(true);
     renderer.setOutputSize(OUT_W, OUT_H);
-    constexpr int W = 61, H = 37;
-    std::vector<uint8_t> alpha(static_cast<std::size_t>(W) * H), rgba(alpha.size() * 4);
-    // Left of column 20 nothing is covered, and left of column 19, away from any coverage, the RGBA
-    // image is (0, 0, 0, 0) as image writers leave empty space.
-    for (std::size_t i = 0; i < alpha.size(); ++i) {
-        const bool empty = i % W < 20;
-        alpha[i] = static_cast<uint8_t>(empty || i % 5 == 0 ? 0 : (i * 37 + i / W * 11) % 256);
-        const uint8_t colour = i % W < 19 ? 0 : 255;
-        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = colour;
-        rgba[i * 4 + 3] = alpha[i];
-    }
+    const testing_support::WhiteAlphaPicture picture;
+    constexpr int W = testing_support::WhiteAlphaPicture::W, H = testing_support::WhiteAlphaPicture::H;
+    const std::vector<uint8_t>& alpha = picture.alpha;
+    const std::vector<uint8_t>& rgba = picture.rgba;
     const engine::TextureId byAlpha = renderer.createWhiteAlphaTexture(W, H, alpha.data(), "alpha");
     const engine::TextureId byRgba = renderer.createTexture(W, H, rgba.data(), "rgba");
     ASSERT_NE(byAlpha, 0u);

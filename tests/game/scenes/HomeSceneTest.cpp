@@ -225,11 +225,7 @@ TEST_F(HomeSceneTest, ChoosingACategoryAnimatesOutThenOpensItsStages) {
 }
 
 TEST_F(HomeSceneTest, OnlyTheFirstTwentyFourTilesAreSwept) {
-    std::string list = "[";
-    for (int i = 0; i < 26; ++i)
-        list += std::string(i ? "," : "") + R"({"type":"category","namespace":"animals)" + std::to_string(i) +
-                R"(","title":"T"})";
-    writeCategoryList(list + "]");
+    writeCategories(26);
     HomeScene* board = openBoard();
     ASSERT_EQ(board->getTiles().size(), 26u);
     EXPECT_EQ(board->getTiles()[24]->getPosition(), engine::Vec2(106, 110));
@@ -242,11 +238,7 @@ TEST_F(HomeSceneTest, OnlyTheFirstTwentyFourTilesAreSwept) {
 }
 
 TEST_F(HomeSceneTest, TabBringsATileBelowTheFoldIntoSightAndEnterOpensIt) {
-    std::string list = "[";
-    for (int i = 0; i < 26; ++i)
-        list += std::string(i ? "," : "") + R"({"type":"category","namespace":"animals)" + std::to_string(i) +
-                R"(","title":"T"})";
-    writeCategoryList(list + "]");
+    writeCategories(26);
     HomeScene* board = openBoard();
     engine::ScrollView* area = board->getScrollArea();
     ASSERT_NE(area, nullptr);

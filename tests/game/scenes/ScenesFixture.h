@@ -35,6 +35,14 @@ protected:
 
     // Gives the board this category list ("data/list.json") in place of the shipped one.
     void writeCategoryList(const std::string& json) { std::ofstream(contentRoot + "data/list.json") << json; }
+    // A list of `count` categories ("animals0", "animals1", ...), more than the board shows at once.
+    void writeCategories(int count) {
+        std::string list = "[";
+        for (int i = 0; i < count; ++i)
+            list += std::string(i ? "," : "") + R"({"type":"category","namespace":"animals)" +
+                    std::to_string(i) + R"(","title":"T"})";
+        writeCategoryList(list + "]");
+    }
 
     // The sheets the splash scene would have loaded, for scenes opened without it.
     void preloadArt() { app.preloadSheets({"home.plist", "game.plist", "common.plist", "consent.plist"}); }

@@ -7,7 +7,9 @@
 namespace engine {
 
 AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
+    // One per thread: an engine and its nodes live on one thread, and two engines on two threads never
+    // share (or race on) a pool.
+    thread_local AutoreleasePool pool;
     return pool;
 }
 
@@ -24,7 +26,8 @@ void AutoreleasePool::drain() {
 }
 
 AutoreleasePool::~AutoreleasePool() {
-    // At process exit: whatever was handed over and never drained (work done outside a frame loop) goes now.
+    // At the thread's end (for the main thread, at process exit): whatever was handed over and never drained
+    // (work done outside a frame loop) goes now.
     while (!objects_.empty())
         drain();
 }

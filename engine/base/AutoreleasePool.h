@@ -1,6 +1,7 @@
 #pragma once
 // Objects handed over with Ref::autorelease() are released once when the pool is drained,
-// which the engine does at the end of every frame (Engine::tick).
+// which the engine does at the end of every frame (Engine::tick). Each thread has its own pool, drained
+// by the engine that runs on that thread; what is left in it goes when the thread ends.
 #include <vector>
 
 namespace engine {
@@ -9,7 +10,7 @@ class Ref;
 
 class AutoreleasePool {
 public:
-    // The process-wide pool used by Ref::autorelease().
+    // This thread's pool, the one Ref::autorelease() on this thread hands objects to.
     static AutoreleasePool& instance();
     ~AutoreleasePool();
 

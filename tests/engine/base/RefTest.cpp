@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A Ref that reports its own destruction.
@@ -81,6 +83,35 @@ TEST(AutoreleasePoolTest, ObjectAutoreleasedDuringDrainWaitsForTheNextDrain) {
     EXPECT_EQ(pool.size(), 1u);
     pool.drain();
     EXPECT_TRUE(destroyed);
+}
+
+TEST(AutoreleasePoolTest, EachThreadHasItsOwnPoolDrainedWhenTheThreadEnds) {
+    auto& mine = engine::AutoreleasePool::instance();
+    mine.drain();
+    bool mineDestroyed = false;
+    Probe* kept = Probe::create(&mineDestroyed);
+    bool otherDestroyed = false;
+    const engine::AutoreleasePool* otherPool = nullptr;
+    bool otherHeldIt = false, mineHeldIt = true;
+    std::thread worker([&] {
+        auto& pool = engine::AutoreleasePool::instance();
+        otherPool = &pool;
+        Probe* probe = Probe::create(&otherDestroyed);
+        otherHeldIt = pool.contains(probe) && !pool.contains(kept);
+        mineHeldIt = mine.contains(probe);
+        // Never drained here: the thread's end releases it.
+    });
+    worker.join();
+    EXPECT_NE(otherPool, &mine);
+    EXPECT_TRUE(otherHeldIt);
+    EXPECT_FALSE(mineHeldIt);
+    EXPECT_TRUE(otherDestroyed);
+    // This thread's pool was left alone by the other thread's work and its end.
+    EXPECT_FALSE(mineDestroyed);
+    EXPECT_EQ(mine.size(), 1u);
+    EXPECT_TRUE(mine.contains(kept));
+    mine.drain();
+    EXPECT_TRUE(mineDestroyed);
 }
 
 TEST(RefTest, LiveCountFollowsCreationAndDestruction) {

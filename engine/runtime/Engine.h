@@ -43,8 +43,8 @@ public:
     // The engine that runs this node (the owner of the scene context it keeps), or null when it has none
     // or its engine has gone. Code of a node reaches the engine through here.
     static Engine* of(const Node* node);
-    // The engine made last and not yet destroyed: the owner of SceneContext::current(), the one
-    // process-wide pointer. For code that has no node at hand (the game's singletons and callbacks).
+    // The engine made last on this thread and not yet destroyed: the owner of this thread's
+    // SceneContext::current(). For code that has no node at hand (the game's singletons and callbacks).
     static Engine* current();
 
     Engine();

@@ -5,8 +5,8 @@
 namespace engine {
 
 namespace {
-// The only process-wide pointer of the engine (see SceneContext.h).
-SceneContext* currentContext = nullptr;
+// The context of the engine in use on this thread (see SceneContext.h).
+thread_local SceneContext* currentContext = nullptr;
 } // namespace
 
 RefPtr<SceneContext> SceneContext::create(const Services& services) {

@@ -7,9 +7,10 @@
 // A node or texture keeps the context that was current when it was made (a node without one takes
 // its parent's when it is added), so Sprite::create("file") finds its texture cache before it is in
 // any scene, and every later call (runAction, schedule, the destructor's clean-up) goes to the same
-// engine. current() is the one process-wide pointer of the engine: the context of the engine made
-// last and not yet gone, read only when something is made. When its engine goes the context is
-// emptied: whatever outlives the engine finds no services, as if it had been made without one.
+// engine. current() is the context of the engine in use on this thread (the one made last on it and
+// not yet gone), read only when a node or texture is made; each thread has its own, so engines on two
+// threads never hand their nodes each other's services. When its engine goes the context is emptied:
+// whatever outlives the engine finds no services, as if it had been made without one.
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
@@ -44,11 +45,12 @@ public:
 
     // A context with these services, not yet current.
     static RefPtr<SceneContext> create(const Services& services);
-    // The context of the engine made last and not yet gone, or null (see the file comment).
+    // The context of the engine made last on this thread and not yet gone, or null (see the file
+    // comment).
     static SceneContext* current();
-    // Makes this the current context; the one current before comes back when this one is uninstalled.
-    // Contexts may be uninstalled in any order: current() is always the one installed last of those
-    // still installed.
+    // Makes this the current context of the calling thread; the one current before comes back when this
+    // one is uninstalled. Contexts may be uninstalled in any order: current() is always the one
+    // installed last of those still installed. A context is installed and uninstalled on one thread.
     void install();
     void uninstall();
     // Empties the services (the renderer too) and puts the view's values back to those of no engine:

@@ -7,12 +7,16 @@
 #include "engine/base/Scheduler.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 #include "tests/support/CaseNames.h"
 
+#include <array>
+#include <barrier>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +95,69 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Node& node) { node.scheduleOnce([](float) {}, 0.5f, TIMER); },
                 [](Engine& engine, Node& node) { return engine.scheduler().isScheduled(TIMER, &node); }}),
     testing_support::CaseName());
+
+// Two engines, each made and run on its own thread, while a third thread has none: what each thread
+// makes at the same time keeps that thread's engine, and the thread without one makes nodes without
+// services.
+TEST_P(NodeEngineTest, EachThreadsNodesKeepThatThreadsEngine) {
+    const UseCase& c = GetParam();
+    struct Made {
+        Engine* engine = nullptr;
+        Engine* current = nullptr;
+        RefPtr<Node> node;
+        RefPtr<engine::Sprite> sprite;
+        bool nodeOwn = false, spriteOwn = false;
+        float spriteWidth = 0;
+        bool reachedOther = true;
+    };
+    std::array<Made, 2> made;
+    const float scales[2] = {1, 4};
+    std::barrier sync(3);
+    const auto run = [&](std::size_t index) {
+        Engine engine;
+        engine.setContentScaleFactor(scales[index]);
+        Made& mine = made[index];
+        mine.engine = &engine;
+        sync.arrive_and_wait(); // both engines stand: make things at the same time
+        mine.current = Engine::current();
+        mine.node = Node::create();
+        RefPtr<engine::Texture> texture(
+            engine::Texture::createWithPixels(100, 40, std::vector<uint8_t>(100 * 40 * 4, 255), "white"));
+        mine.sprite = engine::Sprite::createWithTexture(texture.get());
+        c.use(*mine.node);
+        c.use(*mine.sprite);
+        mine.nodeOwn = Engine::of(mine.node.get()) == &engine && c.reached(engine, *mine.node);
+        mine.spriteOwn = Engine::of(mine.sprite.get()) == &engine && c.reached(engine, *mine.sprite);
+        mine.spriteWidth = mine.sprite->getContentSize().width;
+        engine.tick(1.0f / 60);
+        sync.arrive_and_wait(); // both done: only reads from here on
+        Made& other = made[1 - index];
+        mine.reachedOther = c.reached(*other.engine, *mine.node) || c.reached(*other.engine, *mine.sprite);
+        sync.arrive_and_wait(); // neither engine goes while the other thread reads it
+        mine.node.reset();
+        mine.sprite.reset();
+    };
+    std::thread first(run, 0), second(run, 1);
+    sync.arrive_and_wait();
+    Engine* noEngine = Engine::current();
+    RefPtr<Node> orphan = Node::create();
+    sync.arrive_and_wait();
+    sync.arrive_and_wait();
+    first.join();
+    second.join();
+
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i].current, made[i].engine) << "thread " << i;
+        EXPECT_TRUE(made[i].nodeOwn) << "thread " << i;
+        EXPECT_TRUE(made[i].spriteOwn) << "thread " << i;
+        EXPECT_FLOAT_EQ(made[i].spriteWidth, 100 / scales[i]) << "thread " << i;
+        EXPECT_FALSE(made[i].reachedOther) << "thread " << i;
+    }
+    EXPECT_EQ(noEngine, nullptr);
+    EXPECT_EQ(orphan->getSceneContext(), nullptr);
+    c.use(*orphan); // a logged no-op: no engine to reach
+    EXPECT_EQ(orphan->getNumberOfRunningActions(), 0u);
+}
 
 TEST(SceneContextTest, ANodeMadeAfterItsParentsEngineWentKeepsNone) {
     RefPtr<Node> parent;

@@ -368,7 +368,8 @@ void Engine::tick(float dt) {
 }
 
 bool Engine::needsRedraw() const {
-    if (redrawRequested_ || transition_ || pending_ != Pending::None || Node::isSceneChanged()) return true;
+    if (redrawRequested_ || transition_ || pending_ != Pending::None || context_->isSceneChanged())
+        return true;
     if (eventDispatcher_.inputEventCount() != inputSeenAtDraw_) return true;
     // Running actions cover the scroll view's bounce too.
     return actionManager_.getNumberOfRunningActions() > 0;
@@ -438,7 +439,7 @@ void Engine::renderFrame(bool fromFrameLoop) {
     backendHasLastFrame_ = true;
     lastDrawCalls_ = context.drawCalls;
     redrawRequested_ = false;
-    Node::clearSceneChanged();
+    context_->clearSceneChanged();
     inputSeenAtDraw_ = eventDispatcher_.inputEventCount();
 }
 

@@ -11,11 +11,6 @@
 
 namespace engine {
 
-namespace {
-// Arrival stamps order children of equal z-order; one counter for the process keeps them unique.
-unsigned nextArrival = 0;
-} // namespace
-
 Node::Node() = default;
 
 Node::~Node() {
@@ -68,7 +63,8 @@ void Node::insertChild(Node* child, int localZOrder) {
         return;
     }
     child->localZOrder_ = localZOrder;
-    child->arrivalOrder_ = ++nextArrival;
+    // Arrival stamps only order siblings, so each parent counts its own.
+    child->arrivalOrder_ = ++nextChildArrival_;
     child->parent_ = this;
     if (context_) child->adoptSceneContext(context_.get());
     children_.emplace_back(child);
@@ -166,7 +162,7 @@ void Node::setLocalZOrder(int z) {
     localZOrder_ = z;
     if (parent_) {
         // A node that changes its z-order goes after the others of its new z-order.
-        arrivalOrder_ = ++nextArrival;
+        arrivalOrder_ = ++parent_->nextChildArrival_;
         parent_->childrenDirty_ = true;
     }
 }

@@ -165,11 +165,12 @@ public:
     void setOverlayRoot(bool overlayRoot) { overlayRoot_ = overlayRoot; }
     bool isOverlayRoot() const { return overlayRoot_; }
 
-    // Any change to what a node draws marks the scene changed; the engine redraws only then (or while
-    // something animates), so a still screen costs no drawing.
-    static void markSceneChanged() { sceneChanged_ = true; }
-    static bool isSceneChanged() { return sceneChanged_; }
-    static void clearSceneChanged() { sceneChanged_ = false; }
+    // Any change to what a node draws marks its engine's scene changed (in the context it keeps); the
+    // engine redraws only then (or while something animates), so a still screen costs no drawing. A node
+    // without a context marks nothing: adding it to a node that has one marks that one's.
+    void markSceneChanged() {
+        if (context_) context_->markSceneChanged();
+    }
 
     // The engine's services this node uses (null when it was made without an engine and has no parent
     // that has them).
@@ -214,7 +215,8 @@ private:
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
     mutable bool childrenDirty_ = false;
-    unsigned arrivalOrder_ = 0;
+    unsigned arrivalOrder_ = 0;     // stamped by the parent: orders children of equal z-order
+    unsigned nextChildArrival_ = 0; // the stamp this node gives the next child that arrives
     int localZOrder_ = 0;
     int tag_ = INVALID_TAG;
     std::string name_;
@@ -234,7 +236,6 @@ private:
     uint8_t opacity_ = 255;
     void* userData_ = nullptr;
     RefPtr<SceneContext> context_{SceneContext::current()};
-    static inline bool sceneChanged_ = true;
 };
 
 } // namespace engine

@@ -85,6 +85,12 @@ public:
     bool isReducedMotion() const { return reducedMotion_; }
     void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
 
+    // Something a node of this engine draws changed since the engine last drew a frame (set by the
+    // nodes, read and cleared by the engine; a new context starts changed).
+    void markSceneChanged() { sceneChanged_ = true; }
+    bool isSceneChanged() const { return sceneChanged_; }
+    void clearSceneChanged() { sceneChanged_ = false; }
+
 protected:
     explicit SceneContext(const Services& services) : services_(services) {}
     ~SceneContext() override;
@@ -95,6 +101,7 @@ private:
     float contentScaleFactor_ = 1;
     Size visibleSize_;
     bool reducedMotion_ = false;
+    bool sceneChanged_ = true;
     bool installed_ = false;
     SceneContext* previous_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "tests/support/HeadlessApp.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -269,6 +270,45 @@ TEST(EngineTest, NeedsRedrawWhileSomethingMoves) {
     EXPECT_FALSE(app.engine().needsRedraw());
     app.engine().replaceScene(Scene::create());
     EXPECT_TRUE(app.engine().needsRedraw());
+}
+
+// A change under one engine's scene makes that engine, and only that one, draw again: two engines on one
+// thread each keep their own "something changed" mark.
+TEST(EngineTest, AChangeUnderOneEnginesSceneLeavesAnotherEngineIdle) {
+    const struct {
+        const char* name;
+        std::function<void(Node& parent, Node& child)> change;
+    } cases[] = {
+        {"position", [](Node&, Node& child) { child.setPosition(5, 6); }},
+        {"visibility", [](Node&, Node& child) { child.setVisible(false); }},
+        {"colour", [](Node&, Node& child) { child.setColor(Color3B(1, 2, 3)); }},
+        {"z-order", [](Node&, Node& child) { child.setLocalZOrder(3); }},
+        {"child added", [](Node& parent, Node&) { parent.addChild(Node::create()); }},
+        {"child removed", [](Node&, Node& child) { child.removeFromParent(); }},
+    };
+    for (const auto& c : cases) {
+        HeadlessApp changed;
+        Scene* changedScene = Scene::create();
+        RefPtr<Node> child = Node::create();
+        changedScene->addChild(child.get());
+        changed.engine().runWithScene(changedScene);
+        HeadlessApp idle; // made last: the engine current on this thread
+        idle.engine().runWithScene(Scene::create());
+        for (int i = 0; i < 2; ++i) {
+            changed.step();
+            idle.step();
+        }
+        ASSERT_FALSE(changed.engine().needsRedraw()) << c.name;
+        ASSERT_FALSE(idle.engine().needsRedraw()) << c.name;
+        const int idleFrames = idle.renderer().framesDrawn();
+        c.change(*changedScene, *child);
+        EXPECT_TRUE(changed.engine().needsRedraw()) << c.name;
+        EXPECT_FALSE(idle.engine().needsRedraw()) << c.name;
+        idle.step();
+        changed.step();
+        EXPECT_EQ(idle.renderer().framesDrawn(), idleFrames) << c.name;
+        EXPECT_FALSE(changed.engine().needsRedraw()) << c.name; // the change was drawn
+    }
 }
 
 TEST(EngineTest, FramePixelsMapToDesignPoints) {

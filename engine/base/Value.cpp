@@ -16,9 +16,6 @@ namespace {
 const ValueVector emptyVector;
 const ValueMap emptyMap;
 const ValueMapIntKey emptyIntKeyMap;
-ValueVector scratchVector;
-ValueMap scratchMap;
-ValueMapIntKey scratchIntKeyMap;
 
 // Parses the leading number of a string the way a loose store expects ("12abc" -> 12, "" -> 0).
 double parseNumber(const std::string& text) {
@@ -296,22 +293,36 @@ const ValueMapIntKey& Value::asIntKeyMap() const {
     return type_ == Type::INT_KEY_MAP ? *field_.intKeyMapVal : emptyIntKeyMap;
 }
 
-// The mutable accessors hand out a scratch container (cleared each time) for the wrong type, so a
-// caller that writes into it changes nothing shared.
+struct Value::Spare {
+    ValueVector vector;
+    ValueMap map;
+    ValueMapIntKey intKeyMap;
+};
+
+Value::Spare& Value::spare() {
+    if (!spare_) spare_ = std::make_unique<Spare>();
+    return *spare_;
+}
+
+// The mutable accessors hand out this value's own spare container (cleared each time) for the wrong
+// type, so a caller that writes into it changes nothing shared: not this value, not another value's.
 ValueVector& Value::asValueVector() {
     if (type_ == Type::VECTOR) return *field_.vectorVal;
-    scratchVector.clear();
-    return scratchVector;
+    ValueVector& vector = spare().vector;
+    vector.clear();
+    return vector;
 }
 ValueMap& Value::asValueMap() {
     if (type_ == Type::MAP) return *field_.mapVal;
-    scratchMap.clear();
-    return scratchMap;
+    ValueMap& map = spare().map;
+    map.clear();
+    return map;
 }
 ValueMapIntKey& Value::asIntKeyMap() {
     if (type_ == Type::INT_KEY_MAP) return *field_.intKeyMapVal;
-    scratchIntKeyMap.clear();
-    return scratchIntKeyMap;
+    ValueMapIntKey& map = spare().intKeyMap;
+    map.clear();
+    return map;
 }
 
 bool Value::operator==(const Value& other) const {

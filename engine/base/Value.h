@@ -1,6 +1,7 @@
 #pragma once
 // A tagged variant for loosely typed data (content, settings, analytics payloads).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,7 +60,10 @@ public:
     bool asBool() const;
     std::string asString() const;
 
-    // Container access; calling these on another type returns a shared empty container.
+    // Container access. On another type the const ones return a shared empty container; the others
+    // return an empty container of this value's own, apart from its content: writing into it changes
+    // neither this value (its type stays) nor anything another value or a later call hands out, and the
+    // next such call on this value hands it out empty again.
     const ValueVector& asValueVector() const;
     const ValueMap& asValueMap() const;
     const ValueMapIntKey& asIntKeyMap() const;
@@ -88,6 +92,11 @@ private:
         ValueMap* mapVal;
         ValueMapIntKey* intKeyMapVal;
     } field_{};
+    // The containers the mutable accessors hand out on another type, made on first need; never copied,
+    // moved or compared with the value.
+    struct Spare;
+    std::unique_ptr<Spare> spare_;
+    Spare& spare();
 };
 
 } // namespace engine

@@ -91,6 +91,34 @@ TEST(ValueTest, WrongContainerAccessGivesEmptyContainers) {
     EXPECT_TRUE(Value("y").asValueMap().empty());
 }
 
+// What one value of another type hands out for writing is its own: a write through it never shows in
+// what another value hands out, whether that one was taken before or after the write.
+TEST(ValueTest, WritesIntoWrongTypeContainersStayWithTheValueTheyCameFrom) {
+    Value number(4), text("x");
+    engine::ValueVector& numberVector = number.asValueVector();
+    engine::ValueVector& textVector = text.asValueVector();
+    numberVector.push_back(Value(1));
+    EXPECT_TRUE(textVector.empty());
+    EXPECT_TRUE(Value(5).asValueVector().empty());
+
+    engine::ValueMap& numberMap = number.asValueMap();
+    numberMap["k"] = Value(1);
+    engine::ValueMap& textMap = text.asValueMap();
+    EXPECT_TRUE(textMap.empty());
+    textMap["j"] = Value(2);
+    EXPECT_EQ(numberMap.size(), 1u);
+    EXPECT_EQ(numberMap.count("j"), 0u);
+
+    engine::ValueMapIntKey& numberKeys = number.asIntKeyMap();
+    numberKeys[1] = Value(1);
+    EXPECT_TRUE(text.asIntKeyMap().empty());
+
+    // The values themselves are unchanged, and a later call hands out an empty container again.
+    EXPECT_TRUE(number == Value(4));
+    EXPECT_TRUE(text == Value("x"));
+    EXPECT_TRUE(number.asValueMap().empty());
+}
+
 TEST(ValueTest, EqualityComparesTypeAndContent) {
     EXPECT_TRUE(Value(1) == Value(1));
     EXPECT_FALSE(Value(1) == Value(1u));

@@ -6,29 +6,17 @@
 
 namespace engine {
 
-namespace {
-Application* applicationInstance = nullptr;
-} // namespace
+Application::Application(Engine& engine) : engine_(engine) {}
 
-Application::Application() {
-    applicationInstance = this;
-}
-
-Application::~Application() {
-    if (applicationInstance == this) applicationInstance = nullptr;
-}
-
-Application* Application::getInstance() {
-    return applicationInstance;
-}
+Application::~Application() = default;
 
 bool Application::openURL(const std::string& url) {
-    Engine* engine = Engine::current();
-    if (!engine || !engine->platform()) {
+    Platform* platform = engine_.platform();
+    if (!platform) {
         GT_LOGW("Application", "no platform to open %s", url.c_str());
         return false;
     }
-    return engine->platform()->openURL(url);
+    return platform->openURL(url);
 }
 
 } // namespace engine

@@ -1,8 +1,11 @@
 #pragma once
-// The application object a game specialises; the front end drives its hooks.
+// The application object a game specialises; the front end drives its hooks. It is given the engine it
+// runs on, which outlives it, and reaches the engine's services only through that one.
 #include <string>
 
 namespace engine {
+
+class Engine;
 
 class Application {
 public:
@@ -13,13 +16,17 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
 
-    static Application* getInstance();
+    // The engine this application runs on.
+    Engine& engine() const { return engine_; }
 
-    // The open-link service (through the engine's platform); false when nothing could open it.
+    // The open-link service (through its engine's platform); false when nothing could open it.
     bool openURL(const std::string& url);
 
 protected:
-    Application();
+    explicit Application(Engine& engine);
+
+private:
+    Engine& engine_;
 };
 
 } // namespace engine

@@ -6,6 +6,16 @@
 
 namespace engine {
 
+void Audio::setBackend(AudioBackend* backend) {
+    backend_ = backend;
+    if (backend_) backend_->setFileLookup(files_);
+}
+
+void Audio::setFileLookup(const FileUtils* files) {
+    files_ = files;
+    if (backend_) backend_->setFileLookup(files_);
+}
+
 std::string Audio::resolve(const std::string& path) {
     std::string fullPath = files_ ? files_->fullPathForFilename(path) : FileUtils().fullPathForFilename(path);
     if (fullPath.empty() && reportedMissing_.insert(path).second)

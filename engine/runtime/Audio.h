@@ -13,10 +13,11 @@ class FileUtils;
 class Audio {
 public:
     explicit Audio(AudioBackend* backend = nullptr) : backend_(backend) {}
-    void setBackend(AudioBackend* backend) { backend_ = backend; }
+    // The backend is told the file lookup (AudioBackend::setFileLookup).
+    void setBackend(AudioBackend* backend);
     AudioBackend* backend() const { return backend_; }
     // The lookup asset paths are resolved through (its engine's; not owned); none: the default lookup.
-    void setFileLookup(const FileUtils* files) { files_ = files; }
+    void setFileLookup(const FileUtils* files);
 
     // Missing files log one line and play nothing.
     void preloadEffect(const std::string& path);

@@ -59,7 +59,7 @@ Port* AppContext::port() const {
 }
 
 bool AppContext::launch() {
-    app_ = std::make_unique<AppDelegate>();
+    app_ = std::make_unique<AppDelegate>(engine_);
     return app_->applicationDidFinishLaunching();
 }
 

@@ -18,22 +18,16 @@ namespace {
 constexpr const char* LOG_TAG = "AppDelegate";
 } // namespace
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate(engine::Engine& engine) : engine::Application(engine) {}
 
 AppDelegate::~AppDelegate() {
-    engine::Engine* running = engine::Engine::current();
-    if (!running) return;
     if (VGame::hasInstance()) VGame::getInstance()->flushNow();
-    running->audio().end();
+    engine().audio().end();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     // The front end has made the engine and its view (window or off-screen surface) before launching.
-    engine::Engine* running = engine::Engine::current();
-    if (!running) {
-        GT_LOGE(LOG_TAG, "launch without an engine");
-        return false;
-    }
+    engine::Engine* running = &engine();
     const engine::Size frame = running->getFrameSize();
     const ScreenProfile profile = selectScreenProfileForFrame(frame.width, frame.height);
 
@@ -66,8 +60,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    engine::Engine* running = engine::Engine::current();
-    if (!running) return;
+    engine::Engine* running = &engine();
     running->stopAnimation();
     running->audio().pauseAll();
     // The frame loop is stopped, so a deferred flush would not fire before the app may be killed; and
@@ -77,8 +70,7 @@ void AppDelegate::applicationDidEnterBackground() {
 }
 
 void AppDelegate::applicationWillEnterForeground() {
-    engine::Engine* running = engine::Engine::current();
-    if (!running) return;
+    engine::Engine* running = &engine();
     running->startAnimation();
     running->audio().resumeAll();
 }

@@ -10,11 +10,12 @@ namespace game {
 
 class AppDelegate : public engine::Application {
 public:
-    AppDelegate();
+    // The engine the game runs on (it outlives the application object).
+    explicit AppDelegate(engine::Engine& engine);
     // Writes pending settings and shuts the audio down.
     ~AppDelegate() override;
 
-    // The launch steps; false only when there is no engine or no first scene.
+    // The launch steps; false only when the game context or the first scene cannot be made.
     bool applicationDidFinishLaunching() override;
     // Stops the frame loop, pauses all audio and writes pending settings at once (the app may be
     // killed while in the background, and a deferred flush would never fire).

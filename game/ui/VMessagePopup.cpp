@@ -5,7 +5,6 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/base/WebLink.h"
-#include "engine/runtime/Application.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Label.h"
@@ -84,13 +83,14 @@ void tintButton(engine::Node* button, const engine::Color3B& tint) {
         if (dynamic_cast<engine::Sprite*>(child.get())) child->setColor(tint);
 }
 
-void openWebLink(const std::string& url) {
-    if (engine::Application* application = engine::Application::getInstance()) {
-        application->openURL(url);
+// Through the platform of the engine that runs the popup.
+void openWebLink(const engine::Node* popup, const std::string& url) {
+    engine::Engine* running = engine::Engine::of(popup);
+    if (!running || !running->platform()) {
+        GT_LOGW(LOG_TAG, "no platform to open %s", url.c_str());
         return;
     }
-    engine::Engine* running = engine::Engine::current();
-    if (running && running->platform()) running->platform()->openURL(url);
+    running->platform()->openURL(url);
 }
 
 } // namespace
@@ -293,7 +293,7 @@ void VMessagePopup::followLink() const {
         GT_LOGW(LOG_TAG, "message link refused (not an http or https address): '%s'", buttonLink.c_str());
         return;
     }
-    openWebLink(buttonLink);
+    openWebLink(this, buttonLink);
 }
 
 } // namespace game

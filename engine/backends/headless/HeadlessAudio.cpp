@@ -1,6 +1,6 @@
 #include "engine/backends/headless/HeadlessAudio.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/base/FileUtils.h"
 
 namespace engine {
 
@@ -10,11 +10,11 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 // "/…/assets/w800/sounds/Click.mp3" -> "sounds/Click.mp3": the name the game asked for, relative to the
-// asset tree and without the resolution directory. Paths from elsewhere stay as they are.
-std::string assetRelativeName(const std::string& fullPath) {
-    Engine* engine = Engine::current();
-    if (!engine) return fullPath;
-    const FileUtils& files = engine->fileUtils();
+// asset tree and without the resolution directory. Paths from elsewhere (or without a lookup) stay as
+// they are.
+std::string assetRelativeName(const FileUtils* lookup, const std::string& fullPath) {
+    if (!lookup) return fullPath;
+    const FileUtils& files = *lookup;
     for (std::string root : files.getSearchPaths()) {
         if (root.empty()) continue;
         if (root.back() != '/') root += '/';
@@ -32,12 +32,12 @@ std::string assetRelativeName(const std::string& fullPath) {
 } // namespace
 
 bool HeadlessAudio::preload(const std::string& fullPath) {
-    preloaded_.push_back(assetRelativeName(fullPath));
+    preloaded_.push_back(assetRelativeName(files_, fullPath));
     return true;
 }
 
 unsigned HeadlessAudio::play(const std::string& fullPath, bool, float) {
-    played_.push_back(assetRelativeName(fullPath));
+    played_.push_back(assetRelativeName(files_, fullPath));
     return nextId_++;
 }
 

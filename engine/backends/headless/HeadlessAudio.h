@@ -9,6 +9,8 @@ namespace engine {
 
 class HeadlessAudio : public AudioBackend {
 public:
+    // Names are made relative to this lookup's search paths (the engine's, told by its Audio).
+    void setFileLookup(const FileUtils* files) override { files_ = files; }
     bool preload(const std::string& fullPath) override;
     unsigned play(const std::string& fullPath, bool loop, float volume) override;
     void pauseAll() override {
@@ -33,6 +35,7 @@ public:
 
 private:
     std::vector<std::string> played_, preloaded_;
+    const FileUtils* files_ = nullptr; // not owned
     unsigned nextId_ = 1;
     bool paused_ = false, shutDown_ = false;
     int pauseCount_ = 0, resumeCount_ = 0;

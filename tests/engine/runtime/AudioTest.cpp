@@ -38,6 +38,34 @@ TEST_F(AudioTest, PlaysAndPreloadsFilesFoundThroughTheLookup) {
     EXPECT_EQ(backend.played(), (std::vector<std::string>{"sounds/Click.mp3", "sounds/Correct.mp3"}));
 }
 
+// The recorded names come from the lookup of the engine the backend is installed in, even when another
+// engine (with no search paths) was made after it on the same thread.
+TEST_F(AudioTest, NamesComeFromTheBackendsOwnEngineNotTheOneMadeLast) {
+    engine::Engine later;
+    ASSERT_EQ(engine::Engine::current(), &later);
+    audio().preloadEffect("sounds/Correct.mp3");
+    audio().playEffect("sounds/Click.mp3");
+    EXPECT_EQ(backend.preloaded(), (std::vector<std::string>{"sounds/Correct.mp3"}));
+    EXPECT_EQ(backend.played(), (std::vector<std::string>{"sounds/Click.mp3"}));
+}
+
+// Installed before or after the engine's lookup is set, the backend names files through it.
+TEST(AudioBackendTest, IsToldItsEnginesLookupWhicheverIsSetFirst) {
+    TempDir dir;
+    dir.write("assets/sounds/Correct.mp3", "correct");
+    for (const bool backendFirst : {true, false}) {
+        engine::Audio audio;
+        engine::FileUtils files;
+        files.setSearchPaths({dir / "assets"});
+        engine::HeadlessAudio backend;
+        if (backendFirst) audio.setBackend(&backend);
+        audio.setFileLookup(&files);
+        if (!backendFirst) audio.setBackend(&backend);
+        audio.playEffect("sounds/Correct.mp3");
+        EXPECT_EQ(backend.played(), (std::vector<std::string>{"sounds/Correct.mp3"})) << backendFirst;
+    }
+}
+
 TEST_F(AudioTest, AMissingFilePlaysNothingAndLogsOnce) {
     LogCapture log;
     EXPECT_EQ(audio().playEffect("sounds/None.mp3"), 0u);

@@ -342,6 +342,7 @@ TEST(EngineTest, CurrentIsTheLatestLiveEngine) {
 
 class TestApplication : public Application {
 public:
+    explicit TestApplication(Engine& engine) : Application(engine) {}
     bool applicationDidFinishLaunching() override { return true; }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
@@ -349,12 +350,24 @@ public:
 
 TEST(ApplicationTest, OpensLinksThroughThePlatform) {
     HeadlessApp app;
-    TestApplication application;
-    EXPECT_EQ(Application::getInstance(), &application);
-    EXPECT_TRUE(Application::getInstance()->openURL("https://example.com/x"));
+    TestApplication application(app.engine());
+    EXPECT_EQ(&application.engine(), &app.engine());
+    EXPECT_TRUE(application.openURL("https://example.com/x"));
     EXPECT_EQ(app.openedLinks(), (std::vector<std::string>{"https://example.com/x"}));
     app.engine().setPlatform(nullptr);
     EXPECT_FALSE(application.openURL("https://example.com/y"));
+}
+
+// An application opens links through the engine it was given, even when another engine was made after
+// it on the same thread.
+TEST(ApplicationTest, OpensLinksThroughItsOwnEngineNotTheOneMadeLast) {
+    HeadlessApp app;
+    TestApplication application(app.engine());
+    HeadlessApp later;
+    ASSERT_EQ(Engine::current(), &later.engine());
+    EXPECT_TRUE(application.openURL("https://example.com/x"));
+    EXPECT_EQ(app.openedLinks(), (std::vector<std::string>{"https://example.com/x"}));
+    EXPECT_TRUE(later.openedLinks().empty());
 }
 
 // A save that failed is written on the next tick once the disk takes it, in the background too.

@@ -41,7 +41,7 @@ protected:
         app->engine().fileUtils().setSearchResolutionsOrder({});
         app->engine().setContentScaleFactor(0.5f);
         context = std::make_unique<game::AppContext>(app->engine());
-        delegate = std::make_unique<game::AppDelegate>();
+        delegate = std::make_unique<game::AppDelegate>(app->engine());
         return *app;
     }
 

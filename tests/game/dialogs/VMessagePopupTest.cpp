@@ -3,6 +3,8 @@
 // fallback picture for a missing or undecodable download.
 #include "tests/game/dialogs/OverlayFixture.h"
 
+#include "engine/backends/headless/HeadlessPlatform.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "game/ui/VMessagePopup.h"
@@ -218,6 +220,20 @@ TEST_F(VMessagePopupTest, TheButtonOpensAWebLinkAfterTheSlideOut) {
     EXPECT_EQ(app.openedLinks(), std::vector<std::string>{"http://example.com/a?b=c"});
     EXPECT_EQ(dimLayer->getChildrenCount(), 0u);
     EXPECT_EQ(port.methods(), (std::vector<std::string>{"trackCMShown", "trackCMButtonClick"}));
+}
+
+// The link goes to the platform of the engine that runs the popup, not to one made after it.
+TEST_F(VMessagePopupTest, TheLinkOpensThroughThePopupsOwnEngine) {
+    storeMessage("Hi", "Go", "https://example.com/own", false);
+    VMessagePopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    engine::HeadlessPlatform laterPlatform;
+    engine::Engine later;
+    later.setPlatform(&laterPlatform);
+    tapNode(popup->getMessageButton());
+    app.advance(0.3f);
+    EXPECT_EQ(app.openedLinks(), std::vector<std::string>{"https://example.com/own"});
+    EXPECT_TRUE(laterPlatform.openedURLs().empty());
 }
 
 TEST_F(VMessagePopupTest, LinksOtherThanWebAddressesAreNotOpened) {

@@ -154,7 +154,10 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) con
 
 std::string FileUtils::makeTempPath(const std::string& fullPath) {
     // Process id plus a per-process counter: two writers (two programs, or two threads) never share a
-    // temp file, so neither can truncate or rename the other's half-written bytes.
+    // temp file, so neither can truncate or rename the other's half-written bytes. The counter is the
+    // process's on purpose: the pid only tells processes apart, so within one the number must differ for
+    // every writer (the settings writer calls this without a FileUtils, two engines have two), and a
+    // counter per object would hand two writers the same name, failing the exclusive create.
     static std::atomic<unsigned> counter{0};
     return fullPath + TEMP_SUFFIX + std::to_string(static_cast<long>(::getpid())) + "." +
            std::to_string(counter.fetch_add(1, std::memory_order_relaxed));

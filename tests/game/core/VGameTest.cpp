@@ -35,8 +35,9 @@ protected:
     // re-reads the store from its file.
     VGame& restart() {
         app.advance(2.5f);
-        VGame::destroyInstance();
+        context.reset();
         app.engine().settings().load(app.engine().settings().path());
+        context = std::make_unique<testing_support::TestContext>(app.engine());
         return startGame();
     }
     engine::SettingsStore& store() { return app.engine().settings(); }
@@ -48,7 +49,8 @@ protected:
     }
 
     HeadlessApp app;
-    testing_support::TestContext context{app.engine()};
+    std::unique_ptr<testing_support::TestContext> context =
+        std::make_unique<testing_support::TestContext>(app.engine());
 };
 
 TEST_F(VGameTest, GetInstanceReturnsTheSameContextUntilDestroyed) {

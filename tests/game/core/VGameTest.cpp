@@ -204,8 +204,9 @@ TEST_F(VGameTest, StoredValuesAreReadWithinTheirMeaningAndCountersSaturate) {
     }
     loadSettingsText(R"({"session_count":2147483647})");
     EXPECT_EQ(startGame().getCurrentSessionCount(), 2147483647);
-    VGame::destroyInstance();
+    context.reset();
     loadSettingsText(R"({"session_count":-5})");
+    context = std::make_unique<testing_support::TestContext>(app.engine());
     EXPECT_EQ(startGame().getCurrentSessionCount(), 1);
 }
 

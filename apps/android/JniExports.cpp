@@ -4,11 +4,9 @@
 // layer makes every callback on the engine's main thread.
 #include "apps/android/JavaText.h"
 #include "apps/android/JniEnvironment.h"
-#include "apps/android/JniPort.h"
 #include "engine/base/Log.h"
 #include "game/platform/DeepLinks.h"
 #include "game/platform/Handlers.h"
-#include "game/platform/Port.h"
 #include "game/platform/RemoteParameters.h"
 
 #include <jni.h>
@@ -18,11 +16,6 @@
 namespace {
 
 constexpr const char* LOG_TAG = "JNI";
-
-android::JniPort& jniPort() {
-    static android::JniPort port;
-    return port;
-}
 
 } // namespace
 
@@ -35,12 +28,10 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         return JNI_ERR;
     }
     android::JniEnvironment::attach(vm, static_cast<JNIEnv*>(env));
-    game::installPort(&jniPort());
     return android::JniEnvironment::VERSION;
 }
 
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* /*vm*/, void* /*reserved*/) {
-    if (game::currentPort() == &jniPort()) game::installPort(nullptr);
     android::JniEnvironment::detach();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The phone's port of the platform layer: every method makes its Java call on JNIHelper through the
-// android... functions and reports whether the Java method was reachable.
+// android... functions and reports whether the Java method was reachable. It keeps no state: the app
+// context the game runs in is given one (AppContext::Options::makePort) once the library is loaded.
 #include "game/platform/Port.h"
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "game/content/GameUtils.h"
 #include "game/content/MatrixGenerator.h"
 #include "game/content/MatrixLevelMaker.h"
+#include "game/core/AppServices.h"
 #include "game/core/Navigator.h"
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
@@ -16,22 +17,20 @@ namespace game {
 
 AppContext::AppContext(engine::Engine& engine) : AppContext(engine, Options{}) {}
 
-AppContext::AppContext(engine::Engine& engine, Options options)
-    : engine_(engine), portBefore_(currentPort()) {
-    if (options.makePort) {
-        port_ = options.makePort(engine_);
-        installPort(port_.get());
-    }
-    navigator_ = options.navigator;
-    if (!navigator_) {
+AppContext::AppContext(engine::Engine& engine, Options options) : engine_(engine) {
+    AppServices services;
+    services.engine = &engine_;
+    if (options.makePort) ownPort_ = options.makePort(engine_);
+    services.port = ownPort_ ? ownPort_.get() : options.port;
+    services.navigator = options.navigator;
+    if (!services.navigator) {
         ownNavigator_ = std::make_unique<SceneNavigator>();
-        navigator_ = ownNavigator_.get();
+        services.navigator = ownNavigator_.get();
     }
-    navigatorBefore_ = installNavigator(navigator_);
-    VGame::setTimeSource(std::move(options.clock));
+    services.clock = std::move(options.clock);
     // Fresh singletons for this context, whatever an earlier one left behind.
     VGame::destroyInstance();
-    VGame::getInstance();
+    VGame::getInstance()->attach(std::move(services));
     GameUtils::destroyInstance();
     GameUtils::getInstance();
     MatrixGenerator::destoryInstance();
@@ -47,15 +46,16 @@ AppContext::~AppContext() {
     MatrixGenerator::destoryInstance();
     GameUtils::destroyInstance();
     VGame::destroyInstance();
-    VGame::setTimeSource({});
-    installNavigator(navigatorBefore_);
     ownNavigator_.reset();
-    if (port_) installPort(portBefore_);
-    port_.reset();
+    ownPort_.reset();
 }
 
 Port* AppContext::port() const {
     return currentPort();
+}
+
+Navigator& AppContext::navigator() const {
+    return game::navigator();
 }
 
 bool AppContext::launch() {

@@ -1,9 +1,10 @@
 #pragma once
-// The one owner of the running game's state. On a given engine it installs, in this order, the
+// The one owner of the running game's state. On a given engine it sets up, in this order, the
 // platform port, the navigator and the game's clock, then creates the game's own singletons (VGame,
-// GameUtils, MatrixGenerator, MatrixLevelMaker, in that order); it takes them down in the reverse
-// order. Front ends launch the game through it; tests make one per test instead of resetting
-// globals by hand.
+// GameUtils, MatrixGenerator, MatrixLevelMaker, in that order) and hands VGame the engine, port,
+// navigator and clock (AppServices), through which the rest of the game reaches them; it takes
+// everything down in the reverse order. Front ends launch the game through it; tests make one per
+// test.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,8 +23,11 @@ class SceneNavigator;
 class AppContext {
 public:
     struct Options {
-        // The port of the platform layer, made on the engine; none leaves the installed one alone.
+        // The port of the platform layer, made on the engine and owned by the context; or one lent to
+        // it (not owned: the JNI bridge's, which lives as long as its library, or a test's). Neither:
+        // no port, every platform method is unreachable.
         std::function<std::unique_ptr<Port>(engine::Engine&)> makePort;
+        Port* port = nullptr;
         // The navigator scenes ask to change scene (not owned); null: the game's own SceneNavigator.
         Navigator* navigator = nullptr;
         // The game's wall clock in seconds since 1970; empty: the system clock.
@@ -32,16 +36,15 @@ public:
 
     explicit AppContext(engine::Engine& engine);
     AppContext(engine::Engine& engine, Options options);
-    // Writes pending settings (once launched), then takes everything down in the reverse order; the
-    // port and navigator installed before are put back.
+    // Writes pending settings (once launched), then takes everything down in the reverse order.
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
     engine::Engine& engine() { return engine_; }
-    // The installed port, or null when this context installed none and none was installed before.
+    // The port and navigator in use (a test may have put others in their place), or null.
     Port* port() const;
-    Navigator& navigator() const { return *navigator_; }
+    Navigator& navigator() const;
 
     // The application's launch (see AppDelegate); false when the game did not start.
     bool launch();
@@ -55,11 +58,8 @@ public:
 
 private:
     engine::Engine& engine_;
-    Port* portBefore_;
-    std::unique_ptr<Port> port_;
+    std::unique_ptr<Port> ownPort_;
     std::unique_ptr<SceneNavigator> ownNavigator_;
-    Navigator* navigator_ = nullptr;
-    Navigator* navigatorBefore_ = nullptr;
     std::unique_ptr<AppDelegate> app_;
     bool inBackground_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/runtime/Engine.h"
 #include "game/content/CategoryList.h"
+#include "game/core/AppServices.h"
 
 #include <vector>
 
@@ -12,7 +13,7 @@ std::string categoryIconPath(const std::string& categoryNamespace) {
 }
 
 void preloadCategoryPictures() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running) return;
     std::vector<std::string> icons;
     for (const CategoryEntry& entry : CategoryList::load().entries) {

@@ -3,12 +3,13 @@
 #include "game/content/JsonText.h"
 
 #include "engine/runtime/Engine.h"
+#include "game/core/AppServices.h"
 
 namespace game {
 
 bool readContentFile(const std::string& relativePath, std::string& text, std::string& error) {
     text.clear();
-    engine::Engine* engine = engine::Engine::current();
+    engine::Engine* engine = appEngine();
     if (!engine) {
         error = "no engine to read files with";
         return false;

@@ -3,6 +3,7 @@
 #include "game/content/BoardModel.h"
 #include "game/content/MatrixLevelMaker.h"
 #include "game/content/WordPathSearch.h"
+#include "game/core/AppServices.h"
 #include "game/core/VGame.h"
 
 #include "engine/base/Log.h"
@@ -147,7 +148,7 @@ LevelBatchResult GameUtils::generateLevelsJSON(const std::string& nameSpace, int
                                                const LevelProgress& progress, int maxAttemptsPerLevel) {
     LevelBatchResult result;
     MatrixLevelMaker* maker = MatrixLevelMaker::getInstance();
-    engine::Engine* engine = engine::Engine::current();
+    engine::Engine* engine = appEngine();
     if (!maker || !engine) {
         result.message = "no engine or level maker";
         return result;

@@ -1,5 +1,6 @@
 #include "game/core/AccessModes.h"
 
+#include "game/core/AppServices.h"
 #include "game/core/VGame.h"
 
 #include "engine/runtime/Engine.h"
@@ -13,12 +14,12 @@ constexpr engine::Color3B OKABE_ITO_LIGHT[5] = {
 } // namespace
 
 bool highContrast() {
-    const engine::Engine* running = engine::Engine::current();
+    const engine::Engine* running = appEngine();
     return running && running->isHighContrast();
 }
 
 bool reducedMotion() {
-    const engine::Engine* running = engine::Engine::current();
+    const engine::Engine* running = appEngine();
     return running && running->isReducedMotion();
 }
 

@@ -2,11 +2,12 @@
 
 #include "engine/events/EventCustom.h"
 #include "engine/runtime/Engine.h"
+#include "game/core/AppServices.h"
 
 namespace game {
 
 void announce(const std::string& text) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running || text.empty()) return;
     std::string copy = text; // listeners get a pointer that stays valid for the whole dispatch
     running->eventDispatcher().dispatchCustomEvent(ANNOUNCE_EVENT, &copy);

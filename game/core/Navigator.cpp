@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/core/AppServices.h"
 
 #include <cstdio>
 
@@ -28,8 +29,6 @@ private:
     }
 };
 
-Navigator* installed = nullptr;
-
 } // namespace
 
 std::string SceneChange::describe() const {
@@ -49,18 +48,25 @@ std::string SceneChange::describe() const {
 }
 
 Navigator* installNavigator(Navigator* navigator) {
-    Navigator* before = installed;
-    installed = navigator;
+    AppServices* services = appServices();
+    if (!services) {
+        GT_LOGE(LOG_TAG, "no app context runs: the navigator is not used");
+        return nullptr;
+    }
+    Navigator* before = services->navigator;
+    services->navigator = navigator;
     return before;
 }
 
 Navigator& navigator() {
+    // Keeps nothing: every request it refuses is only logged.
     static NoNavigator none;
-    return installed ? *installed : none;
+    const AppServices* services = appServices();
+    return services && services->navigator ? *services->navigator : none;
 }
 
 bool changeScene(engine::Scene* scene, SceneChange change, const char* what) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running || !scene) {
         GT_LOGE(LOG_TAG, "%s could not be opened", what);
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The one way to change scenes. Scenes, dialogs, deep links and the platform callbacks ask the installed
 // navigator for the next scene instead of making it themselves, so no scene depends on another: the
-// composition root (game/app) installs the navigator that makes the real scenes, and tests install one
-// that records the requests. With none installed a request logs one line and changes nothing.
+// composition root (game/app) gives its app context the navigator that makes the real scenes, and tests
+// give theirs one that records the requests. With none installed a request logs one line and changes nothing.
 #include <string>
 
 namespace engine {
@@ -48,10 +48,11 @@ public:
     virtual bool showTerms(bool showConsentPage, SceneChange change) = 0;
 };
 
-// Installs the navigator every request goes to (not owned; null uninstalls). Returns the one installed
-// before, so a test can put it back.
+// Puts the navigator every request of the running app context goes to (not owned; null: none) in the
+// place of the one it had, which it returns so that a test can put it back. Without an app context
+// nothing changes: one log line, and null.
 Navigator* installNavigator(Navigator* navigator);
-// The installed navigator, or one that logs each request and refuses it.
+// The running app context's navigator, or one that logs each request and refuses it.
 Navigator& navigator();
 
 // Hands `scene` to the running engine the way `change` says. False (with one log line naming `what`)

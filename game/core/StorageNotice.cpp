@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Platform.h"
+#include "game/core/AppServices.h"
 #include "game/core/SettingsKeys.h"
 
 #include <string>
@@ -12,11 +13,11 @@ namespace game {
 namespace {
 
 void showNotice(engine::SettingsStore::Problem problem) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running) return;
     // On the next frame: the store may be in the middle of a save, and the program may be ending.
     running->scheduler().performFunctionInMainThread([problem] {
-        engine::Engine* engine = engine::Engine::current();
+        engine::Engine* engine = appEngine();
         if (!engine || !engine->platform()) {
             GT_LOGW("StorageNotice", "no platform to tell the player about the settings file");
             return;

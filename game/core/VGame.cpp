@@ -25,38 +25,21 @@ constexpr float FLUSH_DELAY_SECONDS = 2.0f;
 constexpr std::size_t FORMATTED_NAME_MAX_CHARS = 12;
 constexpr const char* MESSAGE_IMAGE_FILE = "message.png";
 
-// The picture decoded off the main thread, waiting for the popup that shows it.
-struct MessagePictureSlot {
-    std::mutex mutex;
-    engine::DecodedImage image;
-};
-
-MessagePictureSlot& messagePictureSlot() {
-    static MessagePictureSlot slot;
-    return slot;
-}
-
 // The popup shows the file as a picture: a body that is not a PNG or JPEG within the picture cap (an
 // error page answered with 200, say, or a decompression bomb) is not one. Decodes it here, on the
-// downloader's worker thread, so the main thread never waits for a decode; the pixels are kept for the
-// popup. Must not touch the engine.
-bool acceptMessagePicture(const std::string& path) {
+// downloader's worker thread, so the main thread never waits for a decode. Must not touch the engine.
+engine::DecodedImage readMessagePicture(const std::string& path) {
     std::vector<uint8_t> data;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return {};
     uint8_t block[64 * 1024];
     std::size_t length = 0;
     while ((length = std::fread(block, 1, sizeof(block), file)) > 0)
         data.insert(data.end(), block, block + length);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) return false;
-    engine::DecodedImage image = engine::decodeImage(data.data(), data.size(), VGame::messagePictureLimits());
-    if (!image.error.empty()) return false;
-    MessagePictureSlot& slot = messagePictureSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.image = std::move(image);
-    return true;
+    if (failed) return {};
+    return engine::decodeImage(data.data(), data.size(), VGame::messagePictureLimits());
 }
 
 std::unique_ptr<VGame>& instanceSlot() {
@@ -94,14 +77,38 @@ bool VGame::hasInstance() {
     return instanceSlot() != nullptr;
 }
 
-VGame::VGame() {
+struct VGame::PictureSlot {
+    std::mutex mutex;
+    engine::DecodedImage image;
+};
+
+VGame::VGame() : pictureSlot_(std::make_shared<PictureSlot>()) {}
+
+void VGame::attach(AppServices services) {
+    services_ = std::move(services);
     createDownloader();
 }
 
-VGame::~VGame() {
-    // The flush timer targets this object; drop it if its scheduler is still the running engine's.
+void VGame::detach() {
     if (flushScheduled)
         if (engine::Scheduler* flushTimers = timers()) flushTimers->unschedule(FLUSH_KEY, this);
+    flushScheduled = false;
+    downloader.reset();
+    services_ = {};
+}
+
+AppServices* appServices() {
+    return VGame::hasInstance() ? &VGame::getInstance()->services() : nullptr;
+}
+
+engine::Engine* appEngine() {
+    const AppServices* services = appServices();
+    return services ? services->engine : nullptr;
+}
+
+VGame::~VGame() {
+    // The flush timer targets this object: it goes from the attached engine's scheduler.
+    detach();
 }
 
 void VGame::createDownloader() {
@@ -110,8 +117,8 @@ void VGame::createDownloader() {
 }
 
 void VGame::createDownloader(const engine::DownloaderOptions& options) {
-    engine::Engine* running = engine::Engine::current();
-    if (!running) return; // made on first use once an engine runs
+    engine::Engine* running = services_.engine;
+    if (!running) return; // made once an engine is attached
     downloader = std::make_unique<engine::Downloader>(running->scheduler(), options);
     downloader->onTaskProgress = [](const engine::DownloadTask&, int64_t, int64_t) {};
     downloader->onFileTaskSuccess = [](const engine::DownloadTask&) {
@@ -127,7 +134,7 @@ void VGame::createDownloader(const engine::DownloaderOptions& options) {
     };
 }
 
-engine::DownloaderOptions VGame::messageImageDownloadOptions() {
+engine::DownloaderOptions VGame::messageImageDownloadOptions() const {
     engine::DownloaderOptions options;
     options.connectTimeoutSeconds = 10;
     options.totalTimeoutSeconds = 30;
@@ -135,7 +142,13 @@ engine::DownloaderOptions VGame::messageImageDownloadOptions() {
     options.lowSpeedSeconds = 10;
     options.maxBytes = 2 * 1024 * 1024;
     options.maxRedirects = 5;
-    options.acceptBody = acceptMessagePicture;
+    options.acceptBody = [slot = pictureSlot_](const std::string& path) {
+        engine::DecodedImage image = readMessagePicture(path);
+        if (!image.error.empty() || image.rgba.empty()) return false;
+        std::lock_guard lock(slot->mutex);
+        slot->image = std::move(image);
+        return true;
+    };
     return options;
 }
 
@@ -159,7 +172,7 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     largeFont = fonts.large;
 
     // Partial pictures of downloads that died with an earlier run (up to 2 MiB each) go at start.
-    if (engine::Engine* running = engine::Engine::current();
+    if (engine::Engine* running = services_.engine;
         running && !running->fileUtils().getWritablePath().empty())
         engine::FileUtils::removeStaleTempFiles(messageImagePath(), engine::Downloader::PART_SUFFIX, true);
     if (engine::SettingsStore* store = settings()) {
@@ -172,16 +185,12 @@ bool VGame::init(int osCode, int type, float profileScale, bool isHd) {
     return true;
 }
 
-// Always the running engine's: a later engine (tests make one per case) is never reached through a
-// stale pointer.
 engine::SettingsStore* VGame::settings() const {
-    engine::Engine* running = engine::Engine::current();
-    return running ? &running->settings() : nullptr;
+    return services_.engine ? &services_.engine->settings() : nullptr;
 }
 
 engine::Scheduler* VGame::timers() const {
-    engine::Engine* running = engine::Engine::current();
-    return running ? &running->scheduler() : nullptr;
+    return services_.engine ? &services_.engine->scheduler() : nullptr;
 }
 
 void VGame::scheduleUserDefaultFlush() {
@@ -213,7 +222,7 @@ void VGame::setSoundEnabled(bool enabled) {
 
 void VGame::playSound(const std::string& path) {
     if (!soundEnabled) return;
-    if (engine::Engine* running = engine::Engine::current()) running->audio().playEffect(path, false, 1.0f);
+    if (services_.engine) services_.engine->audio().playEffect(path, false, 1.0f);
 }
 
 void VGame::setHelped(bool value) {
@@ -284,33 +293,21 @@ std::string VGame::getFormattedName(const std::string& name) {
     return first;
 }
 
-namespace {
-std::function<int()>& timeSource() {
-    static std::function<int()> source;
-    return source;
-}
-} // namespace
-
-void VGame::setTimeSource(std::function<int()> source) {
-    timeSource() = std::move(source);
-}
-
 int VGame::getCurrentTimeInSec() {
-    if (const std::function<int()>& source = timeSource()) return source();
+    if (const AppServices* services = appServices(); services && services->clock) return services->clock();
     using namespace std::chrono;
     return static_cast<int>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
 }
 
 engine::DecodedImage VGame::takeMessagePicture() {
-    MessagePictureSlot& slot = messagePictureSlot();
-    std::lock_guard lock(slot.mutex);
-    engine::DecodedImage image = std::move(slot.image);
-    slot.image = {};
+    std::lock_guard lock(pictureSlot_->mutex);
+    engine::DecodedImage image = std::move(pictureSlot_->image);
+    pictureSlot_->image = {};
     return image;
 }
 
 std::string VGame::messageImagePath() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     return (running ? running->fileUtils().getWritablePath() : std::string()) + MESSAGE_IMAGE_FILE;
 }
 
@@ -324,7 +321,7 @@ void VGame::downloadImage(const std::string& url) {
 }
 
 void VGame::sendCustomEvent(const std::string& eventName) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = services_.engine;
     if (!running) return;
     running->eventDispatcher().dispatchCustomEvent(events::VTG_CUSTOM_EVENT,
                                                    const_cast<std::string*>(&eventName));

@@ -5,6 +5,7 @@
 // Everything runs on the engine's main thread.
 #include "engine/base/Color.h"
 #include "engine/scene/ImageDecoder.h"
+#include "game/core/AppServices.h"
 
 #include <array>
 #include <functional>
@@ -56,6 +57,14 @@ public:
     // Whether the instance exists (without creating it).
     static bool hasInstance();
 
+    // What the app context that created this instance lends the game (see AppServices.h). Attaching
+    // gives the game context its engine: its settings, timers, sounds, events and the message image
+    // downloader all go to that engine; until then (and after detach) there are none.
+    void attach(AppServices services);
+    void detach();
+    AppServices& services() { return services_; }
+    const AppServices& services() const { return services_; }
+
     // Stores the profile, picks the fonts, counts the start in the running engine's settings and reads
     // the sound and helped flags. Always true.
     bool init(int os, int screenType, float scale, bool hd);
@@ -92,18 +101,16 @@ public:
     std::string getCategoryName(const std::string& categoryNamespace) const;
     // The name up to its first space, at most 12 characters (UTF-8 characters, never a split one).
     static std::string getFormattedName(const std::string& name);
-    // Wall-clock seconds since 1970 (the system clock, unless a time source is installed).
+    // Wall-clock seconds since 1970: the running app context's clock (tests and scripted sessions set
+    // the date with it), else the system clock.
     static int getCurrentTimeInSec();
-    // Makes getCurrentTimeInSec read `source` instead of the system clock; an empty function restores
-    // the system clock. Lets tests set the date (the day streak) without waiting.
-    static void setTimeSource(std::function<int()> source);
 
     // Downloads into "message.png" in the writable directory; on success posts
     // "EVENT_SHOW_MESSAGE_POPUP", a failure is ignored. Only a PNG or JPEG body within the caps of
     // messageImageDownloadOptions() is published; anything else leaves the earlier file in place.
     void downloadImage(const std::string& url);
     // The caps of the message image download: 2 MiB, 10 s to connect, 30 s in all, and a stall guard.
-    static engine::DownloaderOptions messageImageDownloadOptions();
+    engine::DownloaderOptions messageImageDownloadOptions() const;
     // Replaces the message image downloader with one of other caps (tests shorten the time-outs).
     // Downloads still running are cancelled.
     void setMessageImageDownloadOptions(const engine::DownloaderOptions& options);
@@ -117,7 +124,7 @@ public:
     static engine::ImageLimits messagePictureLimits() { return {1024, std::size_t{1024} * 1024}; }
     // The last message picture, decoded on the downloader's worker thread before it was published;
     // empty pixels when there is none. Taking it leaves the slot empty (one picture is kept at a time).
-    static engine::DecodedImage takeMessagePicture();
+    engine::DecodedImage takeMessagePicture();
 
     // Posts a custom event by name under "VTG_CUSTOM_EVENT"; returns when every listener has run.
     void sendCustomEvent(const std::string& eventName);
@@ -151,12 +158,18 @@ private:
     VGame(const VGame&) = delete;
     VGame& operator=(const VGame&) = delete;
 
-    // The running engine's settings store and scheduler; null without an engine.
+    // The attached engine's settings store and scheduler; null without an engine.
     engine::SettingsStore* settings() const;
     engine::Scheduler* timers() const;
     void createDownloader();
     void createDownloader(const engine::DownloaderOptions& options);
 
+    // Declared first so that it is still there while the members below go (the downloader's end).
+    AppServices services_;
+    // The picture decoded on the downloader's worker thread, waiting for the popup that shows it; shared
+    // with the download options, which may outlive this object on that thread.
+    struct PictureSlot;
+    std::shared_ptr<PictureSlot> pictureSlot_;
     bool soundEnabled = true;
     // Out-of-range progress values already logged ("<key>=<value>").
     mutable std::set<std::string> loggedBadPositions;

@@ -5,6 +5,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scene/Scene.h"
+#include "game/core/AppServices.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
@@ -32,7 +33,7 @@ void handleRewardVideoSucces() {
 
 void handleFBConnectSuccess() {
     VGame* game = VGame::getInstance();
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!game || !running) return;
     // Written and flushed before the event, so whatever is built next shows the logged-in state.
     keys::write(running->settings(), keys::FB_CONNECTED, true);
@@ -41,14 +42,14 @@ void handleFBConnectSuccess() {
 }
 
 void handleInviteFriendsSuccess() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     const std::string source = running ? keys::read(running->settings(), keys::INVITE_TRIGGERED_BY) : "";
     PCTrackEventDDNA("facebookInvite", facebookInviteParams(source));
 }
 
 void handlePromptConsent() {
     VGame* game = VGame::getInstance();
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!game || !running) return;
     keys::write(running->settings(), keys::SHOW_TERMS, true);
     keys::write(running->settings(), keys::CONSENT_DIALOG_SHOWN, true);
@@ -64,7 +65,7 @@ void handlePromptConsent() {
 }
 
 void handleDDNATextMessage(const char* title, const char* message) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running || !running->platform()) {
         GT_LOGE(LOG_TAG, "text message: no platform to show it");
         return;

@@ -26,7 +26,7 @@ template <class Call> bool callPort(const char* method, Call&& call) {
 }
 
 engine::SettingsStore* settings() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     return running ? &running->settings() : nullptr;
 }
 
@@ -40,6 +40,18 @@ void flushSettingsNow() {
 }
 
 } // namespace
+
+void installPort(Port* port) {
+    if (AppServices* services = appServices())
+        services->port = port;
+    else if (port)
+        GT_LOGE(LOG_TAG, "no app context runs: the port is not used");
+}
+
+Port* currentPort() {
+    const AppServices* services = appServices();
+    return services ? services->port : nullptr;
+}
 
 int PCGetPlatform() {
     int platformCode = DEFAULT_PLATFORM_CODE;

@@ -1,7 +1,7 @@
 #pragma once
 // The app's platform layer as the game sees it: one method per outbound call of JNIHelper. A front end
-// (the JNI bridge, the desktop program, a test) installs one Port. Each method returns whether the
-// platform layer has that method; the defaults here return false ("not reachable"), so a port only
+// (the JNI bridge, the desktop program, a test) gives its app context one Port. Each method returns whether
+// the platform layer has that method; the defaults here return false ("not reachable"), so a port only
 // overrides what it offers. The PC functions turn an unreachable method into one error log line and
 // the default result. Every call is made on the engine's main thread.
 #include <string>
@@ -52,17 +52,10 @@ public:
     virtual bool requestUserData() { return false; }
 };
 
-namespace detail {
-inline Port* installedPort = nullptr; // not owned
-} // namespace detail
-
-// Installs the port (not owned; it must outlive its installation). Null uninstalls: with no port every
-// method is unreachable.
-inline void installPort(Port* port) {
-    detail::installedPort = port;
-}
-inline Port* currentPort() {
-    return detail::installedPort;
-}
+// Puts the port (not owned; null: none) in the place of the running app context's; it must outlive
+// its use there. Without an app context nothing changes (one log line).
+void installPort(Port* port);
+// The running app context's port, or null.
+Port* currentPort();
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "engine/runtime/Engine.h"
+#include "game/core/AppServices.h"
 #include "game/core/CustomEvents.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -173,7 +174,7 @@ void handleGameParameterChanged(const char* /*name*/, const char* params) {
     if (parameters.triggerDeepLink) handleDDNADeepLink(parameters.triggerDeepLink->c_str());
 
     VGame* game = VGame::getInstance();
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!game || !running) return;
     engine::SettingsStore& store = running->settings();
 

@@ -1,6 +1,7 @@
 #include "game/scenes/PrivacyScene.h"
 
 #include "engine/base/WebLink.h"
+#include "game/core/AppServices.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/VGame.h"
@@ -115,7 +116,7 @@ bool PrivacyScene::init() {
 
 std::string PrivacyScene::dataRequestSite() {
     const std::string fallback = withoutTrailingSlashes(keys::DATA_REQUEST_HOST.defaultValue);
-    engine::Engine* engine = engine::Engine::current();
+    engine::Engine* engine = appEngine();
     if (!engine) return fallback;
     const std::string configured =
         withoutTrailingSlashes(keys::read(engine->settings(), keys::DATA_REQUEST_HOST));
@@ -127,7 +128,7 @@ std::string PrivacyScene::dataRequestSite() {
 
 bool PrivacyScene::shouldLoadInView(const std::string& url) {
     if (!startsWithIgnoringCase(url, "http:")) return true;
-    engine::Engine* engine = engine::Engine::current();
+    engine::Engine* engine = appEngine();
     if (!engine::isWebLink(url)) {
         GT_LOGW(TAG, "a link of the page is not a web address; not opened");
     } else if (!engine || !engine->platform() || !engine->platform()->openURL(url)) {

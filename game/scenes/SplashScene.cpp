@@ -1,6 +1,7 @@
 #include "game/scenes/SplashScene.h"
 
 #include "game/content/CategoryPictures.h"
+#include "game/core/AppServices.h"
 #include "game/core/AssetCatalog.h"
 #include "game/core/Navigator.h"
 #include "game/core/SettingsKeys.h"
@@ -63,7 +64,7 @@ void flushSettingsNow() {
 
 // The sheets of the other screens (their pictures are in the cache by now, or are decoded here).
 void addSheets() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running) return;
     for (const char* sheet : spriteSheets().subspan(1)) {
         const std::string file = sheetFile(sheet);
@@ -148,7 +149,7 @@ void SplashScene::buildLayout() {
 }
 
 void SplashScene::preloadTexturesAndSheets() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running) return;
     // A missing file is reported by the cache; the splash goes on without it.
     // A returning player has seen the tutorials: their pictures are left on disk (loaded if ever shown).
@@ -176,7 +177,7 @@ void SplashScene::preloadTexturesAndSheets() {
 }
 
 void SplashScene::preloadSounds() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running) return;
     // The asset catalog lists every sound the game plays, in preload order.
     for (const char* sound : soundFiles())
@@ -184,7 +185,7 @@ void SplashScene::preloadSounds() {
 }
 
 bool SplashScene::preloadNextSound() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = engine::Engine::of(this);
     const auto sounds = soundFiles();
     if (!running || soundsPreloaded_ >= sounds.size()) {
         unschedule(SOUND_PRELOAD_KEY);
@@ -195,7 +196,7 @@ bool SplashScene::preloadNextSound() {
 }
 
 void SplashScene::ensureAvatarDirectory() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running) return;
     const std::string directory = running->fileUtils().getWritablePath() + AVATAR_DIRECTORY;
     if (running->fileUtils().isDirectoryExist(directory)) return;

@@ -6,6 +6,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/core/AppServices.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ namespace game {
 
 ControlFocus::~ControlFocus() {
     if (listener && listener->isRegistered())
-        if (engine::Engine* running = engine::Engine::current())
+        if (engine::Engine* running = appEngine())
             running->eventDispatcher().removeEventListener(listener.get());
     if (ring) ring->removeFromParentAndCleanup(true);
 }
@@ -79,7 +80,7 @@ bool ControlFocus::onKey(engine::KeyCode key) {
 }
 
 void ControlFocus::move(int direction) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     const std::vector<Control> controls = findRunningControls();
     if (!running || controls.empty()) {
         clear();

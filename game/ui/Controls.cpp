@@ -1,5 +1,6 @@
 #include "game/ui/Controls.h"
 
+#include "game/core/AppServices.h"
 #include "game/ui/OverlayPolicy.h"
 #include "game/ui/SideMenu.h"
 #include "game/ui/TapTarget.h"
@@ -198,7 +199,7 @@ std::vector<Control> findControls(engine::Node* scene, const engine::Rect& visib
 }
 
 std::vector<Control> findRunningControls() {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running) return {};
     const engine::Vec2 origin = running->getVisibleOrigin();
     const engine::Size size = running->getVisibleSize();
@@ -217,7 +218,7 @@ Control revealControl(const Control& control) {
 }
 
 void activateControl(const Control& control) {
-    engine::Engine* running = engine::Engine::current();
+    engine::Engine* running = appEngine();
     if (!running || !control.node) return;
     const engine::Vec2 centre = centreOf(revealControl(control).box);
     running->eventDispatcher().dispatchTouchBegan(ACTIVATION_TOUCH_ID, centre);

@@ -214,7 +214,7 @@ engine::Sprite* VMessagePopup::makePicture() {
         // Not through the texture cache: each message brings a new file under the same name, and a file
         // that is not an image must not be shown. The download decoded it on its worker thread; a file
         // from an earlier run is decoded here, within the same cap.
-        engine::DecodedImage image = VGame::takeMessagePicture();
+        engine::DecodedImage image = VGame::getInstance()->takeMessagePicture();
         if (image.rgba.empty()) {
             const std::vector<uint8_t> data = running->fileUtils().getDataFromFile(path);
             image = engine::decodeImage(data.data(), data.size(), VGame::messagePictureLimits());

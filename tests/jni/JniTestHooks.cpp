@@ -3,6 +3,7 @@
 // settings file in a writable directory, a home scene that records every custom event, stand-in scenes
 // behind the callbacks' scene slots, and a log sink that keeps the error lines.
 #include "apps/android/JavaText.h"
+#include "apps/android/JniPort.h"
 #include "apps/android/LocalRef.h"
 #include "engine/backends/headless/HeadlessAudio.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
@@ -224,8 +225,9 @@ JNIEXPORT jboolean JNICALL Java_com_brisklarkgames_glyphhunt_jnitest_JniTestHook
     // The checks read the file as soon as a call returns: written before flush() returns here.
     t.engine->settings().setBackgroundWrites(false);
     t.engine->setDesignResolutionSize(800, 1200);
-    // The bridge's port stays as its library installed it; scene requests go to the stand-ins.
+    // The bridge's own port, as the app runs with it; scene requests go to the stand-ins.
     game::AppContext::Options options;
+    options.makePort = [](engine::Engine&) { return std::make_unique<android::JniPort>(); };
     options.navigator = &standInNavigator;
     t.context = std::make_unique<game::AppContext>(*t.engine, std::move(options));
 

@@ -1,8 +1,9 @@
 #pragma once
 // A navigator for tests: records every scene request in order with its arguments and, unless told
 // otherwise, opens a plain stand-in scene for it (named "home", "stages", "play", "stats", "terms" or
-// "consent") the way the request says, so a test sees the change happen without the real scene. It
-// installs itself for its lifetime and puts the navigator installed before it back afterwards.
+// "consent") the way the request says, so a test sees the change happen without the real scene. Made
+// while an app context runs, it takes the place of the context's navigator for its lifetime and puts
+// the one before it back afterwards.
 #include "game/core/Navigator.h"
 
 #include <set>

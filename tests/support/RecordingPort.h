@@ -1,7 +1,8 @@
 #pragma once
 // A platform port for tests: records every call in order with its arguments, and can make any method
-// "missing" (unreachable) or give canned results. Install it with game::installPort(&port); the
-// destructor uninstalls it when it is still the installed port.
+// "missing" (unreachable) or give canned results. Lend it to the test's app context (TestContext), or
+// make it with `true` once the context runs to put it in the place of the context's port; the
+// destructor takes it out when it is still the port in use.
 #include "game/platform/Port.h"
 
 #include <set>
@@ -19,7 +20,7 @@ public:
     };
 
     RecordingPort() = default;
-    // Installs itself for the lifetime of the object.
+    // Puts itself in the place of the running app context's port for the lifetime of the object.
     explicit RecordingPort(bool install);
     ~RecordingPort() override;
 

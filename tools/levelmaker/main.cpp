@@ -5,6 +5,7 @@
 #include "ContentChecker.h"
 #include "StagedFolder.h"
 
+#include "game/app/AppContext.h"
 #include "game/content/GameUtils.h"
 #include "game/content/MatrixGenerator.h"
 #include "game/content/MatrixLevelMaker.h"
@@ -137,6 +138,8 @@ int runBatch(const Options& options) {
     const std::string out = options.out.empty() ? assets + "data/" + nameSpace + "/" : withSlash(options.out);
 
     engine::Engine engine;
+    // The content readers and the level maker find the engine's files through the game's context.
+    game::AppContext context(engine);
     engine.fileUtils().setSearchPaths({assets});
     engine.fileUtils().setWritablePath(out);
     if (!engine.fileUtils().isDirectoryExist(out)) {
@@ -163,7 +166,6 @@ int runBatch(const Options& options) {
     }
     game::LevelBatchResult result = game::GameUtils::generateLevelsJSON(
         nameSpace, options.reuseLimit, options.raiseAfter, progress, options.maxAttempts);
-    game::MatrixLevelMaker::destoryInstance();
     if (!result.ok) {
         std::fprintf(stderr, "levelmaker: %s; %d of 25 levels made, none written: %s is untouched\n",
                      result.message.c_str(), result.levelsWritten, out.c_str());
@@ -181,23 +183,23 @@ int runBatch(const Options& options) {
 int runPuzzle(const Options& options) {
     const std::string& nameSpace = options.positional[0];
     engine::Engine engine;
+    game::AppContext context(engine);
     engine.fileUtils().setSearchPaths({withSlash(options.assets)});
     game::MatrixGenerator* generator = game::MatrixGenerator::getInstance();
     const bool made = generator && generator->generate(nameSpace);
     if (!made) {
         std::fprintf(stderr, "levelmaker: no puzzle of nine words could be made from %s\n",
                      game::WordList::pathFor(nameSpace).c_str());
-        game::MatrixGenerator::destoryInstance();
         return EXIT_FAULT;
     }
     std::printf("%s\n", generator->getJSON().c_str());
-    game::MatrixGenerator::destoryInstance();
     return EXIT_OK;
 }
 
 int runCheck(const Options& options) {
     const std::string root = withSlash(options.positional.empty() ? options.assets : options.positional[0]);
     engine::Engine engine;
+    game::AppContext context(engine);
     engine.fileUtils().setSearchPaths({root});
     const bool terminal = isatty(STDOUT_FILENO);
     levelmaker::CheckReport report = levelmaker::ContentChecker::check([terminal](const std::string& name) {

@@ -2,9 +2,10 @@
 // device) is read only to one byte past the handler's cap, then refused.
 #include "apps/host/PlatformCallbacks.h"
 
-#include "game/core/VGame.h"
 #include "game/platform/RemoteParameters.h"
+#include "tests/support/HeadlessApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 namespace {
 
 TEST(PlatformParams, AnEndlessFileIsReadOnlyToTheCapAndRefused) {
+    testing_support::HeadlessApp app;
+    testing_support::TestContext context{app.engine()};
     constexpr std::size_t cap = game::RemoteParameters::MAX_TEXT_BYTES;
     // The writer stops when the reader closes its end, or after far more than any bounded read takes.
     constexpr std::size_t plenty = 64 * cap;
@@ -50,7 +53,6 @@ TEST(PlatformParams, AnEndlessFileIsReadOnlyToTheCapAndRefused) {
     for (const auto& line : log.lines())
         refused = refused || line.message.find("parameters refused") != std::string::npos;
     EXPECT_TRUE(refused);
-    game::VGame::destroyInstance();
     ::unlink(fifo.c_str());
     ::rmdir(dir);
 }

@@ -20,6 +20,7 @@
 #include "tests/engine/gles/EglPbuffer.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 #include "tests/support/WhiteAlphaPicture.h"
 
 #include <gtest/gtest.h>
@@ -298,10 +299,10 @@ std::vector<Image> playScreens(engine::Renderer& renderer, const std::function<I
     // start (it is never reseeded in the game, so a second run in one process would shuffle anew).
     engine::seedRandom(16);
     game::GameUtils::shuffleEngine() = std::mt19937();
-    testing_support::RecordingPort port{true};
+    testing_support::RecordingPort port;
     testing_support::HeadlessApp app{engine::Size{OUT_W, OUT_H}};
     app.engine().setRenderer(&renderer);
-    auto context = std::make_unique<game::AppContext>(app.engine());
+    auto context = std::make_unique<testing_support::TestContext>(app.engine(), &port);
     auto capture = [&] {
         app.engine().drawFrame();
         screens.push_back(read());

@@ -1,6 +1,7 @@
 // The app context: what it installs and creates on an engine, that each context starts from fresh
 // singletons, and that taking it down puts back what was there and writes pending settings.
 #include "game/app/AppContext.h"
+#include "game/core/AppServices.h"
 
 #include "game/app/SceneNavigator.h"
 #include "game/content/MatrixGenerator.h"
@@ -9,6 +10,7 @@
 #include "game/core/VGame.h"
 #include "game/platform/Port.h"
 #include "tests/support/HeadlessApp.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingNavigator.h"
 #include "tests/support/RecordingPort.h"
 
@@ -22,10 +24,8 @@ using game::AppContext;
 using game::VGame;
 using testing_support::HeadlessApp;
 
-TEST(AppContextTest, InstallsItsPortNavigatorAndClockAndPutsBackWhatWasThere) {
+TEST(AppContextTest, HandsItsPortNavigatorAndClockToTheGameAndTakesThemAlongWhenItGoes) {
     HeadlessApp app;
-    testing_support::RecordingPort outerPort{true};
-    game::Navigator* outerNavigator = &game::navigator();
     testing_support::RecordingPort* made = nullptr;
     {
         AppContext::Options options;
@@ -40,14 +40,34 @@ TEST(AppContextTest, InstallsItsPortNavigatorAndClockAndPutsBackWhatWasThere) {
         EXPECT_EQ(game::currentPort(), made);
         EXPECT_EQ(context.port(), made);
         EXPECT_NE(dynamic_cast<game::SceneNavigator*>(&game::navigator()), nullptr);
-        EXPECT_NE(&game::navigator(), outerNavigator);
+        EXPECT_EQ(game::appEngine(), &app.engine());
         EXPECT_EQ(VGame::getCurrentTimeInSec(), 1234567);
         EXPECT_TRUE(VGame::hasInstance());
     }
-    EXPECT_EQ(game::currentPort(), &outerPort);
-    EXPECT_EQ(&game::navigator(), outerNavigator);
+    // Nothing of it is left for code that outlives it.
+    EXPECT_EQ(game::currentPort(), nullptr);
+    EXPECT_EQ(game::appEngine(), nullptr);
     EXPECT_NE(VGame::getCurrentTimeInSec(), 1234567);
     EXPECT_FALSE(VGame::hasInstance());
+    testing_support::LogCapture log;
+    EXPECT_FALSE(game::navigator().showHome(game::SceneChange::replace()));
+    EXPECT_EQ(log.errors(), 1);
+}
+
+TEST(AppContextTest, ALentPortIsUsedAndAPortPutInItsPlaceLastsAsLongAsItDoes) {
+    HeadlessApp app;
+    testing_support::RecordingPort lent;
+    AppContext::Options options;
+    options.port = &lent;
+    AppContext context(app.engine(), std::move(options));
+    EXPECT_EQ(context.port(), &lent);
+    {
+        testing_support::RecordingPort inPlace{true};
+        EXPECT_EQ(context.port(), &inPlace);
+    }
+    EXPECT_EQ(context.port(), nullptr); // the test that put one in its place chose to
+    game::installPort(&lent);
+    EXPECT_EQ(context.port(), &lent);
 }
 
 TEST(AppContextTest, AGivenNavigatorIsTheOneScenesAsk) {
@@ -79,8 +99,10 @@ TEST(AppContextTest, EachContextStartsFromFreshSingletons) {
 
 TEST(AppContextTest, TakingALaunchedGameDownWritesPendingSettings) {
     HeadlessApp app;
-    testing_support::RecordingPort port{true};
-    auto context = std::make_unique<AppContext>(app.engine());
+    testing_support::RecordingPort port;
+    AppContext::Options options;
+    options.port = &port;
+    auto context = std::make_unique<AppContext>(app.engine(), std::move(options));
     ASSERT_TRUE(context->launch());
     app.step();
     VGame::getInstance()->setPosition("animals", 3);
@@ -93,8 +115,10 @@ TEST(AppContextTest, TakingALaunchedGameDownWritesPendingSettings) {
 
 TEST(AppContextTest, BackgroundAndForegroundHappenOncePerChangeAndOnlyAfterTheLaunch) {
     HeadlessApp app;
-    testing_support::RecordingPort port{true};
-    AppContext context(app.engine());
+    testing_support::RecordingPort port;
+    AppContext::Options options;
+    options.port = &port;
+    AppContext context(app.engine(), std::move(options));
     context.enterBackground(); // before the launch: nothing to stop
     EXPECT_FALSE(context.inBackground());
     ASSERT_TRUE(context.launch());

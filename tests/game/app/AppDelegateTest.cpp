@@ -8,6 +8,7 @@
 #include "game/platform/Port.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,14 @@ protected:
         app = std::make_unique<HeadlessApp>(frame);
         app->engine().fileUtils().setSearchResolutionsOrder({});
         app->engine().setContentScaleFactor(0.5f);
-        context = std::make_unique<game::AppContext>(app->engine());
+        context = std::make_unique<testing_support::TestContext>(app->engine(), &port);
         delegate = std::make_unique<game::AppDelegate>(app->engine());
         return *app;
     }
 
-    testing_support::RecordingPort port{true};
+    testing_support::RecordingPort port;
     std::unique_ptr<HeadlessApp> app;
-    std::unique_ptr<game::AppContext> context;
+    std::unique_ptr<testing_support::TestContext> context;
     std::unique_ptr<game::AppDelegate> delegate;
 };
 

@@ -35,8 +35,9 @@ protected:
     // re-reads the store from its file.
     VGame& restart() {
         app.advance(2.5f);
-        VGame::destroyInstance();
+        context.reset();
         app.engine().settings().load(app.engine().settings().path());
+        context = std::make_unique<testing_support::TestContext>(app.engine());
         return startGame();
     }
     engine::SettingsStore& store() { return app.engine().settings(); }
@@ -48,7 +49,8 @@ protected:
     }
 
     HeadlessApp app;
-    testing_support::TestContext context{app.engine()};
+    std::unique_ptr<testing_support::TestContext> context =
+        std::make_unique<testing_support::TestContext>(app.engine());
 };
 
 TEST_F(VGameTest, GetInstanceReturnsTheSameContextUntilDestroyed) {
@@ -202,8 +204,9 @@ TEST_F(VGameTest, StoredValuesAreReadWithinTheirMeaningAndCountersSaturate) {
     }
     loadSettingsText(R"({"session_count":2147483647})");
     EXPECT_EQ(startGame().getCurrentSessionCount(), 2147483647);
-    VGame::destroyInstance();
+    context.reset();
     loadSettingsText(R"({"session_count":-5})");
+    context = std::make_unique<testing_support::TestContext>(app.engine());
     EXPECT_EQ(startGame().getCurrentSessionCount(), 1);
 }
 

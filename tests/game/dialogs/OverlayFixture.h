@@ -120,8 +120,8 @@ protected:
     }
 
     testing_support::HeadlessApp app;
-    testing_support::RecordingPort port{true};
-    testing_support::TestContext context{app.engine()};
+    testing_support::RecordingPort port;
+    testing_support::TestContext context{app.engine(), &port};
     engine::RefPtr<engine::Scene> host;
     engine::RefPtr<engine::Layer> sceneLayer;
     engine::RefPtr<engine::ColorLayer> dimLayer;

@@ -97,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Profiles, VDialogProfileTest,
                          });
 
 TEST_F(VDialogTest, ProfileFourRestsAtPointSevenEightAfterOvershootingToPointEightFiveEight) {
-    game::VGame::destroyInstance();
     game::VGame::getInstance()->init(1, 4, 1.0f, false);
     auto* dialog = game::ExitPuzzleDialog::createDialog(dimLayer.get(), "animals");
     ASSERT_NE(dialog, nullptr);

@@ -56,7 +56,7 @@ protected:
                         LoopbackHttpServer::reply(200, testing_support::breakPngChunk(PNG_BODY, 1)));
         server.addRoute("/grey16.pgm", LoopbackHttpServer::reply(200, testing_support::makePgm16(4, 4)));
 
-        engine::DownloaderOptions options = game::VGame::messageImageDownloadOptions();
+        engine::DownloaderOptions options = vgame().messageImageDownloadOptions();
         options.maxBytes = MAX_BYTES;
         options.totalTimeoutSeconds = 2;
         options.lowSpeedBytes = 100;
@@ -95,19 +95,19 @@ TEST_F(MessageImageDownloadTest, APictureIsPublishedAndThePopupShown) {
 
 TEST_F(MessageImageDownloadTest, ThePictureIsDecodedBeforeItIsPublished) {
     ASSERT_NE(server.port(), 0);
-    game::VGame::takeMessagePicture(); // nothing left from an earlier test
     const std::string path = target + ".incoming";
     std::ofstream(path, std::ios::binary) << PNG_BODY;
     bool accepted = false;
     // The downloader calls this on its worker thread.
-    std::thread worker([&] { accepted = game::VGame::messageImageDownloadOptions().acceptBody(path); });
+    const engine::DownloaderOptions options = vgame().messageImageDownloadOptions();
+    std::thread worker([&] { accepted = options.acceptBody(path); });
     worker.join();
     EXPECT_TRUE(accepted);
-    const engine::DecodedImage image = game::VGame::takeMessagePicture();
+    const engine::DecodedImage image = vgame().takeMessagePicture();
     EXPECT_EQ(image.width, 8);
     EXPECT_EQ(image.height, 6);
     EXPECT_EQ(image.rgba.size(), 8u * 6 * 4);
-    EXPECT_TRUE(game::VGame::takeMessagePicture().rgba.empty()); // one picture is kept at a time
+    EXPECT_TRUE(vgame().takeMessagePicture().rgba.empty()); // one picture is kept at a time
 }
 
 TEST_P(MessageImageDownloadTest, AHostileAnswerIsNeverPublishedNorShown) {

@@ -23,8 +23,8 @@ protected:
     engine::SettingsStore& store() { return app.engine().settings(); }
 
     testing_support::HeadlessApp app;
-    RecordingPort port{true};
-    testing_support::TestContext context{app.engine()};
+    RecordingPort port;
+    testing_support::TestContext context{app.engine(), &port};
 };
 
 struct ForwardCase {

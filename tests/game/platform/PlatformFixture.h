@@ -43,8 +43,8 @@ protected:
     }
 
     testing_support::HeadlessApp app;
-    testing_support::RecordingPort port{true};
-    testing_support::TestContext context{app.engine()};
+    testing_support::RecordingPort port;
+    testing_support::TestContext context{app.engine(), &port};
     engine::RefPtr<engine::Scene> home;
     std::vector<std::string> events;
     // Scene requests open stand-in scenes named "stats", "terms", "consent" and so on.

@@ -196,8 +196,8 @@ protected:
     }
 
     testing_support::HeadlessApp app;
-    testing_support::RecordingPort port{true};
-    testing_support::TestContext context{app.engine()};
+    testing_support::RecordingPort port;
+    testing_support::TestContext context{app.engine(), &port};
     std::string levelRoot;
     double loadedAt = 0;
     double enteredAt = 0;

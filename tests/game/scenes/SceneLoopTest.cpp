@@ -13,6 +13,7 @@
 #include "game/scenes/StageSelectScene.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/ImageView.h"
@@ -27,10 +28,10 @@ class SceneLoopTest : public ::testing::Test {
 protected:
     template <class T> T* current() { return app.runningLayer<T>(); }
 
-    testing_support::RecordingPort port{true};
+    testing_support::RecordingPort port;
     // The desktop program's default window: screen profile 1, not HD.
     testing_support::HeadlessApp app{engine::Size{540, 960}};
-    game::AppContext context{app.engine()};
+    testing_support::TestContext context{app.engine(), &port};
 };
 
 TEST_F(SceneLoopTest, SplashBoardStagesPuzzleAndBack) {

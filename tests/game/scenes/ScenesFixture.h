@@ -74,11 +74,11 @@ protected:
     }
 
     testing_support::HeadlessApp app;
-    testing_support::RecordingPort port{true};
+    testing_support::RecordingPort port;
     std::string contentRoot;
     // The wall clock VGame reads, in seconds since 1970.
     int clock = 1700000000;
-    testing_support::TestContext context{app.engine(), [this] { return clock; }};
+    testing_support::TestContext context{app.engine(), &port, [this] { return clock; }};
 };
 
 } // namespace scenes_test

@@ -85,8 +85,8 @@ protected:
     }
 
     HeadlessApp app;
-    testing_support::RecordingPort port{true};
-    testing_support::TestContext context{app.engine()};
+    testing_support::RecordingPort port;
+    testing_support::TestContext context{app.engine(), &port};
     double createdAt = 0;
 };
 

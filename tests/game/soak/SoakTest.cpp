@@ -23,6 +23,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessApp.h"
 #include "tests/support/RecordingPort.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ private:
         app_->engine().settings().load(path);
         checkInvariants(); // what the last session stored is all there
         countCompletedPuzzles();
-        context_ = std::make_unique<game::AppContext>(app_->engine());
+        context_ = std::make_unique<testing_support::TestContext>(app_->engine(), &port_);
         ASSERT_TRUE(context_->launch());
         ++figures_.sessions;
     }
@@ -503,9 +504,9 @@ private:
 
     std::mt19937 random_;
     const long liveBaseline_;
-    testing_support::RecordingPort port_{true};
+    testing_support::RecordingPort port_;
     std::unique_ptr<HeadlessApp> app_;
-    std::unique_ptr<game::AppContext> context_;
+    std::unique_ptr<testing_support::TestContext> context_;
     std::string savedSettings_;
     std::vector<std::string> namespaces_;
     std::map<std::string, int> progress_; // "<namespace>_pos" -> the highest value seen

@@ -23,7 +23,7 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import http from 'node:http';
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -310,6 +310,41 @@ async function checkMessagePicture(page, base) {
   assert.deepEqual(head, [0x89, 0x50, 0x4e, 0x47], 'the picture is stored whole');
   await gameWait(page, 1);
   await shot(page, 'custom-message');
+}
+
+// The page answers each fetch to the downloader that asked (the number it was given) with that
+// downloader's own id, and never answers a fetch its downloader cancelled on going: no answer, no
+// partial file. The answers of this check's made-up downloader are caught before they reach the game.
+async function checkFetchAnswers(page, base) {
+  const result = await page.evaluate(async (url) => {
+    const owner = 7;
+    const answers = [];
+    const ccall = Module.ccall;
+    Module.ccall = (name, returns, types, args) => {
+      if (name === 'gt_fetch_done' && args[0] === owner) {
+        answers.push(args);
+        return undefined;
+      }
+      return ccall(name, returns, types, args);
+    };
+    try {
+      Module.fetchToFile(owner, 2, url, '/data/cancelled.part', 4 << 20, 10, 20);
+      Module.cancelFetch(owner, 2);
+      Module.fetchToFile(owner, 1, url, '/data/answered.part', 4 << 20, 10, 20);
+      const until = Date.now() + 15000;
+      while (!answers.length && Date.now() < until) await new Promise((done) => setTimeout(done, 50));
+      const exists = (path) => Module.FS.analyzePath(path).exists;
+      const result = {answers, answered: exists('/data/answered.part'), cancelled: exists('/data/cancelled.part')};
+      try { Module.FS.unlink('/data/answered.part'); } catch (ignored) { /* not written */ }
+      return result;
+    } finally {
+      Module.ccall = ccall;
+    }
+  }, base + 'picture.png');
+  const size = statSync(join(root, 'assets/w800/dialog.png')).size;
+  assert.deepEqual(result.answers, [[7, 1, 200, '', size]], 'the fetch is answered once, to its downloader and id');
+  assert.equal(result.answered, true, 'the answered fetch wrote its body');
+  assert.equal(result.cancelled, false, 'a cancelled fetch writes nothing');
 }
 
 // Settings an older version of the page kept in localStorage are read once, in a new profile: a damaged
@@ -1502,6 +1537,7 @@ async function run(session, base) {
     };
     const checks = {checkBackOnBoard, checkPictureFallbacks, checkSplashBeforeTheArt, checkDamagedSettings, checkQuotaFull, checkNoWebGL, checkPlayableByEveryone, checkModeSwitches,
       checkScriptInput: onBoard(checkScriptInput),
+      checkFetchAnswers: onBoard((page) => checkFetchAnswers(page, base)),
       // On the board of a new player: its tutorial arrow moves, so only the picture is compared there.
       checkContextLoss: onBoard((page) => checkContextLoss(page, {still: false}))};
     assert.ok(checks[only], `--only takes one of ${Object.keys(checks).join(', ')}`);
@@ -1667,6 +1703,7 @@ async function run(session, base) {
   assert.ok(sounds.length > 0, 'taps play sounds through Web Audio once a touch has started it');
 
   await checkMessagePicture(page, base);
+  await checkFetchAnswers(page, base);
   await checkRewardedVideo(page);
   await checkLinks(browser, page, base);
   await checkScriptInput(page);

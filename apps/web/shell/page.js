@@ -173,17 +173,33 @@
   };
 
   // --- downloads: fetch under the desktop downloader's caps -----------------------------------------
-  function fetchToFile(id, url, partPath, maxBytes, connectSeconds, totalSeconds) {
+  // Each fetch is named by its downloader (a number the game gives) and that downloader's own id; the
+  // answer goes back with both. A downloader that goes cancels its fetches: they are aborted, their
+  // partial files removed, and the game never hears of them again.
+  const liveFetches = new Map();
+  const fetchKey = (owner, id) => owner + ':' + id;
+  function cancelFetch(owner, id) {
+    const abort = liveFetches.get(fetchKey(owner, id));
+    liveFetches.delete(fetchKey(owner, id));
+    if (abort) abort('cancelled');
+  }
+  function fetchToFile(owner, id, url, partPath, maxBytes, connectSeconds, totalSeconds) {
     const controller = new AbortController();
     let reason = '';
     const abort = (why) => { reason = why; controller.abort(); };
+    const key = fetchKey(owner, id);
+    liveFetches.set(key, abort);
     const total = setTimeout(() => abort('timed out'), totalSeconds * 1000);
     const connect = setTimeout(() => abort('no answer'), connectSeconds * 1000);
     let status = 0, received = 0;
     const done = (error) => {
       clearTimeout(total);
       clearTimeout(connect);
-      Module.ccall('gt_fetch_done', null, ['number', 'number', 'string', 'number'], [id, status, error, received]);
+      // A cancelled fetch is nobody's any more: no answer.
+      if (liveFetches.get(key) !== abort) return;
+      liveFetches.delete(key);
+      Module.ccall('gt_fetch_done', null, ['number', 'number', 'number', 'string', 'number'],
+        [owner, id, status, error, received]);
     };
     fetch(url, {signal: controller.signal, redirect: 'follow', credentials: 'omit', cache: 'no-store'})
       .then(async (response) => {
@@ -207,6 +223,8 @@
         const body = new Uint8Array(received);
         let at = 0;
         for (const chunk of chunks) { body.set(chunk, at); at += chunk.byteLength; }
+        // Cancelled after the last chunk: nothing is written for a downloader that has gone.
+        if (liveFetches.get(key) !== abort) throw new Error('cancelled');
         Module.FS.writeFile(partPath, body);
         done('');
       })
@@ -315,7 +333,7 @@
     }],
     noImageDecoding: true,
     noAudioDecoding: true,
-    audio, storage, showNotice, pageLog, fetchToFile, appEnded, noWebGL, share,
+    audio, storage, showNotice, pageLog, fetchToFile, cancelFetch, appEnded, noWebGL, share,
     scriptDumps: [],
     scriptDone(failed) {
       const result = {dumps: Module.scriptDumps, failed};

@@ -13,7 +13,7 @@
 namespace engine {
 
 namespace {
-// The engine's scene context, with the way back to its engine for Engine::current().
+// The engine's scene context, with the way back to its engine for Engine::of and Engine::owning.
 class EngineContext final : public SceneContext {
 public:
     EngineContext(const Services& services, Engine* engine) : SceneContext(services), engine_(engine) {}
@@ -43,13 +43,12 @@ struct Engine::Transition {
 };
 
 Engine* Engine::of(const Node* node) {
-    const auto* context = node ? dynamic_cast<const EngineContext*>(node->getSceneContext()) : nullptr;
-    return context ? context->engine() : nullptr;
+    return node ? owning(node->getSceneContext()) : nullptr;
 }
 
-Engine* Engine::current() {
-    const auto* context = dynamic_cast<const EngineContext*>(SceneContext::current());
-    return context ? context->engine() : nullptr;
+Engine* Engine::owning(const SceneContext* context) {
+    const auto* own = dynamic_cast<const EngineContext*>(context);
+    return own ? own->engine() : nullptr;
 }
 
 Engine::Engine() {

@@ -43,9 +43,10 @@ public:
     // The engine that runs this node (the owner of the scene context it keeps), or null when it has none
     // or its engine has gone. Code of a node reaches the engine through here.
     static Engine* of(const Node* node);
-    // The engine made last on this thread and not yet destroyed: the owner of this thread's
-    // SceneContext::current(). For code that has no node at hand (the game's singletons and callbacks).
-    static Engine* current();
+    // The engine that owns this scene context, or null (none given, another's, or its engine has gone).
+    // There is no "current engine": code with no node at hand is given its engine (the game's through
+    // its app context).
+    static Engine* owning(const SceneContext* context);
 
     Engine();
     ~Engine(); // ends the running scenes (onExit, cleanup) and drains the pool

@@ -1,5 +1,6 @@
 #include "engine/backends/headless/HeadlessAudio.h"
 #include "engine/runtime/Engine.h"
+#include "engine/scene/SceneContext.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -42,7 +43,7 @@ TEST_F(AudioTest, PlaysAndPreloadsFilesFoundThroughTheLookup) {
 // engine (with no search paths) was made after it on the same thread.
 TEST_F(AudioTest, NamesComeFromTheBackendsOwnEngineNotTheOneMadeLast) {
     engine::Engine later;
-    ASSERT_EQ(engine::Engine::current(), &later);
+    ASSERT_EQ(engine::Engine::owning(engine::SceneContext::current()), &later);
     audio().preloadEffect("sounds/Correct.mp3");
     audio().playEffect("sounds/Click.mp3");
     EXPECT_EQ(backend.preloaded(), (std::vector<std::string>{"sounds/Correct.mp3"}));

@@ -332,12 +332,12 @@ TEST(EngineTest, DesignPointsMapBackToTheFramePixelsTheyCameFrom) {
 TEST(EngineTest, CurrentIsTheLatestLiveEngine) {
     HeadlessApp outer;
     Engine* first = &outer.engine();
-    EXPECT_EQ(Engine::current(), first);
+    EXPECT_EQ(Engine::owning(SceneContext::current()), first);
     {
         HeadlessApp inner;
-        EXPECT_EQ(Engine::current(), &inner.engine());
+        EXPECT_EQ(Engine::owning(SceneContext::current()), &inner.engine());
     }
-    EXPECT_EQ(Engine::current(), first);
+    EXPECT_EQ(Engine::owning(SceneContext::current()), first);
 }
 
 class TestApplication : public Application {
@@ -364,7 +364,7 @@ TEST(ApplicationTest, OpensLinksThroughItsOwnEngineNotTheOneMadeLast) {
     HeadlessApp app;
     TestApplication application(app.engine());
     HeadlessApp later;
-    ASSERT_EQ(Engine::current(), &later.engine());
+    ASSERT_EQ(Engine::owning(SceneContext::current()), &later.engine());
     EXPECT_TRUE(application.openURL("https://example.com/x"));
     EXPECT_EQ(app.openedLinks(), (std::vector<std::string>{"https://example.com/x"}));
     EXPECT_TRUE(later.openedLinks().empty());

@@ -24,6 +24,7 @@ namespace {
 using engine::Engine;
 using engine::Node;
 using engine::RefPtr;
+using engine::SceneContext;
 
 // Something a node asks of its engine, and whether a given engine got it.
 struct UseCase : testing_support::NamedCase {
@@ -41,13 +42,13 @@ TEST_P(NodeEngineTest, ANodeUsesTheEngineItWasMadeUnderNotTheOneMadeLast) {
     RefPtr<Node> node = Node::create();
     {
         Engine second;
-        ASSERT_EQ(Engine::current(), &second);
+        ASSERT_EQ(Engine::owning(SceneContext::current()), &second);
         EXPECT_EQ(Engine::of(node.get()), first.get());
         c.use(*node);
         EXPECT_TRUE(c.reached(*first, *node));
         EXPECT_FALSE(c.reached(second, *node));
     }
-    EXPECT_EQ(Engine::current(), first.get());
+    EXPECT_EQ(Engine::owning(SceneContext::current()), first.get());
 }
 
 TEST_P(NodeEngineTest, ANodeThatOutlivesItsEngineFindsNoServices) {
@@ -66,7 +67,7 @@ TEST_P(NodeEngineTest, ANodeThatOutlivesItsEngineFindsNoServices) {
 
 TEST_P(NodeEngineTest, ANodeMadeWithoutAnEngineTakesItsParentsWhenAdded) {
     const UseCase& c = GetParam();
-    ASSERT_EQ(Engine::current(), nullptr);
+    ASSERT_EQ(Engine::owning(SceneContext::current()), nullptr);
     RefPtr<Node> child = Node::create();
     RefPtr<Node> grandchild = Node::create();
     child->addChild(grandchild.get());
@@ -119,7 +120,7 @@ TEST_P(NodeEngineTest, EachThreadsNodesKeepThatThreadsEngine) {
         Made& mine = made[index];
         mine.engine = &engine;
         sync.arrive_and_wait(); // both engines stand: make things at the same time
-        mine.current = Engine::current();
+        mine.current = Engine::owning(SceneContext::current());
         mine.node = Node::create();
         RefPtr<engine::Texture> texture(
             engine::Texture::createWithPixels(100, 40, std::vector<uint8_t>(100 * 40 * 4, 255), "white"));
@@ -139,7 +140,7 @@ TEST_P(NodeEngineTest, EachThreadsNodesKeepThatThreadsEngine) {
     };
     std::thread first(run, 0), second(run, 1);
     sync.arrive_and_wait();
-    Engine* noEngine = Engine::current();
+    Engine* noEngine = Engine::owning(SceneContext::current());
     RefPtr<Node> orphan = Node::create();
     sync.arrive_and_wait();
     sync.arrive_and_wait();
@@ -214,7 +215,8 @@ TEST(SceneContextTest, TheCurrentEngineIsTheLatestOfThoseStillThereWhateverOrder
             Engine* latest = nullptr;
             for (const auto& engine : engines)
                 if (engine) latest = engine.get();
-            EXPECT_EQ(Engine::current(), latest) << c.name << ", after engine " << gone << " went";
+            EXPECT_EQ(Engine::owning(SceneContext::current()), latest)
+                << c.name << ", after engine " << gone << " went";
             // A node made now belongs to that engine.
             RefPtr<Node> node = Node::create();
             EXPECT_EQ(Engine::of(node.get()), latest) << c.name;

@@ -329,7 +329,7 @@ TEST(EngineTest, DesignPointsMapBackToTheFramePixelsTheyCameFrom) {
     }
 }
 
-TEST(EngineTest, CurrentIsTheLatestLiveEngine) {
+TEST(EngineTest, TheThreadsContextIsThatOfTheLatestLiveEngine) {
     HeadlessApp outer;
     Engine* first = &outer.engine();
     EXPECT_EQ(Engine::owning(SceneContext::current()), first);

@@ -48,15 +48,42 @@ bool isRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-bool readWholeFile(const std::string& fullPath, std::string& out) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return false;
-    // Block reads: a character iterator costs a call per byte, which every image and level load pays.
-    std::string data;
+// Reads straight into `out` (a string or a byte vector): the size the file has when it is opened in one
+// read, then whatever it grew by (or all of it, block by block, when it has no size: a pipe, a device).
+// One open, one fstat and a read or two: every picture, sheet and level load pays for this, and a read
+// through another container would copy it all a second time.
+template <class Bytes> bool readWholeFile(const std::string& fullPath, Bytes& out) {
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    Bytes data;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<std::uintmax_t>(info.st_size) <= data.max_size())
+        data.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
     char block[64 * 1024];
-    while (in.read(block, sizeof(block)) || in.gcount() > 0)
-        data.append(block, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return false;
+    bool ok = true;
+    for (;;) {
+        // Into the bytes sized above while there is room, then through the block.
+        const bool direct = filled < data.size();
+        char* into = direct ? reinterpret_cast<char*>(data.data()) + filled : block;
+        const std::size_t room = direct ? data.size() - filled : sizeof(block);
+        const ssize_t got = ::read(fd, into, room);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (direct)
+            filled += static_cast<std::size_t>(got);
+        else
+            data.insert(data.end(), block, block + got);
+    }
+    ::close(fd);
+    if (!ok) return false;
+    if (filled < data.size() && data.size() == static_cast<std::size_t>(info.st_size))
+        data.resize(filled); // it shrank while it was read
     out = std::move(data);
     return true;
 }
@@ -148,8 +175,14 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
-    std::string text = getStringFromFile(filename);
-    return std::vector<uint8_t>(text.begin(), text.end());
+    std::string fullPath = fullPathForFilename(filename);
+    std::vector<uint8_t> data;
+    if (fullPath.empty()) {
+        GT_LOGW(TAG, "file not found: %s", filename.c_str());
+        return data;
+    }
+    if (!readWholeFile(fullPath, data)) GT_LOGW(TAG, "cannot read %s", fullPath.c_str());
+    return data;
 }
 
 std::string FileUtils::makeTempPath(const std::string& fullPath) {

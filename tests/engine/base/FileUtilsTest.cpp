@@ -85,6 +85,13 @@ TEST_F(FileLookupTest, ReadsWholeFilesThroughTheLookup) {
     EXPECT_EQ(files.getStringFromFile("data/bytes.bin"), "a\0b\xff"s);
     EXPECT_EQ(files.getDataFromFile("data/bytes.bin"), (std::vector<uint8_t>{'a', 0, 'b', 0xff}));
     EXPECT_EQ(files.getStringFromFile("both.png"), "first/w1600/both.png");
+    // Larger than one read block, with every byte value.
+    std::string large(200 * 1024 + 3, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 7 + i / 256) & 0xff);
+    dir.write("first/data/large.bin", large);
+    EXPECT_EQ(files.getStringFromFile("data/large.bin"), large);
+    EXPECT_EQ(files.getDataFromFile("data/large.bin"), std::vector<uint8_t>(large.begin(), large.end()));
 }
 
 TEST_F(FileLookupTest, AMissingFileReadsAsEmptyWithOneLogLine) {

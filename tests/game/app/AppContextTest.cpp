@@ -54,30 +54,26 @@ TEST(AppContextTest, HandsItsPortNavigatorAndClockToTheGameAndTakesThemAlongWhen
     EXPECT_EQ(log.errors(), 1);
 }
 
-TEST(AppContextTest, ALentPortIsUsedAndAPortPutInItsPlaceLastsAsLongAsItDoes) {
+TEST(AppContextTest, AGivenPortAndNavigatorAreUsedAndOnesPutInTheirPlaceLastAsLongAsTheyDo) {
     HeadlessApp app;
     testing_support::RecordingPort lent;
+    game::SceneNavigator given;
     AppContext::Options options;
     options.port = &lent;
+    options.navigator = &given;
     AppContext context(app.engine(), std::move(options));
     EXPECT_EQ(context.port(), &lent);
+    EXPECT_EQ(&game::navigator(), &given);
+    EXPECT_EQ(&context.navigator(), &given);
     {
         testing_support::RecordingPort inPlace{true};
+        testing_support::RecordingNavigator recording;
         EXPECT_EQ(context.port(), &inPlace);
+        EXPECT_EQ(&game::navigator(), &recording);
     }
-    EXPECT_EQ(context.port(), nullptr); // the test that put one in its place chose to
-    game::installPort(&lent);
-    EXPECT_EQ(context.port(), &lent);
-}
-
-TEST(AppContextTest, AGivenNavigatorIsTheOneScenesAsk) {
-    HeadlessApp app;
-    testing_support::RecordingNavigator recording;
-    AppContext::Options options;
-    options.navigator = &recording;
-    AppContext context(app.engine(), std::move(options));
-    EXPECT_EQ(&game::navigator(), &recording);
-    EXPECT_EQ(&context.navigator(), &recording);
+    // The recording navigator puts back the one before it; a recording port leaves none.
+    EXPECT_EQ(&context.navigator(), &given);
+    EXPECT_EQ(context.port(), nullptr);
 }
 
 TEST(AppContextTest, EachContextStartsFromFreshSingletons) {

@@ -60,6 +60,7 @@ template <class Bytes> bool readWholeFile(const std::string& fullPath, Bytes& ou
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
         static_cast<std::uintmax_t>(info.st_size) <= data.max_size())
         data.resize(static_cast<std::size_t>(info.st_size));
+    const std::size_t sized = data.size();
     std::size_t filled = 0;
     char block[64 * 1024];
     bool ok = true;
@@ -82,8 +83,7 @@ template <class Bytes> bool readWholeFile(const std::string& fullPath, Bytes& ou
     }
     ::close(fd);
     if (!ok) return false;
-    if (filled < data.size() && data.size() == static_cast<std::size_t>(info.st_size))
-        data.resize(filled); // it shrank while it was read
+    if (filled < sized) data.resize(filled); // it shrank while it was read
     out = std::move(data);
     return true;
 }
